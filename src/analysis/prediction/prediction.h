@@ -1,0 +1,58 @@
+#pragma once
+// The prediction: every runner's last five runs scored against the standard times, three averages,
+// four top-six rankings, the marks and the recommended order of places 1 to 8.
+#include "platform/recordfile.h"
+
+#include <QString>
+
+#include <array>
+
+namespace ts::prediction {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
+    QString name() const; // "#rrggbb"
+};
+
+inline constexpr Rgb Cream{255, 255, 224};      // no usable run
+inline constexpr Rgb TurfGreen{128, 255, 128};
+inline constexpr Rgb DirtYellow{255, 255, 128};
+inline constexpr Rgb Purple{192, 0, 192};       // 0 to 84
+inline constexpr Rgb DarkRed{192, 0, 0};        // 85 to 99
+inline constexpr Rgb Blue{0, 0, 255};           // 100 to 114
+inline constexpr Rgb Black{0, 0, 0};            // 115 and above, or negative
+
+struct RunCell {
+    int score = 0;
+    QString text;           // " 87", "100", "" for 0, "障害" for a steeplechase
+    Rgb color = Purple;
+    Rgb background = Cream;
+    // The past-run window opens only for a cell that is not cream.
+    bool usable() const { return background != Cream; }
+};
+
+struct RunnerScores {
+    std::array<RunCell, 6> run{}; // 1 to 5
+    int avg3 = 0, avg5 = 0, avgAll = 0;
+};
+
+inline constexpr int NoRunner = 0; // an empty place of a list or of the recommended order
+
+struct Result {
+    int runners = 0;
+    std::array<RunnerScores, 19> runner{};              // 1 to 18; beyond the field all 0
+    std::array<int, 7> av1{}, av2{}, av3{}, av4{};      // places 1 to 6 by run 1, 3-run, 5-run, overall
+    std::array<int, 9> recommended{};                   // places 1 to 8 by the 3-run average
+    std::array<QString, 19> mark{};                     // 1 to 18: "◎" "○" "▲" "△" "Ｘ" or ""
+};
+
+// Runs the prediction for `race` of the open day from the card, horse and standard-time files.
+Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile& standard, int race);
+
+// Half to even, as every rounding of the prediction and the details windows.
+int roundHalfEven(double v);
+// Top-two rate of four counts: 0 when c1 + c2 = 0, 100 when c3 + c4 = 0, else rounded half to even.
+int topTwoRate(int c1, int c2, int c3, int c4);
+
+} // namespace ts::prediction

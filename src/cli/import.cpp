@@ -1,0 +1,5 @@
+#include "cli/cli.h"
+
+namespace ts::cli {
+int importCommand(QStringList) { err(QStringLiteral("import: not built yet")); return ExitFailed; }
+}

@@ -1,0 +1,164 @@
+#include "datastore/codetables.h"
+
+#include "datastore/racecard.h"
+
+#include <initializer_list>
+
+namespace ts {
+
+namespace {
+
+struct Entry {
+    const char* code;
+    const char* text;
+};
+
+QString lookup(const QString& code, std::initializer_list<Entry> table, const char* fallback = "")
+{
+    for (const Entry& e : table)
+        if (code == QLatin1String(e.code))
+            return QString::fromUtf8(e.text);
+    return QString::fromUtf8(fallback);
+}
+
+// Track codes are compared as text ranges, as the original did.
+bool inRange(const QString& code, const char* lo, const char* hi)
+{
+    return code.size() == 2 && code >= QLatin1String(lo) && code <= QLatin1String(hi);
+}
+
+} // namespace
+
+Surface surfaceOf(const QString& track)
+{
+    if (inRange(track, "11", "22"))
+        return Surface::Turf;
+    if (track == u"23" || track == u"24")
+        return Surface::Dirt;
+    return Surface::Other;
+}
+
+QString categoryText(const QString& c, Wording w)
+{
+    const bool board = w == Wording::Board;
+    if (c == u"11") return QString::fromUtf8(board ? "3歳指定" : "３歳指定");
+    if (c == u"12") return QString::fromUtf8(board ? "4歳指定" : "４歳指定");
+    if (c == u"13") return QString::fromUtf8(board ? "4歳以上" : "４歳以上");
+    if (c == u"14") return QString::fromUtf8(board ? "5歳以上" : "５歳以上");
+    if (inRange(c, "18", "19")) return QString::fromUtf8(board ? "　障害 " : "　障害");
+    return QString::fromUtf8(board ? " アラブ" : "　アラブ");
+}
+
+std::optional<Field> classFieldFor(const QString& category)
+{
+    if (category == u"11") return card::Class11;
+    if (category == u"12" || category == u"13") return card::Class1213;
+    if (category == u"14") return card::Class14;
+    return std::nullopt;
+}
+
+QString classText(const QString& category, const QString& code, Wording w)
+{
+    const auto field = classFieldFor(category);
+    if (!field)
+        return {};
+    const bool at87 = field->pos == card::Class11.pos;
+    const bool at93 = field->pos == card::Class14.pos;
+    const bool results = w == Wording::Results;
+    if (code == u"005") return QString::fromUtf8(results ? "５００万以下" : "500万以下");
+    if (code == u"009") return QString::fromUtf8(results ? "９００万以下" : "900万以下");
+    if (code == u"015" && !at87) return QString::fromUtf8(results ? "１５００万以下" : "1500万以下");
+    if (code == u"701" && !at93) return QString::fromUtf8("新馬");
+    if (code == u"702" && !at93) return QString::fromUtf8("未出走");
+    if (code == u"703" && !at93) return QString::fromUtf8("未勝利");
+    if (code == u"999") return QString::fromUtf8("オープン");
+    return {};
+}
+
+QString weightRuleText(const QString& code, Wording w)
+{
+    if (code == u"1") return QString::fromUtf8(w == Wording::Board ? "ﾊﾝﾃﾞ" : "ハンデ");
+    return lookup(code, {{"2", "別定"}, {"3", "馬齢"}, {"4", "定量"}});
+}
+
+QString trackText(const QString& t, Wording w)
+{
+    const char* left[] = {"芝左", "芝  左", " 芝   左"};
+    const char* right[] = {"芝右", "芝  右", " 芝   右"};
+    const char* dirtLeft[] = {"ダ左", "ﾀﾞｰﾄ左", "ダート左"};
+    const char* dirtRight[] = {"ダ右", "ﾀﾞｰﾄ右", "ダート右"};
+    const int i = static_cast<int>(w);
+    if (inRange(t, "11", "16")) return QString::fromUtf8(left[i]);
+    if (inRange(t, "17", "22")) return QString::fromUtf8(right[i]);
+    if (t == u"23") return QString::fromUtf8(dirtLeft[i]);
+    if (t == u"24") return QString::fromUtf8(dirtRight[i]);
+    return {};
+}
+
+QString sexText(const QString& code) { return lookup(code, {{"1", "牡"}, {"2", "牝"}, {"3", "騙"}}, "  "); }
+
+namespace {
+const char* const CoatShort[] = {"栗毛", "栃栗", "鹿毛", "黒鹿", "青鹿", "青毛", "芦毛", "栗粕", "鹿粕", "青粕", "白毛"};
+const char* const CoatLong[] = {"栗毛", "栃栗毛", "鹿毛", "黒鹿毛", "青鹿毛", "青毛", "芦毛", "栗粕毛", "鹿粕毛", "青粕毛", "白毛"};
+} // namespace
+
+QString coatShort(std::optional<int> code)
+{
+    if (code && *code >= 1 && *code <= 11)
+        return QString::fromUtf8(CoatShort[*code - 1]);
+    return {};
+}
+
+QString coatLong(const QString& code)
+{
+    for (int i = 1; i <= 11; ++i)
+        if (code == QString::number(i).rightJustified(2, u'0'))
+            return QString::fromUtf8(CoatLong[i - 1]);
+    return {};
+}
+
+QString weatherText(const QString& c)
+{
+    return lookup(c, {{"1", "晴"}, {"2", "曇"}, {"3", "雨"}, {"4", "小雨"}, {"5", "雪"}, {"6", "小雪"}});
+}
+
+QString goingText(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "稍重"}, {"3", "重"}, {"4", "不良"}}); }
+QString goingShort(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "梢"}, {"3", "重"}, {"4", "不"}}); }
+
+QString horseClassText(const QString& classCode, const QString& track)
+{
+    if (surfaceOf(track) == Surface::Other)
+        return QString::fromUtf8("障害");
+    return lookup(classCode, {{"005", "500万"}, {"009", "900万"}, {"015", "1500万"}, {"701", "新馬"},
+                              {"702", "未出走"}, {"703", "未勝利"}, {"999", "オープン"}});
+}
+
+QString horseGradeText(const QString& g)
+{
+    return lookup(g, {{"A", "Ｇ１"}, {"B", "Ｇ２"}, {"C", "Ｇ３"}, {"D", "ＯＰ"}, {"E", "特別"}}, "平場");
+}
+
+QString pastRunClassText(const QString& classCode, const QString& grade)
+{
+    if (classCode == u"999")
+        return lookup(grade, {{"A", "Ｇ１"}, {"B", "Ｇ２"}, {"C", "Ｇ３"}, {"D", "オープン"}, {"E", "特別競争"},
+                              {"F", "一般競争"}},
+                      "オープン");
+    return lookup(classCode, {{"005", "500万"}, {"009", "900万"}, {"015", "1500万"}, {"701", "新馬"},
+                              {"702", "未出走"}, {"703", "未勝利"}});
+}
+
+QString pastRunTrackText(const QString& t)
+{
+    const QString s = trackText(t, Wording::Card);
+    return s.isEmpty() ? QString::fromUtf8("障害") : s;
+}
+
+QString winGradeText(const QString& g)
+{
+    return lookup(g, {{"A", "Ｇ１"}, {"B", "Ｇ２"}, {"C", "Ｇ３"}, {"D", "ＯＰ"}, {"E", "特別"}, {"_", "一般"}});
+}
+
+QString affiliationText(const QString& kind) { return lookup(kind, {{"1", "関東"}, {"2", "関西"}, {"3", "招待"}}); }
+
+} // namespace ts

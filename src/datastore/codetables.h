@@ -1,0 +1,60 @@
+#pragma once
+// Every code table of the data files, with the text each window shows for it. An unknown code
+// gives the table's default text, never an error.
+#include "platform/recordfile.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ts {
+
+// Windows word some tables differently.
+enum class Wording {
+    Card,    // the race-day card ("３歳指定", "芝左", "ハンデ")
+    Board,   // the runner board and the printout ("3歳指定", "芝  左", "ﾊﾝﾃﾞ")
+    Results, // the result details window ("３歳指定", " 芝   左", "５００万以下")
+};
+
+enum class Surface { Turf, Dirt, Other };
+// "11"-"22" turf, "23"/"24" dirt, anything else (steeplechase, unknown) Other.
+Surface surfaceOf(const QString& track);
+
+// Race category (race-card position 81).
+QString categoryText(const QString& category, Wording w);
+// The class field the category selects: 87 for "11", 90 for "12"/"13", 93 for "14"; none otherwise.
+std::optional<Field> classFieldFor(const QString& category);
+// Class text of `code` read from the field the category selects; empty when the category has no
+// class field or the code is not valid for that field.
+QString classText(const QString& category, const QString& code, Wording w);
+// Weight rule (race-card position 86).
+QString weightRuleText(const QString& code, Wording w);
+// Track (race-card position 103).
+QString trackText(const QString& track, Wording w);
+
+// Sex of a runner entry: "牡", "牝", "騙", two blanks otherwise.
+QString sexText(const QString& code);
+// Coat colour: the runner board compares the number (1-11), horse details the two characters.
+QString coatShort(std::optional<int> code);
+QString coatLong(const QString& code);
+
+// Weather "1"-"6": 晴 曇 雨 小雨 雪 小雪; otherwise empty.
+QString weatherText(const QString& code);
+// Going "1"-"4": 良 稍重 重 不良 (past-run and result windows); otherwise empty.
+QString goingText(const QString& code);
+// Going as horse details abbreviates it: 良 梢 重 不.
+QString goingShort(const QString& code);
+
+// Past-run texts of the horse details window.
+QString horseClassText(const QString& classCode, const QString& track); // "500万"…, "障害" off turf/dirt
+QString horseGradeText(const QString& grade);                           // Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別, else 平場
+// The past-run window's class or grade text (`JoukenA`).
+QString pastRunClassText(const QString& classCode, const QString& grade);
+// The past-run window's track text: 芝左 芝右 ダ左 ダ右, else 障害.
+QString pastRunTrackText(const QString& track);
+// Grade of a graded-race win (jockey and trainer files): Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別 一般, else empty.
+QString winGradeText(const QString& grade);
+// Affiliation: "1" 関東, "2" 関西, "3" 招待, else empty.
+QString affiliationText(const QString& kind);
+
+} // namespace ts

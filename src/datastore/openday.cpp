@@ -1,0 +1,106 @@
+#include "datastore/openday.h"
+
+#include "datastore/settingsfile.h"
+#include "platform/datatree.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ts::openday {
+
+QString message(ReferenceResult r)
+{
+    switch (r) {
+    case ReferenceResult::NoJockeyFile: return QString::fromUtf8("騎手ﾌｧｲﾙが見つかりません");
+    case ReferenceResult::NoTrainerFile: return QString::fromUtf8("調教師ﾌｧｲﾙが見つかりません");
+    case ReferenceResult::NoStandardTimeFile: return QString::fromUtf8("基準Ｔﾌｧｲﾙが見つかりません");
+    case ReferenceResult::Opened: break;
+    }
+    return {};
+}
+
+namespace {
+// The settings file is held open as number `iniNo` while it is read, as the original did.
+bool openThroughSettings(FileTable& files, int iniNo, const char* iniName, int fileNo)
+{
+    const QString ini = root::dir() + QString::fromUtf8(iniName);
+    if (!files.open(iniNo, ini))
+        return false;
+    const auto path = settings::readPath(ini);
+    return path && !path->isEmpty() && QFileInfo(*path).isFile() && files.open(fileNo, *path);
+}
+
+ReferenceResult fail(FileTable& files, ReferenceResult r)
+{
+    for (int n : {CardFileNo, HorseFileNo, StandardTimeFileNo, KishuIniNo, ChouIniNo})
+        files.close(n);
+    return r;
+}
+} // namespace
+
+ReferenceResult openReferenceFiles(FileTable& files)
+{
+    files.closeAll();
+    if (!openThroughSettings(files, KishuIniNo, KishuIniName, JockeyFileNo))
+        return fail(files, ReferenceResult::NoJockeyFile);
+    if (!openThroughSettings(files, ChouIniNo, ChouIniName, TrainerFileNo))
+        return fail(files, ReferenceResult::NoTrainerFile);
+    if (!files.open(StandardTimeFileNo, root::dir() + QString::fromUtf8(StandardTimeName)))
+        return fail(files, ReferenceResult::NoStandardTimeFile);
+    return ReferenceResult::Opened;
+}
+
+QString horseFileName(const QString& cardName)
+{
+    QString s = cardName;
+    const qsizetype i = s.indexOf(u"dat");
+    return i < 0 ? s : s.replace(i, 3, QStringLiteral("ddt"));
+}
+
+QString resultsFileName(const QString& cardName)
+{
+    QString s = cardName;
+    const qsizetype i = s.indexOf(u"dat");
+    return i < 0 ? s : s.replace(i, 3, QStringLiteral("sei"));
+}
+
+DayResult openDay(FileTable& files, const QString& meetingFolder, const QString& cardName)
+{
+    if (cardName.isEmpty() || !QFileInfo(meetingFolder + cardName).isFile()
+        || !files.open(CardFileNo, meetingFolder + cardName))
+        return DayResult::NoCardFile;
+    if (!files.open(HorseFileNo, meetingFolder + horseFileName(cardName))) {
+        files.close(CardFileNo);
+        return DayResult::NoHorseFile;
+    }
+    files.close(ResultsFileNo);
+    files.open(ResultsFileNo, root::seiseki() + resultsFileName(cardName)); // a day without results is fine
+    return DayResult::Opened;
+}
+
+QStringList filedCardFiles()
+{
+    QStringList out;
+    const QDir kaisai(root::kaisai());
+    for (const QString& course : kaisai.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir courseDir(kaisai.filePath(course));
+        for (const QString& meeting : courseDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir meetingDir(courseDir.filePath(meeting));
+            for (const QString& card : meetingDir.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
+                out << meetingDir.filePath(card);
+        }
+    }
+    return out;
+}
+
+QString findCardFile(const QString& nameOrPath)
+{
+    if (nameOrPath.contains(u'/'))
+        return QFileInfo(nameOrPath).isFile() ? QFileInfo(nameOrPath).absoluteFilePath() : QString();
+    for (const QString& path : filedCardFiles())
+        if (QFileInfo(path).fileName() == nameOrPath)
+            return path;
+    return {};
+}
+
+} // namespace ts::openday

@@ -1,0 +1,31 @@
+#pragma once
+// Opening a race day into the open data set: reference files 5, 6 and 3 first, then the day's card
+// (1), horse (2) and, when filed, results (11) files.
+#include "platform/filetable.h"
+
+#include <QString>
+
+namespace ts::openday {
+
+enum class ReferenceResult { Opened, NoJockeyFile, NoTrainerFile, NoStandardTimeFile };
+// "騎手ﾌｧｲﾙが見つかりません", "調教師ﾌｧｲﾙが見つかりません", "基準Ｔﾌｧｲﾙが見つかりません".
+QString message(ReferenceResult r);
+
+// Step 1: closes all files, opens the jockey (5) and trainer (6) files through "Kishu.ini" (8) and
+// "Chou.ini" (9), then "基準Ｔ.yes" (3). On failure closes 1, 2, 3, 8 and 9.
+ReferenceResult openReferenceFiles(FileTable& files);
+
+enum class DayResult { Opened, NoCardFile, NoHorseFile };
+// Opens card, horse and results files of the card file `cardName` in `meetingFolder`.
+DayResult openDay(FileTable& files, const QString& meetingFolder, const QString& cardName);
+
+// The first "dat" of the card file's name replaced by "ddt" / "sei".
+QString horseFileName(const QString& cardName);
+QString resultsFileName(const QString& cardName);
+
+// A filed card file by name ("96東京31.dat") or by path; empty when there is none.
+QString findCardFile(const QString& nameOrPath);
+// Every filed card file under the data root, sorted by name: racecourse folder, meeting, day.
+QStringList filedCardFiles();
+
+} // namespace ts::openday

@@ -1,0 +1,61 @@
+#include "datastore/people.h"
+
+namespace ts::people {
+
+qint64 recordCount(const RecordFile& f, const Layout& l) { return f.size() / l.recordSize; }
+
+std::optional<qint64> find(const RecordFile& f, const Layout& l, const QByteArray& code)
+{
+    std::optional<qint64> found;
+    const qint64 n = recordCount(f, l);
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 base = i * l.recordSize;
+        if (f.bytes(base + l.code.pos, l.code.bytes) == code)
+            found = base; // the scan goes on: with duplicate codes the last record wins
+    }
+    return found;
+}
+
+namespace {
+QString boardName(const RecordFile& f, const Layout& l, qint64 r, const QString& kind)
+{
+    if (kind == u"1" || kind == u"2")
+        return f.text(r + l.name.pos, 3) + f.text(r + l.givenName.pos, 2);
+    return f.text(r + l.name.pos, 5);
+}
+
+QString notFound() { return QString::fromUtf8("－－－－－"); }
+} // namespace
+
+QString boardJockeyName(const RecordFile& jockeys, const QByteArray& code)
+{
+    const auto r = find(jockeys, Jockey, code);
+    if (!r)
+        return notFound();
+    const QString kind = jockeys.text(Jockey.kind, *r);
+    if (kind != u"1" && kind != u"2" && kind != u"3")
+        return notFound();
+    return boardName(jockeys, Jockey, *r, kind);
+}
+
+BoardTrainer boardTrainer(const RecordFile& trainers, const QByteArray& code)
+{
+    const auto r = find(trainers, Trainer, code);
+    if (!r)
+        return {notFound(), QString::fromUtf8("－")};
+    const QString kind = trainers.text(Trainer.kind, *r);
+    if (kind == u"1") return {boardName(trainers, Trainer, *r, kind), QString::fromUtf8("東")};
+    if (kind == u"2") return {boardName(trainers, Trainer, *r, kind), QString::fromUtf8("西")};
+    if (kind == u"3") return {boardName(trainers, Trainer, *r, kind), QString::fromUtf8("招")};
+    return {QStringLiteral("      "), QString::fromUtf8("－")};
+}
+
+QString fullName(const RecordFile& f, const Layout& l, qint64 r)
+{
+    const QString kind = f.text(l.kind, r);
+    if (kind == u"1" || kind == u"2")
+        return f.text(r + l.name.pos, 3) + QString::fromUtf8("　") + f.text(r + l.givenName.pos, 3);
+    return f.text(l.name, r);
+}
+
+} // namespace ts::people

@@ -1,0 +1,35 @@
+#include "datastore/results.h"
+
+namespace ts::results {
+
+bool hasRace(const RecordFile* f, int race)
+{
+    return f && f->isOpen() && race >= 1 && !f->eofAt(raceBase(race) + PayoutsEnd);
+}
+
+std::optional<Payouts> readPayouts(const RecordFile* f, int race)
+{
+    if (!hasRace(f, race))
+        return std::nullopt;
+    const qint64 b = raceBase(race);
+    auto present = [&](const Field& first) { return f->number(first, b).value_or(0) != 0; };
+    auto one = [&](const Field& horse, const Field& pay) { return Paid{f->text(horse, b), {}, f->text(pay, b)}; };
+    auto two = [&](const Field& a, const Field& c, const Field& pay) {
+        return Paid{f->text(a, b), f->text(c, b), f->text(pay, b)};
+    };
+    Payouts p;
+    p.win.push_back(one(WinHorse, WinPay));
+    if (present(Win2Horse))
+        p.win.push_back(one(Win2Horse, Win2Pay));
+    for (std::size_t i = 0; i < PlaceHorse.size(); ++i)
+        p.place.push_back(one(PlaceHorse[i], PlacePay[i]));
+    p.bracket.push_back(two(WakuA, WakuB, WakuPay));
+    if (present(Waku2A))
+        p.bracket.push_back(two(Waku2A, Waku2B, Waku2Pay));
+    p.quinella.push_back(two(UmaA, UmaB, UmaPay));
+    if (present(Uma2A))
+        p.quinella.push_back(two(Uma2A, Uma2B, Uma2Pay));
+    return p;
+}
+
+} // namespace ts::results

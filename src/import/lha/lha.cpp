@@ -1,0 +1,1 @@
+extern "C" int LHA(const char*, char*, int) { return -1; }

@@ -1,0 +1,42 @@
+#include "platform/filetable.h"
+
+namespace ts {
+
+bool FileTable::open(int n, const QString& path)
+{
+    if (n < 1 || n > MaxNo)
+        return false;
+    close(n);
+    auto f = std::make_unique<RecordFile>();
+    if (!f->open(path))
+        return false;
+    m_files[n] = std::move(f);
+    return true;
+}
+
+const RecordFile* FileTable::file(int n) const
+{
+    if (n < 1 || n > MaxNo)
+        return nullptr;
+    return m_files[n].get();
+}
+
+void FileTable::close(int n)
+{
+    if (n >= 1 && n <= MaxNo)
+        m_files[n].reset();
+}
+
+void FileTable::closeAll()
+{
+    for (auto& f : m_files)
+        f.reset();
+}
+
+FileTable& openFiles()
+{
+    static FileTable table;
+    return table;
+}
+
+} // namespace ts

@@ -1,0 +1,65 @@
+#pragma once
+// Read-only access to a fixed-width CP932 data file by 1-based byte position, the way every reader
+// of the data tree addresses its fields.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace ts {
+
+// One field of a record layout: 1-based position (or 0-based offset inside a sub-entry), width in
+// characters as read, and the bytes the field spans in the record (2 x chars for full-width text).
+struct Field {
+    int pos;
+    int chars;
+    int bytes;
+};
+constexpr Field digits(int pos, int width) { return Field{pos, width, width}; }
+constexpr Field text(int pos, int chars, int bytes) { return Field{pos, chars, bytes}; }
+// A field of an entry moved to the entry's start (entry offsets are 0-based).
+constexpr Field at(const Field& f, qint64 base) { return Field{static_cast<int>(base + f.pos), f.chars, f.bytes}; }
+
+// Leading blanks allowed, then decimal digits only; anything else is no number.
+std::optional<int> parseNumber(QByteArrayView bytes);
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const { return m_open; }
+    QString path() const { return m_path; }
+    qint64 size() const { return m_size; }
+
+    // True when positioning at `pos` (1-based) leaves no byte to read: the end-of-file test.
+    bool eofAt(qint64 pos) const { return !m_open || pos < 1 || pos > m_size; }
+
+    // The bytes of `chars` characters from `pos`; a lead byte takes its trail byte with it. A read that
+    // runs past the end returns what is there and sets *truncated.
+    QByteArray read(qint64 pos, int chars, bool* truncated = nullptr) const;
+    // The bytes from `pos` to `pos + count - 1`, clipped at the end of the file.
+    QByteArrayView bytes(qint64 pos, qint64 count) const;
+
+    QString text(qint64 pos, int chars) const;
+    // Parses the field; a field cut by the end of the file is no number.
+    std::optional<int> number(qint64 pos, int chars) const;
+
+    QString text(const Field& f, qint64 base = 0) const { return text(base + f.pos, f.chars); }
+    QByteArray raw(const Field& f, qint64 base = 0) const { return read(base + f.pos, f.chars); }
+    std::optional<int> number(const Field& f, qint64 base = 0) const { return number(base + f.pos, f.chars); }
+
+private:
+    QFile m_file;
+    const uchar* m_data = nullptr;
+    qint64 m_size = 0;
+    bool m_open = false;
+    QString m_path;
+};
+
+} // namespace ts

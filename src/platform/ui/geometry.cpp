@@ -1,0 +1,24 @@
+#include "platform/ui/geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace ts::ui {
+
+void setFixedTwips(QWidget* w, int width, int height) { w->setFixedSize(size(width, height)); }
+
+void placeOnScreen(QWidget* w, double xDiv, double yDiv)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QSize frame = w->frameGeometry().size().expandedTo(w->size());
+    w->move(avail.left() + int((avail.width() - frame.width()) / xDiv),
+            avail.top() + int((avail.height() - frame.height()) / yDiv));
+}
+
+void centerOnScreen(QWidget* w) { placeOnScreen(w, 2.0, 2.0); }
+
+} // namespace ts::ui

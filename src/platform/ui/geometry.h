@@ -1,0 +1,24 @@
+#pragma once
+// The original measured windows in twips (1/1440 inch): 15 twips a logical pixel at 96 dpi.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace ts::ui {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int px(int twips) { return (twips >= 0 ? twips + TwipsPerPixel / 2 : twips - TwipsPerPixel / 2) / TwipsPerPixel; }
+constexpr QPoint pt(int x, int y) { return {px(x), px(y)}; }
+constexpr QSize size(int w, int h) { return {px(w), px(h)}; }
+constexpr QRect rect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+// Fixes the window's client size (twips) and forbids resizing.
+void setFixedTwips(QWidget* w, int width, int height);
+// left = (screen width - window width) / 2, top likewise.
+void centerOnScreen(QWidget* w);
+// left = (screen width - window width) / xDiv, top = (screen height - window height) / yDiv.
+void placeOnScreen(QWidget* w, double xDiv, double yDiv);
+
+} // namespace ts::ui

@@ -1,0 +1,65 @@
+#pragma once
+// A window's controls as data: one table row per control (kind, name, place in twips, caption,
+// font, colours, flags), built by one helper. Names follow the original's controls, an indexed
+// member written with its index: "Bamei(3)".
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace ts::ui {
+
+enum class Kind { Label, Button, Edit, Check, Frame, Group, List };
+
+enum Flag : unsigned {
+    Border = 1u << 0,      // single-line border
+    Opaque = 1u << 1,      // label filled with its background colour (labels are transparent otherwise)
+    Center = 1u << 2,      // centred text
+    Right = 1u << 3,       // right-aligned text
+    Hidden = 1u << 4,      // not visible at start
+    Disabled = 1u << 5,    // not enabled at start
+    NoFocus = 1u << 6,     // takes no keyboard focus
+};
+
+struct FontSpec {
+    const char* family = nullptr; // nullptr: the window's font
+    double points = 0;
+    bool bold = false;
+};
+
+struct Spec {
+    Kind kind;
+    QString name;
+    int left, top, width, height; // twips, inside the parent's client area
+    QString text;
+    FontSpec font = {};
+    QColor fg = {};     // invalid: default colour
+    QColor bg = {};     // invalid: default colour
+    unsigned flags = 0;
+    QString parent = {}; // name of a Frame/Group built earlier; empty: the window
+};
+
+// Indexed name: "Bamei(3)".
+inline QString member(const char* group, int index) { return QString::fromUtf8(group) + u'(' + QString::number(index) + u')'; }
+
+class Controls {
+public:
+    QWidget* widget(const QString& name) const { return m_byName.value(name); }
+    template <class T> T* get(const QString& name) const { return qobject_cast<T*>(widget(name)); }
+    template <class T> T* get(const char* name) const { return get<T>(QString::fromUtf8(name)); }
+    template <class T> T* get(const char* group, int index) const { return get<T>(member(group, index)); }
+
+    void add(const QString& name, QWidget* w) { m_byName.insert(name, w); }
+
+private:
+    QHash<QString, QWidget*> m_byName;
+};
+
+// Creates the controls of `specs` in order (which is also the tab order) on `window`.
+Controls build(QWidget* window, const std::vector<Spec>& specs);
+// Applies colours the way the original set them on a control.
+void setColors(QWidget* w, QColor fg, QColor bg);
+
+} // namespace ts::ui

@@ -1,0 +1,52 @@
+#include "platform/ui/messages.h"
+
+#include <QMessageBox>
+
+namespace ts::ui {
+
+namespace {
+MessageHandler& handler()
+{
+    static MessageHandler h;
+    return h;
+}
+
+QMessageBox::Icon boxIcon(Icon i)
+{
+    switch (i) {
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Stop: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+QString appTitle() { return QString::fromUtf8("ターフスキャン"); }
+
+bool show(const Message& m)
+{
+    if (handler())
+        return handler()(m);
+    QMessageBox box(boxIcon(m.icon), m.title, m.text,
+                    m.buttons == Buttons::Ok ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Cancel), m.owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void warn(QWidget* owner, const QString& text) { show({owner, appTitle(), text, Icon::Exclamation, Buttons::Ok}); }
+
+bool confirm(QWidget* owner, const QString& text)
+{
+    return show({owner, appTitle(), text, Icon::Information, Buttons::OkCancel});
+}
+
+MessageHandler setMessageHandler(MessageHandler h)
+{
+    MessageHandler old = std::move(handler());
+    handler() = std::move(h);
+    return old;
+}
+
+} // namespace ts::ui

@@ -1,0 +1,33 @@
+#include "support/recordbuffer.h"
+
+#include "platform/cp932.h"
+
+namespace ts::fixture {
+
+void RecordBuffer::put(const Field& f, const QString& text, qint64 base)
+{
+    QByteArray enc = cp932::encode(text);
+    // Never more characters than the field is read with, nor more bytes than it spans.
+    enc.truncate(cp932::byteSpan(enc, f.chars));
+    while (enc.size() > f.bytes)
+        enc.truncate(cp932::byteSpan(enc, cp932::charCount(enc) - 1));
+    enc.append(QByteArray(f.bytes - enc.size(), ' '));
+    putRaw(base + f.pos, enc);
+}
+
+void RecordBuffer::putNumber(const Field& f, long long value, qint64 base)
+{
+    QByteArray digits = QByteArray::number(value).rightJustified(f.chars, '0', true);
+    putRaw(base + f.pos, digits);
+}
+
+void RecordBuffer::putRaw(qint64 pos, QByteArrayView bytes)
+{
+    const qint64 start = pos - 1;
+    Q_ASSERT(start >= 0 && start + bytes.size() <= m_bytes.size());
+    if (start < 0 || start + bytes.size() > m_bytes.size())
+        return;
+    m_bytes.replace(start, bytes.size(), bytes.toByteArray());
+}
+
+} // namespace ts::fixture
