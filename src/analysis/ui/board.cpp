@@ -1,0 +1,5 @@
+#include "analysis/ui/board.h"
+
+namespace ts::board {
+void show() {}
+}

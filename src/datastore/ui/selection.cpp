@@ -1,0 +1,5 @@
+#include "datastore/ui/selection.h"
+
+namespace ts::selection {
+void start(QWidget*) {}
+}

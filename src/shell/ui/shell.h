@@ -1,0 +1,16 @@
+#pragma once
+// Entry points of the application shell that other windows call.
+class QWidget;
+
+namespace ts::shell {
+
+// Start-up: the splash window, the data folders, then the main window after 1600 ms.
+void start();
+// Shows the main window (created afresh when it was closed), as the runner board's return does.
+void showMainWindow();
+// Closes the main window once a race day is open.
+void closeMainWindow();
+// The version window, modal over `owner`.
+void showVersion(QWidget* owner);
+
+} // namespace ts::shell

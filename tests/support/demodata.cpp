@@ -1,0 +1,5 @@
+#include "support/demodata.h"
+
+namespace ts::fixture {
+bool writeDemoRoot(const QString&, quint32, QString*) { return true; }
+}

@@ -1,0 +1,69 @@
+// Renders every registered window on a fresh demo data root to PNG files.
+#include "tools/shots/shots.h"
+
+#include "platform/datatree.h"
+#include "platform/filetable.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/messages.h"
+#include "support/demodata.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace ts::shots {
+std::vector<Shot>& registry()
+{
+    static std::vector<Shot> shots;
+    return shots;
+}
+} // namespace ts::shots
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    ts::ui::installFontSubstitutions();
+    const QStringList args = app.arguments();
+    const QString outDir = args.size() > 1 ? args.at(1) : QDir::currentPath() + u"/screenshots";
+    const QString only = args.size() > 2 ? args.at(2) : QString();
+    QDir().mkpath(outDir);
+
+    QTemporaryDir rootDir;
+    QString error;
+    if (!ts::fixture::writeDemoRoot(rootDir.path(), ts::fixture::DefaultSeed, &error)) {
+        std::fprintf(stderr, "demo data: %s\n", qPrintable(error));
+        return 1;
+    }
+    ts::root::set(rootDir.path());
+    // Message boxes would block an unattended run; record them instead.
+    ts::ui::setMessageHandler([](const ts::ui::Message& m) {
+        std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
+        return true;
+    });
+
+    int saved = 0;
+    for (const auto& shot : ts::shots::registry()) {
+        if (!only.isEmpty() && !shot.name.startsWith(only))
+            continue;
+        QWidget* w = shot.make();
+        if (!w) {
+            std::fprintf(stderr, "%s: not shown\n", qPrintable(shot.name));
+            continue;
+        }
+        QTest::qWait(50);
+        const QString file = outDir + u'/' + shot.name + u".png";
+        w->grab().save(file);
+        std::printf("%s\n", qPrintable(file));
+        ++saved;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            top->close();
+        QApplication::processEvents();
+        ts::openFiles().closeAll();
+    }
+    std::printf("%d screenshots in %s\n", saved, qPrintable(outDir));
+    return 0;
+}
