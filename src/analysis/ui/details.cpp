@@ -1,12 +1,32 @@
 #include "analysis/ui/details.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
 namespace ts::details {
-void showRaceCard() {}
-void showHorse(const RaceView&, int) {}
-void showPastRun(const RaceView&, int, int) {}
-void showPerson(const RaceView&, int, bool) {}
-void showResults(const RaceView&) {}
-void showTickets(const RaceView&) {}
-void showGraph(const RaceView&) {}
-void closeAll() {}
+
+namespace {
+std::vector<QPointer<QWidget>>& open()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
 }
+} // namespace
+
+void track(QWidget* window)
+{
+    std::erase_if(open(), [](const QPointer<QWidget>& w) { return w.isNull(); });
+    open().emplace_back(window);
+}
+
+void closeAll()
+{
+    const auto windows = std::exchange(open(), {});
+    for (const QPointer<QWidget>& w : windows)
+        if (w)
+            w->close();
+}
+
+} // namespace ts::details

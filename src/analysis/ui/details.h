@@ -7,13 +7,16 @@ class QWidget;
 
 namespace ts::details {
 
-void showRaceCard();                                     // Form2; raised when open
-void showHorse(const RaceView& race, int runner);        // Form7; refilled when open
-void showPastRun(const RaceView& race, int runner, int run); // Form18; refilled when open
+void showRaceCard();                                             // Form2; raised when open
+void showHorse(const RaceView& race, int runner);                // Form7; refilled when open
+void showPastRun(const RaceView& race, int runner, int run);     // Form18; refilled when open
 void showPerson(const RaceView& race, int runner, bool trainer); // Form5; refilled when open
-void showResults(const RaceView& race);                  // Form10; raised when open
-void showTickets(const RaceView& race);                  // Form12; raised when open
-void showGraph(const RaceView& race);                    // Form11; raised when open
+void showResults(const RaceView& race);                          // Form10; raised when open
+void showTickets(const RaceView& race);                          // Form12; raised when open
+void showGraph(const RaceView& race);                            // Form11; raised when open
+
+// Every detail window registers itself when created, so that the board can close them all.
+void track(QWidget* window);
 void closeAll();
 
 } // namespace ts::details
