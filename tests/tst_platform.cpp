@@ -1,18 +1,195 @@
 #include "platform/cp932.h"
+#include "platform/datatree.h"
+#include "platform/filetable.h"
 #include "platform/recordfile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace ts;
+
+namespace {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write fixture");
+    return path;
+}
+QByteArray sj(const char* utf8) { return cp932::encode(QString::fromUtf8(utf8)); }
+} // namespace
 
 class TstPlatform : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cp932RoundTrip()
+    void cp932_data()
     {
-        const QString s = QString::fromUtf8("東京ﾀｰﾌ①㎏\\~");
-        const QByteArray b = ts::cp932::encode(s);
-        QCOMPARE(ts::cp932::decode(b), s);
-        QCOMPARE(b.right(2), QByteArray("\\~"));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii, backslash and tilde stay") << QStringLiteral("A1\\~") << QByteArray("A1\\~");
+        QTest::newRow("full-width") << QString::fromUtf8("東京") << QByteArray("\x93\x8c\x8b\x9e");
+        QTest::newRow("half-width katakana") << QString::fromUtf8("ﾀｰﾌ") << QByteArray("\xc0\xb0\xcc");
+        QTest::newRow("circled one and kg") << QString::fromUtf8("①㎏") << QByteArray("\x87\x40\x87\x73");
+        QTest::newRow("full-width blank") << QString::fromUtf8("　") << QByteArray("\x81\x40");
+    }
+    void cp932()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(cp932::encode(text), bytes);
+        QCOMPARE(cp932::decode(bytes), text);
+    }
+
+    void cp932Invalid()
+    {
+        // A lone lead byte decodes to the replacement character; a character without a CP932 form encodes as '?'.
+        QCOMPARE(cp932::decode(QByteArray("A\x93")), QString::fromUtf8("A\uFFFD"));
+        QCOMPARE(cp932::encode(QString::fromUtf8("A€")), QByteArray("A?"));
+        QCOMPARE(cp932::charCount(sj("東京ab")), 4);
+        QCOMPARE(cp932::byteSpan(sj("東京ab"), 3), 5);
+    }
+
+    void parseNumber_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<int>("value"); // -1: no number
+        QTest::newRow("digits") << QByteArray("0550") << 550;
+        QTest::newRow("leading blanks") << QByteArray("  12") << 12;
+        QTest::newRow("all blanks") << QByteArray("   ") << -1;
+        QTest::newRow("trailing blank") << QByteArray("12 ") << -1;
+        QTest::newRow("letter") << QByteArray("1a2") << -1;
+        QTest::newRow("sign") << QByteArray("-12") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void parseNumber()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(int, value);
+        QCOMPARE(ts::parseNumber(field).value_or(-1), value);
+    }
+
+    void recordFileReadsCharacters()
+    {
+        QTemporaryDir dir;
+        // "12" then two full-width characters then a half-width one, then "9".
+        const QString path = writeFile(dir, u"r.dat"_qs, QByteArray("12") + sj("東京ﾀ") + "9");
+        RecordFile f;
+        QVERIFY(f.open(path));
+        QCOMPARE(f.size(), 8);
+        QCOMPARE(f.text(1, 2), u"12"_qs);
+        QCOMPARE(f.text(3, 2), QString::fromUtf8("東京"));  // two characters, four bytes
+        QCOMPARE(f.text(3, 3), QString::fromUtf8("東京ﾀ"));
+        QCOMPARE(f.number(8, 1).value_or(-1), 9);
+        QVERIFY(!f.eofAt(8));
+        QVERIFY(f.eofAt(9));
+        QVERIFY(f.eofAt(0));
+    }
+
+    void recordFileAtTheEnd()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"r.dat"_qs, QByteArray("0123") + "\x93");
+        RecordFile f;
+        QVERIFY(f.open(path));
+        bool cut = false;
+        QCOMPARE(f.read(3, 4, &cut), QByteArray("23\x93"));
+        QVERIFY(cut);
+        QCOMPARE(f.read(100, 3, &cut), QByteArray());
+        QVERIFY(cut);
+        QVERIFY(!f.number(3, 3)); // a number cut by the end of the file is no number
+        QCOMPARE(f.number(1, 4).value_or(-1), 123);
+        f.read(1, 4, &cut);
+        QVERIFY(!cut);
+    }
+
+    void recordFileEmptyAndMissing()
+    {
+        QTemporaryDir dir;
+        RecordFile f;
+        QVERIFY(!f.open(dir.filePath(u"none"_qs)));
+        QVERIFY(f.eofAt(1));
+        QVERIFY(f.open(writeFile(dir, u"empty"_qs, {})));
+        QVERIFY(f.eofAt(1));
+        QCOMPARE(f.text(1, 5), QString());
+    }
+
+    void fileTable()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"a"_qs, "abc");
+        FileTable t;
+        QVERIFY(t.open(CardFileNo, path));
+        QVERIFY(t.open(ResultsFileNo, path));
+        QVERIFY(!t.open(12, path));
+        QVERIFY(!t.open(HorseFileNo, dir.filePath(u"missing"_qs)));
+        QVERIFY(t.isOpen(CardFileNo) && t.isOpen(ResultsFileNo) && !t.isOpen(HorseFileNo));
+        QCOMPARE(t.file(CardFileNo)->text(1, 3), u"abc"_qs);
+        t.close(CardFileNo);
+        QVERIFY(!t.isOpen(CardFileNo));
+        t.closeAll();
+        QVERIFY(!t.isOpen(ResultsFileNo));
+    }
+
+    void moveNeverReplaces()
+    {
+        QTemporaryDir dir;
+        const QString a = writeFile(dir, u"a"_qs, "new");
+        const QString b = writeFile(dir, u"b"_qs, "filed");
+        QCOMPARE(fs::moveNoReplace(a, b).result, fs::MoveResult::TargetExists);
+        QFile fb(b);
+        QVERIFY(fb.open(QIODevice::ReadOnly));
+        QCOMPARE(fb.readAll(), QByteArray("filed"));
+        QVERIFY(fs::exists(a));
+
+        const QString c = dir.filePath(QString::fromUtf8("開催場の.dat"));
+        QCOMPARE(fs::moveNoReplace(a, c).result, fs::MoveResult::Moved);
+        QVERIFY(!fs::exists(a) && fs::exists(c));
+
+        const auto failed = fs::moveNoReplace(dir.filePath(u"missing"_qs), dir.filePath(u"x"_qs));
+        QCOMPARE(failed.result, fs::MoveResult::Failed);
+        QVERIFY(!failed.error.isEmpty());
+    }
+
+    void listAndFolders()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"961.lzh", "s961.lzh", "9b.lzh", "9a.LZH", "x.lzh"})
+            writeFile(dir, QString::fromUtf8(n), "x");
+        const QString sub = dir.filePath(u"9dir.lzh"_qs);
+        QVERIFY(fs::createFolder(sub));
+        QVERIFY(fs::createFolder(sub)); // an existing folder is not an error
+        QVERIFY(fs::folderExists(sub));
+        // Downloaded names may be in capitals; the pattern matches as the original's file list did.
+        QCOMPARE(fs::list(dir.path(), u"9*.lzh"_qs), (QStringList{u"961.lzh"_qs, u"9a.LZH"_qs, u"9b.lzh"_qs}));
+    }
+
+    void writeAtomically()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"Kishu.ini"_qs, "old");
+        QVERIFY(fs::writeAtomically(path, "new contents"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new contents"));
+        QVERIFY(!fs::writeAtomically(dir.filePath(u"no/such/dir"_qs), "x"));
+    }
+
+    void rootPaths()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!root::problem(dir.path()).contains(u"/nonexistent"_qs));
+        QVERIFY(root::problem(dir.path()).contains(u"lzh"_qs));
+        QVERIFY(root::problem(dir.filePath(u"nowhere"_qs)).contains(dir.filePath(u"nowhere"_qs)));
+        QVERIFY(QDir(dir.path()).mkdir(u"lzh"_qs));
+        QVERIFY(root::problem(dir.path()).isEmpty());
+        QVERIFY(root::set(dir.path()));
+        QVERIFY(root::dir().endsWith(u'/'));
+        QCOMPARE(root::meeting(QString::fromUtf8("東京"), u"3"_qs), root::dir() + QString::fromUtf8("開催場/東京/3/"));
+        QCOMPARE(root::resolve(u"kishu.dat"_qs), root::dir() + u"kishu.dat");
+        QCOMPARE(root::resolve(u"/abs/kishu.dat"_qs), u"/abs/kishu.dat"_qs);
+        QCOMPARE(QDir::currentPath() + u'/', root::dir());
     }
 };
 

@@ -1,0 +1,486 @@
+#include "datastore/codetables.h"
+#include "datastore/horsefile.h"
+#include "datastore/people.h"
+#include "datastore/racecard.h"
+#include "datastore/racecourse.h"
+#include "datastore/results.h"
+#include "datastore/settingsfile.h"
+#include "datastore/standardtime.h"
+#include "platform/cp932.h"
+#include "platform/datatree.h"
+#include "support/recordbuffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ts;
+using fixture::RecordBuffer;
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// A scratch file opened as a RecordFile.
+struct Scratch {
+    QTemporaryDir dir;
+    RecordFile file;
+    const RecordFile& write(const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(u"f"_qs);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write fixture");
+        f.close();
+        if (!file.open(path))
+            qFatal("cannot open fixture");
+        return file;
+    }
+};
+
+// A card file whose races have the given field sizes.
+QByteArray cardBytes(const QList<int>& runners)
+{
+    QByteArray all;
+    for (int n : runners) {
+        RecordBuffer r(card::RecordSize);
+        r.put(card::Course, u"05"_qs);
+        r.putNumber(card::Runners, n);
+        all += r.bytes();
+    }
+    return all;
+}
+
+QByteArray person(const people::Layout& l, const char* code, const char* family, const char* given, const char* kind)
+{
+    RecordBuffer r(l.recordSize);
+    r.put(l.code, QString::fromUtf8(code));
+    r.put(l.name, QString::fromUtf8(family));
+    r.put(l.givenName, QString::fromUtf8(given));
+    r.put(l.kind, QString::fromUtf8(kind));
+    return r.bytes();
+}
+
+} // namespace
+
+class TstDatastore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void racecourseNames_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("view");   // compared as text
+        QTest::addColumn<QString>("orEmpty");
+        QTest::newRow("01") << u"01"_qs << u8("札幌") << u8("札幌");
+        QTest::newRow("05") << u"05"_qs << u8("東京") << u8("東京");
+        QTest::newRow("10") << u"10"_qs << u8("小倉") << u8("小倉");
+        QTest::newRow("12") << u"12"_qs << u8("他場") << QString();
+        QTest::newRow("blank-led 5") << u" 5"_qs << u8("他場") << QString();
+        QTest::newRow("empty") << QString() << u8("他場") << QString();
+    }
+    void racecourseNames()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, view);
+        QFETCH(QString, orEmpty);
+        QCOMPARE(racecourseName(code), view);
+        QCOMPARE(racecourseNameOrEmpty(code), orEmpty);
+    }
+
+    void racecourseByNumber()
+    {
+        // The unpacking windows compare the code as a number.
+        QCOMPARE(racecourseNameByNumber(parseNumber(" 5")), u8("東京"));
+        QCOMPARE(racecourseNameByNumber(parseNumber("05")), u8("東京"));
+        QCOMPARE(racecourseNameByNumber(parseNumber("12")), u8("他場"));
+        QCOMPARE(racecourseNameByNumber(parseNumber("x1")), u8("他場"));
+        QCOMPARE(racecourses()[8].button, "Hansin");
+    }
+
+    void categories_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("board");
+        QTest::newRow("11") << u"11"_qs << u8("３歳指定") << u8("3歳指定");
+        QTest::newRow("12") << u"12"_qs << u8("４歳指定") << u8("4歳指定");
+        QTest::newRow("13") << u"13"_qs << u8("４歳以上") << u8("4歳以上");
+        QTest::newRow("14") << u"14"_qs << u8("５歳以上") << u8("5歳以上");
+        QTest::newRow("18") << u"18"_qs << u8("　障害") << u8("　障害 ");
+        QTest::newRow("19") << u"19"_qs << u8("　障害") << u8("　障害 ");
+        QTest::newRow("15 arab") << u"15"_qs << u8("　アラブ") << u8(" アラブ");
+        QTest::newRow("blank arab") << u"  "_qs << u8("　アラブ") << u8(" アラブ");
+    }
+    void categories()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, card);
+        QFETCH(QString, board);
+        QCOMPARE(categoryText(code, Wording::Card), card);
+        QCOMPARE(categoryText(code, Wording::Board), board);
+    }
+
+    void classes_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("11 005") << u"11"_qs << u"005"_qs << u8("500万以下") << u8("５００万以下");
+        QTest::newRow("11 015 invalid at 87") << u"11"_qs << u"015"_qs << QString() << QString();
+        QTest::newRow("12 015") << u"12"_qs << u"015"_qs << u8("1500万以下") << u8("１５００万以下");
+        QTest::newRow("13 701") << u"13"_qs << u"701"_qs << u8("新馬") << u8("新馬");
+        QTest::newRow("14 701 invalid at 93") << u"14"_qs << u"701"_qs << QString() << QString();
+        QTest::newRow("14 999") << u"14"_qs << u"999"_qs << u8("オープン") << u8("オープン");
+        QTest::newRow("13 703") << u"13"_qs << u"703"_qs << u8("未勝利") << u8("未勝利");
+        QTest::newRow("12 702") << u"12"_qs << u"702"_qs << u8("未出走") << u8("未出走");
+        QTest::newRow("13 009") << u"13"_qs << u"009"_qs << u8("900万以下") << u8("９００万以下");
+        QTest::newRow("18 999 steeplechase") << u"18"_qs << u"999"_qs << QString() << QString();
+        QTest::newRow("13 unknown") << u"13"_qs << u"123"_qs << QString() << QString();
+    }
+    void classes()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QString, results);
+        QCOMPARE(classText(category, code, Wording::Card), text);
+        QCOMPARE(classText(category, code, Wording::Board), text);
+        QCOMPARE(classText(category, code, Wording::Results), results);
+    }
+
+    void tracksAndRules_data()
+    {
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("results");
+        QTest::addColumn<int>("surface");
+        QTest::newRow("11") << u"11"_qs << u8("芝左") << u8("芝  左") << u8(" 芝   左") << int(Surface::Turf);
+        QTest::newRow("16") << u"16"_qs << u8("芝左") << u8("芝  左") << u8(" 芝   左") << int(Surface::Turf);
+        QTest::newRow("17") << u"17"_qs << u8("芝右") << u8("芝  右") << u8(" 芝   右") << int(Surface::Turf);
+        QTest::newRow("22") << u"22"_qs << u8("芝右") << u8("芝  右") << u8(" 芝   右") << int(Surface::Turf);
+        QTest::newRow("23") << u"23"_qs << u8("ダ左") << u8("ﾀﾞｰﾄ左") << u8("ダート左") << int(Surface::Dirt);
+        QTest::newRow("24") << u"24"_qs << u8("ダ右") << u8("ﾀﾞｰﾄ右") << u8("ダート右") << int(Surface::Dirt);
+        QTest::newRow("25") << u"25"_qs << QString() << QString() << QString() << int(Surface::Other);
+        QTest::newRow("51") << u"51"_qs << QString() << QString() << QString() << int(Surface::Other);
+        QTest::newRow("1") << u"1 "_qs << QString() << QString() << QString() << int(Surface::Other);
+    }
+    void tracksAndRules()
+    {
+        QFETCH(QString, track);
+        QFETCH(QString, card);
+        QFETCH(QString, board);
+        QFETCH(QString, results);
+        QFETCH(int, surface);
+        QCOMPARE(trackText(track, Wording::Card), card);
+        QCOMPARE(trackText(track, Wording::Board), board);
+        QCOMPARE(trackText(track, Wording::Results), results);
+        QCOMPARE(int(surfaceOf(track)), surface);
+    }
+
+    void smallTables()
+    {
+        QCOMPARE(weightRuleText(u"1"_qs, Wording::Card), u8("ハンデ"));
+        QCOMPARE(weightRuleText(u"1"_qs, Wording::Board), u8("ﾊﾝﾃﾞ"));
+        QCOMPARE(weightRuleText(u"4"_qs, Wording::Board), u8("定量"));
+        QCOMPARE(weightRuleText(u"5"_qs, Wording::Card), QString());
+        QCOMPARE(sexText(u"3"_qs), u8("騙"));
+        QCOMPARE(sexText(u"0"_qs), u"  "_qs);
+        QCOMPARE(coatShort(4), u8("黒鹿"));
+        QCOMPARE(coatShort(12), QString());
+        QCOMPARE(coatLong(u"04"_qs), u8("黒鹿毛"));
+        QCOMPARE(coatLong(u"12"_qs), QString());
+        QCOMPARE(coatLong(u" 4"_qs), QString());
+        QCOMPARE(weatherText(u"4"_qs), u8("小雨"));
+        QCOMPARE(weatherText(u"7"_qs), QString());
+        QCOMPARE(goingText(u"2"_qs), u8("稍重"));
+        QCOMPARE(goingShort(u"2"_qs), u8("梢"));
+        QCOMPARE(goingShort(u"4"_qs), u8("不"));
+        QCOMPARE(horseClassText(u"999"_qs, u"51"_qs), u8("障害"));
+        QCOMPARE(horseClassText(u"005"_qs, u"11"_qs), u8("500万"));
+        QCOMPARE(horseGradeText(u"F"_qs), u8("平場"));
+        QCOMPARE(horseGradeText(u"D"_qs), u8("ＯＰ"));
+        QCOMPARE(pastRunClassText(u"999"_qs, u"E"_qs), u8("特別競争"));
+        QCOMPARE(pastRunClassText(u"999"_qs, u"X"_qs), u8("オープン"));
+        QCOMPARE(pastRunClassText(u"999"_qs, u"D"_qs), u8("オープン"));
+        QCOMPARE(pastRunClassText(u"123"_qs, u"A"_qs), QString());
+        QCOMPARE(pastRunTrackText(u"23"_qs), u8("ダ左"));
+        QCOMPARE(pastRunTrackText(u"51"_qs), u8("障害"));
+        QCOMPARE(winGradeText(u"_"_qs), u8("一般"));
+        QCOMPARE(winGradeText(u"F"_qs), QString());
+        QCOMPARE(affiliationText(u"3"_qs), u8("招待"));
+        QCOMPARE(affiliationText(u"4"_qs), QString());
+    }
+
+    void raceCardFields()
+    {
+        RecordBuffer r(card::RecordSize);
+        r.put(card::Course, u"06"_qs);
+        r.put(card::Year, u"96"_qs);
+        r.put(card::Kai, u"3"_qs);
+        r.put(card::Nithi, u"5"_qs);
+        r.put(card::RaceName, u8("有馬記念グランプリ"));
+        r.put(card::Category, u"14"_qs);
+        r.put(card::WeightRule, u"4"_qs);
+        r.put(card::Class11, u"005"_qs);
+        r.put(card::Class14, u"999"_qs);
+        r.putNumber(card::Distance, 2500);
+        r.put(card::Track, u"17"_qs);
+        r.putNumber(card::Runners, 16);
+        r.put(card::Sex, u"2"_qs, card::entryBase(1, 16));
+        r.putNumber(card::Weight, 555, card::entryBase(1, 16));
+        r.put(card::JockeyCode, u"0123"_qs, card::entryBase(1, 16));
+        r.put(card::TrainerCode, u"4567"_qs, card::entryBase(1, 16));
+        Scratch s;
+        const RecordFile& f = s.write(r.bytes());
+        const auto h = card::readHeader(f, 1);
+        QCOMPARE(h.course, u"06"_qs);
+        QCOMPARE(h.name, u8("有馬記念グランプリ") + u"   "_qs); // 12 characters: padded with half-width blanks
+        QCOMPARE(h.classCode, u"999"_qs); // category 14 reads position 93
+        QCOMPARE(h.distance, u"2500"_qs);
+        QCOMPARE(h.runners, 16);
+        QCOMPARE(f.text(card::RaceName7, card::raceBase(1)), u8("有馬記念グラン"));
+        const auto e = card::readEntry(f, 1, 16);
+        QCOMPARE(e.sex, u"2"_qs);
+        QCOMPARE(e.weight, u"555"_qs);
+        QCOMPARE(e.weightKg + u'.' + e.weightTenths, u"55.5"_qs);
+        QCOMPARE(e.jockeyCode, u"0123"_qs);
+        QCOMPARE(e.trainerCode, u"4567"_qs);
+        QCOMPARE(card::entryBase(1, 18) + card::TrainerCode.pos + 3, 582); // entry 18 ends at 582
+    }
+
+    void horseRecordIndex()
+    {
+        Scratch s;
+        const RecordFile& f = s.write(cardBytes({16, 14, 12}));
+        QCOMPARE(card::horseIndex(f, 1, 1), 0);
+        QCOMPARE(card::horseIndex(f, 3, 1), 30);
+        QCOMPARE(card::horseIndex(f, 2, 14), 29);
+        QCOMPARE(horse::runBase(30, 1) + horse::RunCourse.pos, 30 * 1825 + 638);
+    }
+
+    void racesPresent_data()
+    {
+        QTest::addColumn<int>("races");
+        QTest::addColumn<QList<bool>>("present"); // races 9 to 12
+        QTest::newRow("8 races") << 8 << QList<bool>{false, false, false, false};
+        QTest::newRow("9 races") << 9 << QList<bool>{true, false, false, false};
+        QTest::newRow("11 races") << 11 << QList<bool>{true, true, true, false};
+        QTest::newRow("12 races") << 12 << QList<bool>{true, true, true, true};
+    }
+    void racesPresent()
+    {
+        QFETCH(int, races);
+        QFETCH(QList<bool>, present);
+        Scratch s;
+        const RecordFile& f = s.write(cardBytes(QList<int>(races, 10)));
+        for (int r = 1; r <= 8; ++r)
+            QVERIFY(card::boardHasRace(f, r));
+        for (int r = 9; r <= 12; ++r)
+            QCOMPARE(card::boardHasRace(f, r), present[r - 9]);
+        QVERIFY(!card::boardHasRace(f, 13));
+    }
+
+    void truncatedAndForeignCards()
+    {
+        // A card cut inside race 2 and a record of garbage: defaults, no out-of-range read.
+        Scratch s;
+        QByteArray bytes = cardBytes({12, 10}).left(card::RecordSize + 100);
+        bytes.replace(card::RecordSize + card::Runners.pos - 1, 2, "x9");
+        const RecordFile& f = s.write(bytes);
+        QCOMPARE(card::runnersOf(f, 2), 0);
+        QCOMPARE(card::runnersOf(f, 5), 0);
+        const auto h = card::readHeader(f, 7);
+        QCOMPARE(h.runners, 0);
+        QCOMPARE(h.name, QString());
+        QCOMPARE(card::readEntry(f, 2, 18).jockeyCode, QString());
+        QCOMPARE(card::horseIndex(f, 4, 1), 12);
+
+        Scratch big;
+        const RecordFile& g = big.write(cardBytes({99}));
+        QCOMPARE(card::runnersOf(g, 1), 18); // never more entries than a record holds
+    }
+
+    void horseFields()
+    {
+        RecordBuffer r(horse::RecordSize);
+        r.put(horse::Name, u8("サクラローレル"));
+        r.put(horse::Coat, u"03"_qs);
+        r.put(horse::Dam, u8("ローラローラ"));
+        r.putNumber(digits(0, 3), 3, horse::statsBase(0, 18));
+        r.putNumber(digits(3, 3), 2, horse::statsBase(0, 18));
+        r.putNumber(digits(6, 3), 1, horse::statsBase(0, 18));
+        r.putNumber(digits(9, 3), 4, horse::statsBase(0, 18));
+        const qint64 run2 = horse::runBase(0, 2);
+        r.put(horse::RunOtherHorse, u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ"), run2);
+        r.put(horse::RunJockey, u8("ﾖｺﾔﾏﾉﾘﾋﾛ"), run2);
+        r.put(horse::RunTime, u"1342"_qs, run2);
+        Scratch s;
+        const RecordFile& f = s.write(r.bytes());
+        QCOMPARE(f.text(horse::Name), u8("サクラローレル") + u"  "_qs);
+        QCOMPARE(f.text(horse::Dam).trimmed(), u8("ローラローラ"));
+        QCOMPARE(horse::counts(f, horse::statsBase(0, 18)), (std::array<int, 4>{3, 2, 1, 4}));
+        QCOMPARE(horse::counts(f, horse::statsBase(0, 1)), (std::array<int, 4>{0, 0, 0, 0})); // blanks read 0
+        QCOMPARE(f.text(horse::RunOtherHorse9, run2), u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ").left(9));
+        QCOMPARE(f.text(horse::RunJockey7, run2), u8("ﾖｺﾔﾏﾉﾘﾋ"));
+        QCOMPARE(f.number(horse::RunTimeSec, run2).value_or(-1), 34);
+        // A file that ends inside a run: the fields beyond it read as nothing.
+        Scratch cut;
+        const RecordFile& g = cut.write(r.bytes().left(int(run2 + horse::RunBodyWeight.pos - 1)));
+        QVERIFY(g.eofAt(run2 + horse::RunBodyWeight.pos));
+        QVERIFY(!g.number(horse::RunBodyWeight, run2));
+        QCOMPARE(g.number(horse::RunTimeMin, run2).value_or(-1), 1);
+    }
+
+    void payouts()
+    {
+        RecordBuffer r(results::RecordSize);
+        r.putNumber(results::WinHorse, 7);
+        r.putNumber(results::WinPay, 340);
+        r.putNumber(results::Win2Horse, 0);
+        for (int i = 0; i < 3; ++i) {
+            r.putNumber(results::PlaceHorse[std::size_t(i)], i + 1);
+            r.putNumber(results::PlacePay[std::size_t(i)], 100 + i);
+        }
+        r.putNumber(results::WakuA, 3);
+        r.putNumber(results::WakuB, 5);
+        r.putNumber(results::WakuPay, 1230);
+        r.putNumber(results::Waku2A, 0);
+        r.putNumber(results::UmaA, 4);
+        r.putNumber(results::UmaB, 7);
+        r.putNumber(results::UmaPay, 5680);
+        r.putNumber(results::Uma2A, 7);
+        r.putNumber(results::Uma2B, 9);
+        r.putNumber(results::Uma2Pay, 4210);
+        QByteArray day = r.bytes();
+        RecordBuffer deadHeat(results::RecordSize);
+        deadHeat.putNumber(results::WinHorse, 2);
+        deadHeat.putNumber(results::Win2Horse, 5);
+        deadHeat.putNumber(results::Win2Pay, 480);
+        day += deadHeat.bytes();
+        Scratch s;
+        const RecordFile& f = s.write(day + QByteArray(200, ' '));
+        const auto p = results::readPayouts(&f, 1);
+        QVERIFY(p);
+        QCOMPARE(p->win.size(), 1u);
+        QCOMPARE(p->win[0].pay, u"0000340"_qs);
+        QCOMPARE(p->place.size(), 3u);
+        QCOMPARE(p->bracket.size(), 1u);
+        QCOMPARE(p->quinella.size(), 2u);
+        QCOMPARE(p->quinella[1].first + u'-' + p->quinella[1].second, u"07-09"_qs);
+        QCOMPARE(p->quinella[0].pay, u"00005680"_qs);
+        const auto two = results::readPayouts(&f, 2);
+        QVERIFY(two);
+        QCOMPARE(two->win.size(), 2u);
+        QCOMPARE(two->win[1].first, u"05"_qs);
+        QVERIFY(!results::readPayouts(&f, 3)); // the file ends inside record 3's payouts
+        QVERIFY(!results::readPayouts(nullptr, 1));
+    }
+
+    void peopleLookup()
+    {
+        const QByteArray jockeys = person(people::Jockey, "0101", "武", "豊", "2")
+                                   + person(people::Jockey, "0202", "岡部", "幸雄", "1")
+                                   + person(people::Jockey, "0101", "松永", "幹夫", "2") // duplicate: the later wins
+                                   + person(people::Jockey, "0303", "デザーモ", "", "3")
+                                   + person(people::Jockey, "0404", "謎", "", "7")
+                                   + person(people::Jockey, "0505", "半端", "", "1").left(500); // partial record
+        Scratch s;
+        const RecordFile& f = s.write(jockeys);
+        QCOMPARE(people::recordCount(f, people::Jockey), 5);
+        QCOMPARE(people::find(f, people::Jockey, "0101").value_or(-1), 2 * people::Jockey.recordSize);
+        QVERIFY(!people::find(f, people::Jockey, "0505"));
+        QCOMPARE(people::boardJockeyName(f, "0101"), u8("松永") + u" "_qs + u8("幹夫")); // three characters, blank included
+        QCOMPARE(people::boardJockeyName(f, "0202"), u8("岡部") + u" "_qs + u8("幸雄"));
+        QCOMPARE(people::boardJockeyName(f, "0303"), u8("デザーモ") + u" "_qs);
+        QCOMPARE(people::boardJockeyName(f, "9999"), u8("－－－－－"));
+        QCOMPARE(people::boardJockeyName(f, "0404"), u8("－－－－－"));
+        QCOMPARE(people::fullName(f, people::Jockey, *people::find(f, people::Jockey, "0202")),
+                 u8("岡部") + u" "_qs + u8("　幸雄") + u" "_qs);
+
+        const QByteArray trainers = person(people::Trainer, "1001", "藤沢", "和雄", "1")
+                                    + person(people::Trainer, "1002", "伊藤", "雄二", "2")
+                                    + person(people::Trainer, "1003", "招待", "", "3")
+                                    + person(people::Trainer, "1004", "不明", "", "9");
+        Scratch t;
+        const RecordFile& g = t.write(trainers);
+        QCOMPARE(people::boardTrainer(g, "1001").affiliation, u8("東"));
+        QCOMPARE(people::boardTrainer(g, "1002").affiliation, u8("西"));
+        QCOMPARE(people::boardTrainer(g, "1003").affiliation, u8("招"));
+        QCOMPARE(people::boardTrainer(g, "1004").name, u"      "_qs);
+        QCOMPARE(people::boardTrainer(g, "1004").affiliation, u8("－"));
+        QCOMPARE(people::boardTrainer(g, "0000").name, u8("－－－－－"));
+        QCOMPARE(people::boardTrainer(g, "0000").affiliation, u8("－"));
+    }
+
+    void standardTime_data()
+    {
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("distance");
+        QTest::addColumn<int>("position"); // -1: no standard time
+        QTest::newRow("東京 turf 1500") << u"05"_qs << u"11"_qs << u"1500"_qs << 651;
+        QTest::newRow("札幌 dirt 1000") << u"01"_qs << u"23"_qs << u"1000"_qs << 1;
+        QTest::newRow("小倉 turf 3600") << u"10"_qs << u"22"_qs << u"3600"_qs << 9 * 145 + 28 * 5 + 1;
+        QTest::newRow("dirt 2000 has no cell") << u"05"_qs << u"24"_qs << u"2000"_qs << -1;
+        QTest::newRow("turf 2000") << u"05"_qs << u"17"_qs << u"2000"_qs << 4 * 145 + 19 * 5 + 1;
+        QTest::newRow("steeplechase") << u"05"_qs << u"51"_qs << u"3000"_qs << -1;
+        QTest::newRow("course 11") << u"11"_qs << u"11"_qs << u"1600"_qs << -1;
+        QTest::newRow("course blank") << u"  "_qs << u"11"_qs << u"1600"_qs << -1;
+        QTest::newRow("distance not digits") << u"05"_qs << u"11"_qs << u"16a0"_qs << -1;
+    }
+    void standardTime()
+    {
+        QFETCH(QString, course);
+        QFETCH(QString, track);
+        QFETCH(QString, distance);
+        QFETCH(int, position);
+        QByteArray table;
+        for (int cell = 0; cell < 10 * 29; ++cell)
+            table += QByteArray::number(10000 + cell);
+        Scratch s;
+        const RecordFile& f = s.write(table);
+        const auto t = standard::lookup(f, course, track, distance);
+        if (position < 0) {
+            QVERIFY(!t);
+        } else {
+            QVERIFY(t);
+            QCOMPARE(*t, 10000 + (position - 1) / 5);
+        }
+    }
+
+    void settingsFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(root::set(dir.path()));
+        const QString ini = dir.filePath(u"Kishu.ini"_qs);
+        QVERIFY(settings::write(ini, u"kishu.dat"_qs, settings::KishuPadding));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kishu.dat") + QByteArray(56, ' ') + "\r\n");
+        QCOMPARE(settings::readField(ini)->size(), 40);
+        QCOMPARE(*settings::readPath(ini), root::dir() + u"kishu.dat");
+
+        // A longer path is written whole but read back to 40 characters only.
+        const QString longPath = u"/data/"_qs + QString(40, u'x');
+        QVERIFY(settings::write(ini, longPath, settings::ChouPadding));
+        QCOMPARE(*settings::readPath(ini), longPath.left(40));
+
+        // Full-width characters count as one character each.
+        QVERIFY(settings::write(ini, u8("騎手/一覧.dat"), settings::KishuPadding));
+        QCOMPARE(settings::readField(ini)->left(9), u8("騎手/一覧.dat"));
+
+        // A short hand-written file; a missing one.
+        QFile hand(ini);
+        QVERIFY(hand.open(QIODevice::WriteOnly));
+        hand.write("/srv/kishu.dat\n");
+        hand.close();
+        QCOMPARE(*settings::readPath(ini), u"/srv/kishu.dat"_qs);
+        QVERIFY(!settings::readPath(dir.filePath(u"Chou.ini"_qs)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDatastore)
+#include "tst_datastore.moc"
