@@ -21,6 +21,13 @@ const RecordFile* FileTable::file(int n) const
     return m_files[n].get();
 }
 
+const RecordFile& FileTable::at(int n) const
+{
+    static const RecordFile closed;
+    const RecordFile* f = file(n);
+    return f ? *f : closed;
+}
+
 void FileTable::close(int n)
 {
     if (n >= 1 && n <= MaxNo)

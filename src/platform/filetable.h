@@ -27,6 +27,8 @@ public:
     bool open(int n, const QString& path);
     // Null when nothing is open under n.
     const RecordFile* file(int n) const;
+    // The file under n, or a closed file whose every read fails when nothing is open there.
+    const RecordFile& at(int n) const;
     bool isOpen(int n) const { return file(n) != nullptr; }
     void close(int n);
     void closeAll();

@@ -1,7 +1,102 @@
+// turfscan: the windowed program. Checks the data root, makes it the working directory and starts
+// the shell.
+#include "platform/datatree.h"
+#include "platform/ui/appicon.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/messages.h"
+#include "shell/ui/shell.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char* const Description =
+    "ターフスキャン Ver.1.5: race-day analysis and prediction for JRA racing.\n"
+    "\n"
+    "The data root holds lzh/ (downloaded archives, put there by you), 開催場/ and 成績/\n"
+    "(the filed race days and results, created at start), Kishu.ini and Chou.ini (the paths\n"
+    "of the jockey and trainer files), 基準Ｔ.yes (standard times) and ﾀｰﾌｽｷｬﾝ.hlp (help).\n"
+    "It is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan, and must exist with its lzh/\n"
+    "folder. The program runs in the data root as its working directory.";
+
+void printErr(const QString& text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
+    std::fputc('\n', stderr);
+}
+
+// Without a display the windowed application cannot start, but --help and the data-root check
+// should still answer on the terminal.
+bool displayAvailable(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0)
+            return true;
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// On stderr, and in a message box when there is a screen to show it on.
+int fail(const QString& message, bool gui)
+{
+    printErr(message);
+    if (gui)
+        ts::ui::warn(nullptr, message);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    const bool gui = displayAvailable(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (gui)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("turfscan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.5"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Use DIR as the data root."),
+                                        QStringLiteral("DIR"));
+    parser.addOption(rootOption);
+    if (!parser.parse(app->arguments())) {
+        printErr(parser.errorText() + u'\n' + parser.helpText());
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printErr(u"unexpected argument: " + parser.positionalArguments().constFirst() + u'\n' + parser.helpText());
+        return 2;
+    }
+
+    if (gui) {
+        QApplication::setWindowIcon(ts::ui::appIcon());
+        ts::ui::installFontSubstitutions();
+    }
+    const QString dir = ts::root::choose(parser.value(rootOption));
+    const QString problem = ts::root::problem(dir);
+    if (!problem.isEmpty())
+        return fail(problem, gui);
+    if (!ts::root::set(dir))
+        return fail(QString::fromUtf8("データフォルダ %1 を作業フォルダにできません。").arg(dir), gui);
+    if (!gui) {
+        printErr(QStringLiteral("turfscan needs a display (DISPLAY or WAYLAND_DISPLAY); none is set."));
+        return 1;
+    }
+
+    ts::shell::start();
+    return QCoreApplication::exec();
 }

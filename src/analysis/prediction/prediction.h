@@ -48,6 +48,10 @@ struct Result {
 };
 
 // Runs the prediction for `race` of the open day from the card, horse and standard-time files.
+// A run whose needed fields hold no digits scores 0 in a cream cell; a blank track is a run that is
+// not there (empty cell), a track code of other digits a steeplechase ("障害"). A ranking places only
+// runners valued 1 to 190, each once, the lower number first on a tie; the places left stay NoRunner
+// and give no mark.
 Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile& standard, int race);
 
 // Half to even, as every rounding of the prediction and the details windows.

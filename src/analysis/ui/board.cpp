@@ -1,5 +1,19 @@
 #include "analysis/ui/board.h"
 
+#include "analysis/ui/form14.h"
+
+#include <QPointer>
+
 namespace ts::board {
-void show() {}
+
+void show()
+{
+    static QPointer<Form14> board;
+    if (!board)
+        board = new Form14;
+    board->show();
+    board->raise();
+    board->activateWindow();
 }
+
+} // namespace ts::board

@@ -1,6 +1,315 @@
-#include "analysis/ui/details.h"
+#include "analysis/ui/form10.h"
 
-// Stand-in until the window is built.
-namespace ts::details {
-void showResults(const RaceView&) {}
+#include "analysis/ui/details.h"
+#include "datastore/codetables.h"
+#include "datastore/racecard.h"
+#include "datastore/results.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+namespace ts {
+
+namespace {
+
+using ui::Spec;
+
+const QColor LightGreen(128, 255, 128);
+const QColor Yellow(255, 255, 0);
+const QColor LightYellow(255, 255, 128);
+const QColor Blue(0, 0, 255);
+
+constexpr ui::FontSpec Normal{ui::Mincho, 9.75, true};
+constexpr ui::FontSpec Large{ui::Mincho, 12, true};
+constexpr ui::FontSpec Title{ui::Mincho, 12.75, true};
+
+constexpr unsigned Plain = ui::Center;
+constexpr unsigned Boxed = ui::Center | ui::Border | ui::Opaque;
+
+Spec label(const QString& name, int left, int top, int width, int height, const char* text = "",
+           ui::FontSpec font = Normal, unsigned flags = Plain)
+{
+    return {ui::Kind::Label, name, left, top, width, height, QString::fromUtf8(text), font, {}, {}, flags};
 }
+Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
+           ui::FontSpec font = Normal, unsigned flags = Plain)
+{
+    return label(QString::fromUtf8(name), left, top, width, height, text, font, flags);
+}
+
+struct CellColumn {
+    const char* name;
+    int left, width;
+    QColor bg, fg;
+};
+
+// The cells of one finishing-table row, in the order of Form10::Cell.
+const std::array<CellColumn, Form10::CellCount>& cellColumns()
+{
+    static const std::array<CellColumn, Form10::CellCount> columns = {{
+        {"Chaku", 0, 255, Yellow, Qt::black},        {"Waku", 240, 255, Qt::white, Qt::black},
+        {"UmaB", 480, 255, Yellow, Qt::black},       {"Bamei", 720, 1965, LightGreen, Qt::black},
+        {"Sei", 2670, 255, LightYellow, Qt::black},  {"Nenrei", 2910, 495, LightYellow, Qt::black},
+        {"Seki", 3390, 405, LightYellow, Qt::black}, {"Kishu", 3780, 885, LightYellow, Qt::black},
+        {"Cho", 4650, 885, LightYellow, Qt::black},  {"Ninki", 5520, 435, Blue, Yellow},
+        {"Tim", 5940, 795, Yellow, Qt::black},       {"Tuka1", 6720, 255, Blue, Yellow},
+        {"Tuka2", 6960, 255, Blue, Yellow},          {"Tuka3", 7200, 255, Blue, Yellow},
+        {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Qt::black},
+        {"Juryo", 8190, 465, LightYellow, Qt::black},
+    }};
+    return columns;
+}
+
+// An extra 30 twips after every fifth row.
+constexpr int rowTop(int p) { return 960 + (p - 1) * 210 + 30 * ((p - 1) / 5); }
+
+void addRow(std::vector<Spec>& specs, int p, int left, int top)
+{
+    const QString frame = ui::member("Frame1", p);
+    specs.push_back({ui::Kind::Frame, frame, left, top, 8655, 225, {}, {}, {}, LightGreen});
+    for (const CellColumn& c : cellColumns()) {
+        Spec s = label(ui::member(c.name, p), c.left, 0, c.width, 225, "", Normal, Boxed);
+        s.fg = c.fg;
+        s.bg = c.bg;
+        s.parent = frame;
+        specs.push_back(s);
+    }
+}
+
+std::vector<Spec> specs()
+{
+    std::vector<Spec> s = {
+        label("Tukihi", 60, 60, 1065, 225),
+        label("DaiKai", 1140, 30, 1035, 225),
+        label("Daimei", 2250, 30, 6345, 285, "", Title),
+        label("KaiNiti", 60, 270, 1665, 225),
+        label("Jouken", 1740, 270, 1155, 225),
+        label("Class", 2910, 270, 1425, 225),
+        label("Teiryo", 4320, 270, 645, 225),
+        label("Corce", 4950, 270, 1665, 225),
+        label("Tenko", 6600, 270, 2085, 225),
+        label("Label10", 60, 480, 795, 225, "賞金"),
+    };
+    struct Heading {
+        const char* group;
+        int index, left, width;
+        const char* text;
+    };
+    const Heading headings[] = {
+        {"Label15", 0, 30, 255, "着"},      {"Label15", 1, 270, 255, "枠"},
+        {"Label15", 2, 510, 255, "馬"},     {"Label15", 4, 750, 1965, " 馬名"},
+        {"Label15", 20, 2700, 255, "性"},   {"Label15", 21, 2940, 495, "年齢"},
+        {"Label15", 22, 3420, 405, "斤量"}, {"Label15", 23, 3810, 885, "騎手"},
+        {"Label13", 30, 4680, 885, "調教師"}, {"Label15", 28, 5520, 435, "人気"},
+        {"Label15", 25, 5970, 795, "タイム"}, {"Label15", 24, 6750, 975, "通過順位"},
+        {"Label15", 26, 7710, 525, "後3F"}, {"Label15", 27, 8220, 465, "重量"},
+    };
+    for (const Heading& h : headings)
+        s.push_back(label(ui::member(h.group, h.index), h.left, 750, h.width, 225, h.text, Normal, Plain | ui::Border));
+
+    addRow(s, 0, 60, 6240);
+    for (int p = 1; p <= card::MaxRunners; ++p)
+        addRow(s, p, 30, rowTop(p));
+
+    // Payouts: numbers at 12 pt, amounts at 9.75 pt.
+    auto number = [](const char* group, int i, int left, int top, int width) {
+        return label(ui::member(group, i), left, top, width, 270, "", Large);
+    };
+    auto amount = [](const char* group, int i, int left, int top, int width) {
+        return label(ui::member(group, i), left, top, width, 225);
+    };
+    s.push_back(label("Label1", 30, 4950, 615, 270, "単勝", Large));
+    for (int i = 0; i < 2; ++i) {
+        s.push_back(number("TanA", 2 * i + 1, 60, 5250 + 300 * i, 615));
+        s.push_back(amount("TanA", 2 * i + 2, 660, 5310 + 300 * i, 915));
+    }
+    s.push_back(label("Label5", 1620, 4980, 300, 270, "複", Large));
+    s.push_back(label(ui::member("Label4", 0), 1620, 5310, 300, 270, "勝", Large));
+    s.push_back(label(ui::member("Label4", 1), 1620, 5640, 300, 270, "式", Large));
+    for (int i = 0; i < 4; ++i) {
+        s.push_back(number("Fuku", 2 * i + 1, 1920, 4950 + 270 * i, 495));
+        s.push_back(amount("Fuku", 2 * i + 2, 2610, 5010 + 270 * i, 855));
+    }
+    s.push_back(label("Label3", 3600, 4980, 1425, 270, "枠番連勝式", Large));
+    s.push_back(label("Label2", 5760, 4980, 1365, 270, "馬番連勝式", Large));
+    for (int i = 0; i < 2; ++i) {
+        s.push_back(number("WakuA", 3 * i + 1, 3660, 5310 + 330 * i, 225));
+        s.push_back(number("WakuA", 3 * i + 2, 4110, 5310 + 330 * i, 225));
+        s.push_back(amount("WakuA", 3 * i + 3, 4380, 5370 + 330 * i, 1215));
+        s.push_back(number("UmaA", 3 * i + 1, 5760, 5370 + 300 * i, 375));
+        s.push_back(number("UmaA", 3 * i + 2, 6420, 5370 + 300 * i, 375));
+        s.push_back(amount("UmaA", 3 * i + 3, 6900, 5400 + 330 * i, 1485));
+    }
+    return s;
+}
+
+// The rules and the thick dashes between paired numbers.
+void drawLines(ui::Canvas& c)
+{
+    c.line(0, 960, 6840, 960, Qt::black);
+    c.line(0, 720, 6840, 720, Qt::black);
+    c.line(30, 4920, 6870, 4920, Qt::black);
+    c.line(0, 720, 0, 4890, Qt::black);
+    c.setLineWidth(3);
+    c.line(3930, 5430, 4050, 5430, Qt::black);
+    c.line(3930, 5760, 4050, 5760, Qt::black);
+    c.line(6210, 5790, 6330, 5790, Qt::black);
+    c.line(6210, 5460, 6330, 5460, Qt::black);
+    c.setLineWidth(1);
+}
+
+// A field shown as a number: without leading zeros, empty when it holds no digits.
+QString asNumber(std::optional<int> v) { return v ? QString::number(*v) : QString(); }
+
+QString yen(const QString& digits) { return QString(u'¥') + digits; }
+
+} // namespace
+
+Form10::Form10(const RaceView& race, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"Form10"_qs);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setFont(ui::font(ui::Mincho, 9.75));
+    ui::setColors(this, Qt::black, LightGreen);
+    ui::setFixedTwips(this, 8685, 5895);
+    auto* canvas = new ui::Canvas(this, LightGreen);
+    drawLines(*canvas);
+
+    const ui::Controls c = ui::build(this, specs());
+    Tukihi = c.get<QLabel>("Tukihi");
+    DaiKai = c.get<QLabel>("DaiKai");
+    Daimei = c.get<QLabel>("Daimei");
+    KaiNiti = c.get<QLabel>("KaiNiti");
+    Jouken = c.get<QLabel>("Jouken");
+    Class = c.get<QLabel>("Class");
+    Teiryo = c.get<QLabel>("Teiryo");
+    Corce = c.get<QLabel>("Corce");
+    Tenko = c.get<QLabel>("Tenko");
+    for (int p = 0; p <= card::MaxRunners; ++p) {
+        Frame1[p].frame = c.get<QFrame>("Frame1", p);
+        for (int k = 0; k < CellCount; ++k)
+            Frame1[p].cell[k] = c.get<QLabel>(cellColumns()[k].name, p);
+    }
+    for (int i = 1; i <= 4; ++i)
+        TanA[i] = c.get<QLabel>("TanA", i);
+    for (int i = 1; i <= 8; ++i)
+        Fuku[i] = c.get<QLabel>("Fuku", i);
+    for (int i = 1; i <= 6; ++i) {
+        WakuA[i] = c.get<QLabel>("WakuA", i);
+        UmaA[i] = c.get<QLabel>("UmaA", i);
+    }
+
+    ui::centerOnScreen(this);
+    fillHeading(race);
+    fillTable(race);
+    fillPayouts(race.race);
+}
+
+void Form10::fillHeading(const RaceView& race)
+{
+    const RecordFile& res = openFiles().at(ResultsFileNo);
+    const qint64 b = results::raceBase(race.race);
+    const card::RaceHeader h = card::readHeader(openFiles().at(CardFileNo), race.race);
+
+    Tukihi->setText(res.text(results::Month, b) + u"月" + res.text(results::Day, b) + u"日");
+    const int edition = res.number(results::Edition, b).value_or(0);
+    DaiKai->setText(edition == 0 ? QString() : QString(u"第" + res.text(results::Edition, b) + u"回"));
+    KaiNiti->setText(res.text(results::Kai, b) + u"回" + race.basho + res.text(results::Nithi, b) + u"日"
+                     + res.text(results::RaceNo, b) + u"Ｒ");
+    Tenko->setText(weatherText(res.text(results::Weather, b)) + u',' + goingText(res.text(results::Going, b)) + u','
+                   + res.text(results::Runners, b) + u"頭立て");
+    Daimei->setText(res.text(results::RaceName, b));
+    Jouken->setText(classText(h.category, h.classCode, Wording::Results));
+    Class->setText(categoryText(h.category, Wording::Results));
+    Teiryo->setText(weightRuleText(h.weightRule, Wording::Results));
+    Corce->setText(trackText(h.track, Wording::Results) + h.distance + u'M');
+}
+
+void Form10::fillTable(const RaceView& race)
+{
+    // Only the field's rows show, whatever its size; a line whose place is not a row is left out.
+    const int field = std::clamp(race.runners, 0, card::MaxRunners);
+    for (int p = 1; p <= card::MaxRunners; ++p)
+        Frame1[p].frame->setVisible(p <= field);
+
+    const RecordFile& res = openFiles().at(ResultsFileNo);
+    const RunnerView none;
+    for (int n = 1; n <= field; ++n) {
+        const qint64 b = results::lineBase(race.race, n);
+        const std::optional<int> place = res.number(results::LinePlace, b);
+        if (!place || *place > card::MaxRunners)
+            continue;
+        const std::array<QLabel*, CellCount>& cell = Frame1[*place].cell;
+        const RunnerView& r = std::size_t(n) <= race.runner.size() ? race.at(n) : none;
+
+        cell[Chaku]->setText(QString::number(*place));
+        cell[Waku]->setText(asNumber(res.number(results::LineFrame, b)));
+        cell[UmaB]->setText(QString::number(n));
+        cell[Bamei]->setText(r.bamei);
+        cell[Sei]->setText(r.sei);
+        cell[Nenrei]->setText(QString::number(r.nenrei) + u"歳");
+        cell[Seki]->setText(res.text(results::LineWeight, b));
+        cell[Kishu]->setText(r.kishu);
+        cell[Cho]->setText(r.choukyoushi);
+        cell[Ninki]->setText(asNumber(res.number(results::LinePopularity, b)));
+        cell[Tim]->setText(res.text(results::LineTimeMin, b) + u'.' + res.text(results::LineTimeSec, b) + u'.'
+                           + res.text(results::LineTimeTenth, b));
+        for (int k = 0; k < 4; ++k) {
+            const std::optional<int> corner = res.number(results::LineCorner[std::size_t(k)], b);
+            // The first two corners are not run in every race.
+            cell[Tuka1 + k]->setText(k < 2 && corner == 0 ? QStringLiteral("-") : asNumber(corner));
+        }
+        cell[Ato3]->setText(res.text(results::LineLast3FSec, b) + u'.' + res.text(results::LineLast3FTenth, b));
+        cell[Juryo]->setText(res.text(results::LineBodyWeight, b) + u"㎏");
+    }
+}
+
+void Form10::fillPayouts(int race)
+{
+    const std::optional<results::Payouts> p = results::readPayouts(openFiles().file(ResultsFileNo), race);
+    if (!p)
+        return;
+    for (std::size_t i = 0; i < p->win.size() && i < 2; ++i) {
+        TanA[2 * i + 1]->setText(p->win[i].first);
+        TanA[2 * i + 2]->setText(yen(p->win[i].pay));
+    }
+    for (std::size_t i = 0; i < p->place.size() && i < 3; ++i) {
+        Fuku[2 * i + 1]->setText(p->place[i].first);
+        Fuku[2 * i + 2]->setText(yen(p->place[i].pay));
+    }
+    auto pair = [](const std::vector<results::Paid>& paid, std::array<QLabel*, 7>& labels) {
+        for (std::size_t i = 0; i < paid.size() && i < 2; ++i) {
+            labels[3 * i + 1]->setText(paid[i].first);
+            labels[3 * i + 2]->setText(paid[i].second);
+            labels[3 * i + 3]->setText(yen(paid[i].pay));
+        }
+    };
+    pair(p->bracket, WakuA);
+    pair(p->quinella, UmaA);
+}
+
+namespace details {
+
+void showResults(const RaceView& race)
+{
+    static QPointer<Form10> window;
+    if (!window) {
+        window = new Form10(race);
+        track(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace details
+
+} // namespace ts

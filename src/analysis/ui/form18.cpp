@@ -1,6 +1,184 @@
-#include "analysis/ui/details.h"
+#include "analysis/ui/form18.h"
 
-// Stand-in until the window is built.
-namespace ts::details {
-void showPastRun(const RaceView&, int, int) {}
+#include "analysis/ui/detailparts.h"
+#include "analysis/ui/details.h"
+#include "datastore/codetables.h"
+#include "datastore/horsefile.h"
+#include "datastore/racecard.h"
+#include "datastore/racecourse.h"
+#include "platform/filetable.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+namespace ts {
+
+namespace {
+
+using ui::Spec;
+
+const QColor Green(0, 192, 0);
+const QColor LightGreen(128, 255, 128);
+const QColor Blue(0, 0, 255);
+
+constexpr ui::FontSpec Value{ui::Mincho, 9.75, true};
+
+Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
+{
+    return {ui::Kind::Label, QString::fromUtf8(name), left, top, width, 225, QString::fromUtf8(text), font,
+            Qt::black, details::Cream, ui::Center | ui::Border | ui::Opaque, QStringLiteral("Frame1")};
 }
+
+std::vector<Spec> controls()
+{
+    std::vector<Spec> s = {
+        {ui::Kind::Frame, QStringLiteral("Frame1"), 0, 0, 2835, 1995, {}, {}, {}, Green},
+    };
+    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75, true});
+    name.height = 285;
+    name.bg = LightGreen;
+    s.push_back(name);
+    const Spec values[] = {
+        value("Kaisaibi", 0, 270, 1425),    value("NenTuki", 1410, 270, 1425),
+        value("Kyosomei", 0, 480, 735),     value("JoukenA", 720, 480, 735),
+        value("KyoriTrack", 1440, 480, 1395), value("BabaJoutai", 0, 690, 555),
+        value("TenkoJotai", 540, 690, 585), value("TorokuTou", 1110, 690, 525),
+        value("WakuBan", 1620, 690, 525),   value("UmaBan", 2130, 690, 705),
+        value("Ninki", 0, 900, 765),        value("Chaku", 750, 900, 765),
+        value("Bataiju", 1470, 900, 1365),  value("Tim", 0, 1110, 1395),
+        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5, true}),
+        value("Haron", 0, 1320, 735),       value("Kishu", 720, 1320, 1515),
+        value("Label17", 2220, 1320, 615),
+    };
+    s.insert(s.end(), std::begin(values), std::end(values));
+    const char* const numbers[] = {"1", "2", "3", "4"};
+    const int lefts[] = {0, 720, 1410, 2100};
+    for (int k = 0; k < 4; ++k) {
+        Spec n = value("", lefts[k], 1530, 195, numbers[k]);
+        n.name = QStringLiteral("Label") + QString::number(25 + k);
+        n.fg = QColor(255, 255, 0);
+        n.bg = Blue;
+        s.push_back(n);
+        Spec corner = value("", lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555);
+        corner.name = QStringLiteral("Corner") + QString::number(k + 1);
+        s.push_back(corner);
+    }
+    s.push_back(value("Tim2", 0, 1740, 1095));
+    s.push_back(value("Bamei2", 1080, 1740, 1755));
+    return s;
+}
+
+// A time stored as minutes (1), seconds (2), tenths (1): minutes & "." & seconds & "." & tenths & "秒 ".
+QString timeText(const QString& stored)
+{
+    return stored.left(1) + u'.' + stored.mid(1, 2) + u'.' + stored.mid(3, 1) + u"秒 ";
+}
+
+// A number of the run without its leading zeros; as read when it holds no digits.
+QString plain(const RecordFile& h, const Field& f, qint64 b)
+{
+    const std::optional<int> n = h.number(f, b);
+    return n ? QString::number(*n) : h.text(f, b).trimmed();
+}
+
+} // namespace
+
+Form18::Form18(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(u"Form18"_qs);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(ui::font(ui::Mincho, 9.75, true));
+    ui::setFixedTwips(this, 2835, 1965);
+
+    const ui::Controls c = ui::build(this, controls());
+    auto lbl = [&](const char* name) { return c.get<QLabel>(name); };
+    Frame1 = c.get<QFrame>("Frame1");
+    Bamei = lbl("Bamei");
+    Kaisaibi = lbl("Kaisaibi");
+    NenTuki = lbl("NenTuki");
+    Kyosomei = lbl("Kyosomei");
+    JoukenA = lbl("JoukenA");
+    KyoriTrack = lbl("KyoriTrack");
+    BabaJoutai = lbl("BabaJoutai");
+    TenkoJotai = lbl("TenkoJotai");
+    TorokuTou = lbl("TorokuTou");
+    WakuBan = lbl("WakuBan");
+    UmaBan = lbl("UmaBan");
+    Ninki = lbl("Ninki");
+    Chaku = lbl("Chaku");
+    Bataiju = lbl("Bataiju");
+    Tim = lbl("Tim");
+    Speed = lbl("Speed");
+    Haron = lbl("Haron");
+    Kishu = lbl("Kishu");
+    Label17 = lbl("Label17");
+    for (int k = 1; k <= 4; ++k)
+        Corner[k] = c.get<QLabel>(QStringLiteral("Corner") + QString::number(k));
+    Tim2 = lbl("Tim2");
+    Bamei2 = lbl("Bamei2");
+    // The card's texts tile it whole, so a click anywhere on it is a click on its background.
+    details::centreLabelsVertically(this);
+    details::closeOnClick(this, true);
+}
+
+void Form18::fill(const RaceView& race, int runner, int run)
+{
+    using namespace horse;
+    ui::placeOnScreen(this, 1.375, 4);
+    Bamei->setText(race.at(runner).bamei);
+    Speed->setText(u"指数" + race.prediction.runner[std::size_t(runner)].run[std::size_t(run)].text);
+    setWindowTitle(QString::number(run) + u"走前");
+
+    const RecordFile& h = openFiles().at(HorseFileNo);
+    const qint64 b = runBase(card::horseIndex(openFiles().at(CardFileNo), race.race, runner), run);
+    Kaisaibi->setText(plain(h, RunKai, b) + u"回" + racecourseName(h.text(RunCourse, b)) + plain(h, RunNithi, b)
+                      + u"日");
+    NenTuki->setText(plain(h, RunYear, b) + u"年" + plain(h, RunMonth, b) + u"月" + plain(h, RunDay, b) + u"日");
+    Kyosomei->setText(h.text(RunRaceName, b));
+    JoukenA->setText(pastRunClassText(h.text(RunClass, b), h.text(RunGrade, b)));
+    KyoriTrack->setText(pastRunTrackText(h.text(RunTrack, b)) + h.text(RunDistance, b) + u'm');
+    BabaJoutai->setText(goingText(h.text(RunGoing, b)));
+    TenkoJotai->setText(weatherText(h.text(RunWeather, b)));
+    TorokuTou->setText(h.text(RunRunners, b) + u"頭");
+    WakuBan->setText(details::around(u"", details::numberText(h.number(RunFrame, b)), u"枠"));
+    UmaBan->setText(h.text(RunUmaBan, b) + u"番");
+    Ninki->setText(details::around(u"", details::numberText(h.number(RunPopularity, b)), u"人気"));
+    Chaku->setText(details::around(u"", details::placeText(h.number(RunPlace, b)), u"着"));
+    Bataiju->setText(h.text(RunWeightKg, b) + u',' + h.text(RunWeightTenth, b) + u"kg");
+    Label17->setText(h.text(RunBodyWeight, b) + u"kg");
+    Tim->setText(timeText(h.text(RunTime, b)));
+    Haron->setText(h.text(RunLast3FSec, b) + u'.' + h.text(RunLast3FTenth, b) + u"秒");
+    Kishu->setText(h.text(RunJockey7, b));
+    for (int k = 1; k <= 4; ++k) {
+        const std::optional<int> pos = h.number(RunCorner[std::size_t(k - 1)], b);
+        // The first two corners are not run in every race: no position there shows "-".
+        Corner[k]->setText(k <= 2 && pos == 0 ? QStringLiteral("-") : details::numberText(pos));
+    }
+    Tim2->setText(timeText(h.text(RunWinnerTime, b)));
+    Bamei2->setText(h.text(RunOtherHorse9, b));
+}
+
+namespace details {
+
+void showPastRun(const RaceView& race, int runner, int run)
+{
+    if (runner < 1 || runner > int(race.runner.size()) || run < 1 || run > 5)
+        return;
+    static QPointer<Form18> window;
+    if (!window) {
+        window = new Form18;
+        track(window);
+    }
+    window->fill(race, runner, run);
+    window->show();
+    window->raise();
+}
+
+} // namespace details
+
+} // namespace ts

@@ -1,6 +1,203 @@
-#include "analysis/ui/details.h"
+#include "analysis/ui/form2.h"
 
-// Stand-in until the window is built.
-namespace ts::details {
-void showRaceCard() {}
+#include "analysis/ui/detailparts.h"
+#include "analysis/ui/details.h"
+#include "datastore/codetables.h"
+#include "datastore/racecard.h"
+#include "datastore/racecourse.h"
+#include "platform/filetable.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace ts {
+
+namespace {
+
+using ui::Spec;
+
+const QColor YellowText(255, 255, 0);
+
+constexpr ui::FontSpec Title{ui::Mincho, 18, true};
+constexpr ui::FontSpec Heading{ui::Mincho, 15, true};
+constexpr ui::FontSpec Small{ui::Mincho, 12, true};
+constexpr ui::FontSpec RaceNo{ui::SystemFont, 13.5, true};
+
+constexpr int LineHeight = 255;
+constexpr int lineTop(int race) { return 840 + (race - 1) * 240; }
+
+// The race-number labels in race order, with their captions.
+struct RaceLabel {
+    const char* name;
+    const char* text;
+};
+constexpr std::array<RaceLabel, card::MaxRaces> RaceLabels = {{
+    {"Label5", "１Ｒ"}, {"Label6", "２Ｒ"}, {"Label14", "３Ｒ"}, {"Label13", "４Ｒ"},
+    {"Label12", "５Ｒ"}, {"Label11", "６Ｒ"}, {"Label10", "７Ｒ"}, {"Label9", "８Ｒ"},
+    {"Label8", "９Ｒ"}, {"Label16", "10Ｒ"}, {"Label15", "11Ｒ"}, {"Label7", "12Ｒ"},
+}};
+
+// The columns of a race line: name stem, left, width, alignment.
+struct Column {
+    const char* stem;
+    int left, width;
+    unsigned flags;
+};
+constexpr std::array<Column, 7> Columns = {{
+    {"Settei", 960, 1095, ui::Center},
+    {"Dai", 2040, 1935, 0},
+    {"Jouken", 3960, 1455, ui::Center},
+    {"Track", 5400, 615, ui::Center},
+    {"Kyori", 6000, 735, ui::Center},
+    {"Juu", 6720, 855, ui::Center},
+    {"Tou", 7560, 615, ui::Center},
+}};
+
+// "Dai01" ... "Dai12"; the other columns "Settei1" ... "Settei12".
+QString cellName(const Column& c, int race)
+{
+    const QString stem = QString::fromUtf8(c.stem);
+    return stem == u"Dai" ? stem + QString::number(race).rightJustified(2, u'0') : stem + QString::number(race);
 }
+
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text, ui::FontSpec font,
+           unsigned flags, QColor fg = Qt::black)
+{
+    return {ui::Kind::Label, name, left, top, width, height, text, font, fg, {}, flags};
+}
+
+std::vector<Spec> controls()
+{
+    const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
+    std::vector<Spec> s = {
+        label(u8("Label1"), 240, 240, 7935, 615, {}, Small, ui::Border),
+        label(u8("Label2"), 2520, 360, 3975, 375, u8("レーシングプログラム"), Title, ui::Center, YellowText),
+        label(u8("Basho"), 270, 480, 855, 375, {}, Heading, ui::Center),
+        label(u8("Kai"), 1080, 480, 375, 375, {}, Heading, ui::Center),
+        label(u8("Label3"), 1440, 480, 255, 255, u8("回"), Small, 0, YellowText),
+        label(u8("Nithi"), 1710, 480, 375, 375, {}, Heading, ui::Center),
+        label(u8("Label4"), 2040, 480, 255, 255, u8("日"), Small, 0, YellowText),
+    };
+    for (int r = 1; r <= card::MaxRaces; ++r) {
+        const RaceLabel& l = RaceLabels[std::size_t(r - 1)];
+        s.push_back(label(u8(l.name), 240, lineTop(r), 735, LineHeight, u8(l.text), RaceNo, ui::Center | ui::Border));
+        for (const Column& c : Columns)
+            s.push_back(label(cellName(c, r), c.left, lineTop(r), c.width, LineHeight, {}, Small, c.flags));
+    }
+    return s;
+}
+
+void drawBackground(ui::Canvas& c)
+{
+    struct Box {
+        int x1, y1, x2, y2;
+        QColor fill;
+    };
+    const Box boxes[] = {
+        {60, 60, 8400, 3960, QColor(0, 128, 0)},
+        {340, 300, 8280, 960, QColor(128, 0, 0)},      // shadow of the title band
+        {240, 240, 8160, 840, QColor(255, 0, 0)},      // title band
+        {340, 900, 8280, 3840, QColor(255, 255, 128)}, // shadow of the table
+        {240, 840, 8160, 3720, QColor(255, 255, 224)}, // table
+    };
+    c.setLineWidth(2);
+    for (const Box& b : boxes) {
+        c.setFillColor(b.fill);
+        c.box(b.x1, b.y1, b.x2, b.y2);
+    }
+    c.setLineWidth(1);
+    for (int y = 1080; y <= 3480; y += 240)
+        c.line(240, y, 8160, y, Qt::black);
+}
+
+} // namespace
+
+Form2::Form2(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"Form2"_qs);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"));
+    details::setWindowColors(this, Qt::black, Qt::white);
+    ui::setFixedTwips(this, 8415, 4050);
+    ui::centerOnScreen(this);
+    drawBackground(*new ui::Canvas(this, Qt::white));
+
+    const ui::Controls c = ui::build(this, controls());
+    auto lbl = [&](const char* name) { return c.get<QLabel>(name); };
+    Label1 = lbl("Label1");
+    Label2 = lbl("Label2");
+    Basho = lbl("Basho");
+    Kai = lbl("Kai");
+    Label3 = lbl("Label3");
+    Nithi = lbl("Nithi");
+    Label4 = lbl("Label4");
+    std::array<std::array<QLabel*, 13>*, Columns.size()> columns = {&Settei, &Dai, &Jouken, &Track, &Kyori, &Juu, &Tou};
+    for (int r = 1; r <= card::MaxRaces; ++r) {
+        raceLabel[r] = lbl(RaceLabels[std::size_t(r - 1)].name);
+        for (std::size_t k = 0; k < Columns.size(); ++k)
+            (*columns[k])[r] = c.get<QLabel>(cellName(Columns[k], r));
+    }
+
+    details::centreLabelsVertically(this);
+
+    const ui::BusyCursor busy;
+    fill();
+}
+
+void Form2::fill()
+{
+    const RecordFile& f = openFiles().at(CardFileNo);
+    if (f.eofAt(1))
+        return;
+    Basho->setText(racecourseName(f.text(card::Course)));
+    Kai->setText(f.text(card::Kai));
+    Nithi->setText(f.text(card::Nithi));
+
+    for (int r = 1; r <= card::MaxRaces; ++r) {
+        const qint64 b = card::raceBase(r);
+        // A race the file does not hold leaves its line blank apart from the race number; so does a
+        // field cut short by the end of the file.
+        const auto held = [&](const Field& field) { return !f.eofAt(b + field.pos + field.bytes - 1); };
+        if (held(card::Category)) {
+            const QString category = f.text(card::Category, b);
+            Settei[r]->setText(categoryText(category, Wording::Card));
+            if (const std::optional<Field> field = classFieldFor(category); field && held(*field))
+                Jouken[r]->setText(classText(category, f.text(*field, b), Wording::Card));
+        }
+        if (held(card::Distance))
+            Kyori[r]->setText(f.text(card::Distance, b) + u'M');
+        if (held(card::Runners))
+            Tou[r]->setText(f.text(card::Runners, b) + u"頭");
+        if (held(card::Track))
+            Track[r]->setText(trackText(f.text(card::Track, b), Wording::Card));
+        if (held(card::WeightRule))
+            Juu[r]->setText(weightRuleText(f.text(card::WeightRule, b), Wording::Card));
+        if (held(card::RaceName7))
+            Dai[r]->setText(f.text(card::RaceName7, b));
+    }
+}
+
+namespace details {
+
+void showRaceCard()
+{
+    static QPointer<Form2> window;
+    if (!window) {
+        window = new Form2;
+        track(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace details
+
+} // namespace ts

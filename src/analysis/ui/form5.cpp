@@ -1,6 +1,302 @@
-#include "analysis/ui/details.h"
+#include "analysis/ui/form5.h"
 
-// Stand-in until the window is built.
-namespace ts::details {
-void showPerson(const RaceView&, int, bool) {}
+#include "analysis/ui/details.h"
+#include "datastore/codetables.h"
+#include "datastore/horsefile.h"
+#include "datastore/people.h"
+#include "datastore/racecourse.h"
+#include "platform/filetable.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/help.h"
+#include "platform/ui/layout.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ts {
+
+namespace {
+
+using ui::Spec;
+
+const QColor Grey(192, 192, 192);
+
+constexpr ui::FontSpec Text{ui::Mincho, 10.5, true};
+constexpr ui::FontSpec SurfaceFont{ui::Mincho, 9.75, true};
+
+const char* const NoWin = "------------  ";
+// A code the file does not hold: the name parts as dashes.
+const char* const NoName = "－－　－－－";
+
+QString courseCaption(int year) { return QString::fromUtf8(year == 0 ? "本年度場別成績" : "前年度場別成績"); }
+QString distanceCaption(int year) { return QString::fromUtf8(year == 0 ? "本年度距離別成績" : "前年度距離別成績"); }
+
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
+           unsigned flags = 0, ui::FontSpec font = Text)
+{
+    return {ui::Kind::Label, name, left, top, width, height, text, font, Qt::black, {}, flags};
 }
+Spec label(const char* name, int left, int top, int width, int height, const char* text = "", unsigned flags = 0)
+{
+    return label(QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), flags);
+}
+Spec button(const char* name, int left, int top, int width, int height, const QString& text)
+{
+    return {ui::Kind::Button, QString::fromUtf8(name), left, top, width, height, text, Text};
+}
+
+// Racecourse table: entries 1 and 2 cover every surface, 3 to 18 are turf and dirt pairs.
+constexpr details::StatsColumns CourseCols{4080, {4920, 5400, 5880, 6360}};
+constexpr std::array<const char*, 18> CourseStems = {"Sap", "Hak", "FuS", "FuD", "NiS", "NiD", "ToS", "ToD", "NaS",
+                                                     "NaD", "ChS", "ChD", "KyS", "KyD", "HnS", "HnD", "KoS", "KoD"};
+constexpr int courseTop(int k) { return 1080 + (k - 1) * 240; }
+
+// Distance table: under each band heading a turf row and a dirt row.
+constexpr details::StatsColumns DistanceCols{360, {1200, 1680, 2160, 2640}};
+constexpr std::array<const char*, 6> DistanceStems = {"Siba16", "Dart16", "Siba22", "Dart22", "Siba23", "Dart23"};
+constexpr int bandTop(int band) { return 4200 + band * 720; }
+constexpr int distanceTop(int k) { return bandTop((k - 1) / 2) + 240 * (1 + (k - 1) % 2); }
+
+QString surfaceText(int k) { return QString::fromUtf8(k % 2 == 1 ? "芝" : "ダ"); }
+
+void addCourseTable(std::vector<Spec>& s)
+{
+    const char* const header[] = {"連対率", "1着", "2着", "3着", "4～"};
+    s.push_back(label(ui::member("Label2", 0), CourseCols.rateLeft, 840, 855, 255, QString::fromUtf8(header[0]),
+                      ui::Center));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(label(ui::member("Label2", i + 1), CourseCols.countLeft[std::size_t(i)], 840, 495, 255,
+                          QString::fromUtf8(header[i + 1]), ui::Center));
+    for (int k = 1; k <= 18; ++k) {
+        const QString course = QString::fromUtf8(racecourses()[std::size_t(k < 3 ? k - 1 : (k + 1) / 2)].name);
+        if (k < 3) // 札幌 and 函館 by their first character, over both columns
+            s.push_back(label(ui::member("Label3", k), 3630, courseTop(k), 450, 255, course.left(1), ui::Center));
+        else {
+            if (k % 2 == 1) // the racecourse written down over its turf and dirt rows
+                s.push_back(label(ui::member("Label3", k), 3630, courseTop(k), 240, 495, course, ui::Center));
+            s.push_back(label(ui::member("Label4", k), 3855, courseTop(k), 240, 255, surfaceText(k), ui::Center));
+        }
+        details::StatsRow::add(s, CourseCols, courseTop(k), CourseStems[std::size_t(k - 1)], "X", ui::member("Label5", k));
+    }
+}
+
+void addDistanceTable(std::vector<Spec>& s)
+{
+    const char* const bands[] = {"1600m以下", "1601～2200m以下", "2201m以上"};
+    for (int band = 0; band < 3; ++band)
+        s.push_back(label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, QString::fromUtf8(bands[band])));
+    for (int k = 1; k <= 6; ++k) {
+        s.push_back(label(ui::member("Label8", k), 195, distanceTop(k), 180, 255, surfaceText(k), ui::Center,
+                          SurfaceFont));
+        details::StatsRow::add(s, DistanceCols, distanceTop(k), DistanceStems[std::size_t(k - 1)], "K",
+                               ui::member("Label6", k));
+    }
+}
+
+std::vector<Spec> controls()
+{
+    std::vector<Spec> s = {
+        label("NameX", 120, 120, 2175, 255),
+        label("TouzaiX", 2520, 120, 855, 255, "", ui::Center),
+        label("ChounameX", 3600, 120, 3255, 255),
+        label("Label1", 120, 550, 3000, 255, "主な重賞勝ち鞍"),
+    };
+    for (int w = 1; w <= 3; ++w) {
+        const int top = 960 + (w - 1) * 840;
+        const auto name = [w](const char* stem) -> QString { return QString::fromUtf8(stem) + QString::number(w); };
+        s.push_back(label(name("OmonaX"), 120, top, 3015, 255));
+        s.push_back(label(name("OmonaY"), 120, top + 240, 3015, 255));
+        s.push_back(label(name("OmonaZ"), 120, top + 480, 3015, 255));
+    }
+    s.push_back(button("Command2", 3600, 480, 3255, 375, courseCaption(0)));
+    addCourseTable(s);
+    s.push_back(button("Modoru", 120, 3510, 585, 390, QString::fromUtf8("戻る")));
+    s.push_back(button("Command1", 720, 3510, 1965, 390, distanceCaption(0)));
+    s.push_back(button("Command3", 2688, 3528, 495, 345, QStringLiteral("HELP")));
+    addDistanceTable(s);
+    return s;
+}
+
+void drawBackground(ui::Canvas& c)
+{
+    details::shadowBox(c, 120, 120, 2160, 240);  // name
+    details::shadowBox(c, 2520, 120, 840, 240);  // affiliation
+    details::shadowBox(c, 3600, 120, 3240, 240); // stable
+    details::shadowBox(c, 120, 520, 3000, 300);  // heading of the wins
+    for (int top : {960, 1800, 2640})
+        details::shadowBox(c, 120, top, 3000, 720);
+    details::shadowBox(c, 3600, 480, 3240, 5880); // racecourse table
+    details::yellowBox(c, 180, 4040, 3000, 2400); // distance table
+}
+
+std::array<details::Counts, 18> courseFigures(const RecordFile& f, qint64 record, int block)
+{
+    std::array<details::Counts, 18> c{};
+    for (int k = 1; k <= 18; ++k)
+        c[std::size_t(k - 1)] = horse::counts(f, people::statsBase(record, block, k));
+    return c;
+}
+
+std::array<details::Counts, 6> distanceFigures(const RecordFile& f, qint64 record, int block)
+{
+    std::array<details::Counts, 6> c{};
+    for (int k = 1; k <= 6; ++k)
+        c[std::size_t(k - 1)] = horse::counts(f, people::statsBase(record, block, k));
+    return c;
+}
+
+// The jockey's stable: the trainer's family and given names & "厩舎所属", or "フリー".
+QString stableText(const RecordFile& jockeys, qint64 record)
+{
+    const QByteArray code = jockeys.raw(people::JockeyStable, record);
+    if (code == "    ")
+        return QString::fromUtf8("フリー");
+    const RecordFile& trainers = openFiles().at(TrainerFileNo);
+    const std::optional<qint64> t = people::find(trainers, people::Trainer, code);
+    const QString name = t ? trainers.text(*t + people::Trainer.name.pos, 3) + u"　"
+                                 + trainers.text(*t + people::Trainer.givenName.pos, 3)
+                           : QString::fromUtf8(NoName);
+    return name + u"厩舎所属";
+}
+
+} // namespace
+
+Form5::Form5(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"Form5"_qs);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
+    setFont(ui::font(ui::Mincho, 10.5, true));
+    details::setWindowColors(this, Qt::black, Grey);
+    ui::setFixedTwips(this, 7035, 6510);
+    ui::centerOnScreen(this);
+    drawBackground(*new ui::Canvas(this, Grey));
+
+    const ui::Controls c = ui::build(this, controls());
+    NameX = c.get<QLabel>("NameX");
+    TouzaiX = c.get<QLabel>("TouzaiX");
+    ChounameX = c.get<QLabel>("ChounameX");
+    for (int w = 1; w <= 3; ++w) {
+        OmonaX[w] = c.get<QLabel>(QStringLiteral("OmonaX") + QString::number(w));
+        OmonaY[w] = c.get<QLabel>(QStringLiteral("OmonaY") + QString::number(w));
+        OmonaZ[w] = c.get<QLabel>(QStringLiteral("OmonaZ") + QString::number(w));
+    }
+    for (std::size_t k = 0; k < courses.size(); ++k)
+        courses[k] = details::StatsRow::find(c, CourseStems[k], "X");
+    for (std::size_t k = 0; k < distances.size(); ++k)
+        distances[k] = details::StatsRow::find(c, DistanceStems[k], "K");
+    for (int k = 3; k <= 17; k += 2) {
+        c.get<QLabel>("Label3", k)->setWordWrap(true);
+        c.get<QLabel>("Label3", k)->setAlignment(Qt::AlignCenter);
+    }
+    Command1 = c.get<QPushButton>("Command1");
+    Command2 = c.get<QPushButton>("Command2");
+    Modoru = c.get<QPushButton>("Modoru");
+    Command3 = c.get<QPushButton>("Command3");
+
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        m_courseYear = 1 - m_courseYear;
+        showCourses();
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        m_distanceYear = 1 - m_distanceYear;
+        showDistances();
+    });
+    connect(Modoru, &QPushButton::clicked, this, &QWidget::close);
+    connect(Command3, &QPushButton::clicked, this, [this] { ui::showHelp(this); });
+    details::centreLabelsVertically(this);
+    details::closeOnClick(this, false);
+}
+
+void Form5::fill(const RaceView& race, int runner, bool trainer)
+{
+    for (int w = 1; w <= 3; ++w)
+        for (QLabel* l : {OmonaX[w], OmonaY[w], OmonaZ[w]})
+            l->setText(QString::fromUtf8(NoWin));
+    m_trainer = trainer;
+    m_courseYear = m_distanceYear = 0;
+    m_years.reset();
+
+    const RunnerView& r = race.at(runner);
+    const people::Layout& layout = trainer ? people::Trainer : people::Jockey;
+    const RecordFile& f = openFiles().at(trainer ? TrainerFileNo : JockeyFileNo);
+    const std::optional<qint64> record = people::find(f, layout, trainer ? r.trainerCode : r.jockeyCode);
+    if (!record) {
+        // Nothing of the person shown before stays.
+        NameX->setText(QString::fromUtf8(NoName));
+        TouzaiX->clear();
+        ChounameX->clear();
+    } else {
+        NameX->setText(people::fullName(f, layout, *record));
+        TouzaiX->setText(affiliationText(f.text(layout.kind, *record)));
+        ChounameX->setText(trainer ? QString() : stableText(f, *record));
+        for (int w = 1; w <= 3; ++w) {
+            const qint64 b = people::winBase(*record, layout, w);
+            if (f.text(people::WinYear, b) == u"  ")
+                continue;
+            OmonaX[w]->setText(u"19" + f.text(people::WinYear, b) + u"年" + f.text(people::WinKai, b) + u"回"
+                               + racecourseNameOrEmpty(f.text(people::WinCourse, b)) + f.text(people::WinNithi, b)
+                               + u"日" + f.text(people::WinRaceNo, b) + u"Ｒ" + winGradeText(f.text(people::WinGrade, b)));
+            OmonaY[w]->setText(f.text(people::WinRaceName, b));
+            OmonaZ[w]->setText(f.text(people::WinHorse, b));
+        }
+        std::array<Year, 2> years;
+        years[0].courses = courseFigures(f, *record, layout.thisYearCourses);
+        years[1].courses = courseFigures(f, *record, layout.lastYearCourses);
+        if (!trainer) {
+            years[0].distances = distanceFigures(f, *record, layout.thisYearDistances);
+            years[1].distances = distanceFigures(f, *record, layout.lastYearDistances);
+        }
+        m_years = years;
+    }
+    showCourses();
+    showDistances();
+}
+
+void Form5::showCourses()
+{
+    Command2->setText(courseCaption(m_courseYear));
+    for (std::size_t k = 0; k < courses.size(); ++k)
+        if (m_years)
+            courses[k].show((*m_years)[std::size_t(m_courseYear)].courses[k]);
+        else
+            courses[k].clear();
+}
+
+void Form5::showDistances()
+{
+    Command1->setText(distanceCaption(m_distanceYear));
+    for (std::size_t k = 0; k < distances.size(); ++k)
+        if (!m_years)
+            distances[k].clear();
+        else if (m_trainer) // trainers have no figures by distance
+            distances[k].showDashes();
+        else
+            distances[k].show((*m_years)[std::size_t(m_distanceYear)].distances[k]);
+}
+
+namespace details {
+
+void showPerson(const RaceView& race, int runner, bool trainer)
+{
+    if (runner < 1 || runner > int(race.runner.size()))
+        return;
+    static QPointer<Form5> window;
+    if (!window) {
+        window = new Form5;
+        track(window);
+    }
+    window->show();
+    window->fill(race, runner, trainer);
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace details
+
+} // namespace ts

@@ -1,6 +1,338 @@
-#include "analysis/ui/details.h"
+#include "analysis/ui/form7.h"
 
-// Stand-in until the window is built.
-namespace ts::details {
-void showHorse(const RaceView&, int) {}
+#include "analysis/ui/details.h"
+#include "datastore/codetables.h"
+#include "datastore/horsefile.h"
+#include "datastore/racecard.h"
+#include "datastore/racecourse.h"
+#include "platform/filetable.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/help.h"
+#include "platform/ui/layout.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ts {
+
+namespace {
+
+using ui::Spec;
+
+const QColor Green(0, 192, 0);
+const QColor DarkGreen(0, 128, 0);
+
+constexpr ui::FontSpec Text{ui::Mincho, 10.5, true};
+constexpr ui::FontSpec NameFont{ui::Mincho, 12, true};
+
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
+           ui::FontSpec font = Text, unsigned flags = 0, QColor fg = Qt::black)
+{
+    return {ui::Kind::Label, name, left, top, width, height, text, font, fg, {}, flags};
 }
+Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
+           ui::FontSpec font = Text, unsigned flags = 0)
+{
+    return label(QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), font, flags);
+}
+Spec button(const char* name, int left, int top, int width, int height, const char* text)
+{
+    return {ui::Kind::Button, QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), Text};
+}
+
+QString runCaption(int run)
+{
+    static const char* const captions[] = {"", "一走前", "二走前", "三走前", "四走前", "五走前"};
+    return QString::fromUtf8(captions[run]);
+}
+
+// The statistics table: header, ten rows of a career statistics entry each.
+constexpr details::StatsColumns StatsCols{3960, {4800, 5280, 5760, 6240}};
+struct StatsLine {
+    int entry; // career statistics entry of the horse record
+    int top;
+    const char* stem;
+};
+constexpr std::array<StatsLine, 10> StatsLines = {{
+    {1, 720, "SibaMigi"}, {2, 960, "SibaHida"}, {3, 1200, "DartMigi"}, {4, 1440, "DartHida"},
+    {18, 1680, "Siba16"}, {19, 1920, "Siba22"}, {20, 2160, "Siba23"},
+    {21, 2400, "Dart16"}, {22, 2640, "Dart22"}, {23, 2880, "Dart23"},
+}};
+
+void addStatistics(std::vector<Spec>& s)
+{
+    const auto u8 = [](const char* t) { return QString::fromUtf8(t); };
+    // The headings in the window's text font; the figures in the statistics font.
+    const auto heading = [](const QString& name, int left, int top, int width, const QString& text) {
+        Spec h = details::statsCell(name, left, top, width, text);
+        h.font = Text;
+        return h;
+    };
+    struct Cell {
+        const char* name;
+        int left, width;
+        const char* text;
+    };
+    const Cell header[] = {{"Label8", 2880, 1095, "条件"}, {"Label9", 3960, 855, "連対率"}, {"Label10", 4800, 495, "１着"},
+                           {"Label11", 5280, 495, "２着"}, {"Label12", 5760, 495, "３着"}, {"Label13", 6240, 495, "４～"}};
+    for (const Cell& c : header)
+        s.push_back(heading(u8(c.name), c.left, 480, c.width, u8(c.text)));
+    const Cell headings[] = {{"Label14", 720, 0, "芝・右"}, {"Label15", 960, 0, "芝・左"},
+                             {"Label16", 1200, 0, "ダ・右"}, {"Label17", 1440, 0, "ダ・左"}};
+    for (const Cell& c : headings)
+        s.push_back(heading(u8(c.name), 2880, c.left, 1095, u8(c.text)));
+    // The surface of the distance bands, written down the column over its three rows.
+    for (const auto& [name, top, text] : {std::tuple{"Label18", 1680, " 芝"}, std::tuple{"Label19", 2400, "ダ|ト"}}) {
+        Spec v = heading(u8(name), 2880, top, 315, u8(text));
+        v.height = 735;
+        s.push_back(v);
+    }
+    const char* const bands[] = {"～1600m", "～2200m", "2201m～"};
+    for (int k = 0; k < 6; ++k)
+        s.push_back(heading(ui::member("Label20", k), 3180, 1680 + 240 * k, 795, u8(bands[k % 3])));
+    for (std::size_t k = 0; k < StatsLines.size(); ++k)
+        details::StatsRow::add(s, StatsCols, StatsLines[k].top, StatsLines[k].stem, "", ui::member("Label41", int(k)));
+}
+
+// A past-run panel: its labels in Form7::PanelText order, placed from the panel's left edge and
+// by row.
+struct PanelCell {
+    const char* stem;
+    int corner; // SouHaron's second digit, 0 for the others
+    int left, row, width;
+};
+constexpr std::array<PanelCell, Form7::PanelTextCount> PanelCells = {{
+    {"SouKai", 0, 120, 0, 390},   {"SouBasho", 0, 510, 0, 510},  {"SouNiti", 0, 1020, 0, 390},
+    {"SouBaba", 0, 1410, 0, 510}, {"SouTime", 0, 120, 1, 960},   {"SouMe", 0, 1080, 1, 960},
+    {"SouHaron", 1, 120, 2, 480}, {"SouHaron", 2, 600, 2, 420},  {"SouHaron", 3, 1020, 2, 420},
+    {"SouHaron", 4, 1440, 2, 420}, {"SouTai", 0, 120, 3, 600},   {"SouSeki", 0, 720, 3, 720},
+    {"SouGra", 0, 1440, 3, 600},  {"SouJou", 0, 120, 4, 900},    {"SouKou", 0, 1020, 4, 1020},
+    {"SouWaku", 0, 120, 5, 420},  {"SouBan", 0, 540, 5, 540},    {"SouHon", 0, 1080, 5, 960},
+    {"SouTou", 0, 120, 6, 690},   {"SouChaku", 0, 810, 6, 540},  {"SouNin", 0, 1350, 6, 690},
+    {"SouIccha", 0, 120, 7, 480}, {"SouKishu", 0, 600, 7, 1440}, {"SouBamei", 0, 120, 8, 1920},
+}};
+constexpr std::array<int, 4> PanelLeft = {0, 120, 2400, 4620};
+constexpr int PanelTop = 3360;
+constexpr int RowPitch = 225;
+// The third panel lies 30 twips lower.
+constexpr int panelTop(int p) { return PanelTop + (p == 3 ? 30 : 0); }
+
+QString panelCellName(const PanelCell& c, int p)
+{
+    return QString::fromUtf8(c.stem) + QString::number(p) + (c.corner ? QString::number(c.corner) : QString());
+}
+
+void addPanel(std::vector<Spec>& s, int p)
+{
+    for (const PanelCell& c : PanelCells) {
+        Spec l = label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width, 225);
+        if (c.row == 8)
+            l.height = 450; // the other horse's 36 characters take two lines
+        s.push_back(l);
+    }
+}
+
+std::vector<Spec> controls()
+{
+    std::vector<Spec> s = {
+        label("Babamei", 120, 120, 2535, 255, "", NameFont),
+        label("Seibetu", 2760, 120, 720, 255, "", Text, ui::Center),
+        label("Keiro", 3720, 120, 840, 255),
+        label("Seireki", 4680, 120, 840, 255, "", Text, ui::Right),
+        label("Tukihi", 5520, 120, 600, 255, "", Text, ui::Right),
+        label("Nitiji", 6120, 120, 600, 255, "", Text, ui::Right),
+        label("Label1", 120, 510, 600, 255, "馬主"),
+        label("Banusi", 120, 720, 2520, 255),
+        label("Label2", 120, 1230, 600, 255, "父馬"),
+        label("Titibamei", 120, 1440, 2520, 255),
+        label("Label3", 120, 1830, 480, 255, "母父"),
+        label("Hahatiti", 600, 1840, 2040, 240),
+        label("Label4", 150, 2190, 450, 255, "母"),
+        label("HahaBamei", 600, 2200, 2040, 240),
+        label("Label5", 120, 2550, 480, 255, "母母"),
+        label("Hahahaha", 600, 2560, 2040, 240),
+    };
+    addStatistics(s);
+    s.push_back(button("Modoru", 120, 2880, 1455, 375, "予想に戻る"));
+    s.push_back(button("Help", 1710, 2880, 915, 375, "HELP"));
+
+    Spec bar = label("Label6", PanelLeft[1], PanelTop, 2040, 300);
+    bar.flags = ui::Border | ui::Opaque;
+    bar.bg = DarkGreen;
+    s.push_back(bar);
+    s.push_back(label(QStringLiteral("Label7"), PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1), Text,
+                      ui::Center, Qt::white));
+    s.push_back(button("Sou2", PanelLeft[2], panelTop(2), 2040, 300, "二走前"));
+    s.push_back(button("Sou3", PanelLeft[3], panelTop(3), 2040, 300, "三走前"));
+    for (int p = 1; p <= 3; ++p)
+        addPanel(s, p);
+    return s;
+}
+
+void drawBackground(ui::Canvas& c)
+{
+    details::shadowBox(c, 120, 60, 2520, 300);   // name
+    details::shadowBox(c, 120, 480, 2520, 480);  // owner
+    details::shadowBox(c, 120, 1200, 2520, 480); // sire
+    for (int top : {1800, 2160, 2520})           // dam's sire, dam, dam's dam
+        details::shadowBox(c, 120, top, 2520, 240);
+    details::shadowBox(c, 2760, 120, 720, 240);  // sex
+    details::shadowBox(c, 3600, 120, 960, 240);  // coat
+    details::shadowBox(c, 4680, 120, 2040, 240); // birth date
+    details::yellowBox(c, 2820, 540, 3960, 2640);
+    for (int left : {200, 2480, 4760})
+        details::yellowBox(c, left, 3440, 2040, 2520);
+}
+
+Form7::RunTexts runTexts(const RecordFile& h, qint64 b)
+{
+    using namespace horse;
+    using T = Form7;
+    Form7::RunTexts t;
+    const QString track = h.text(RunTrack, b);
+    t[T::SouKai] = h.text(RunKai, b) + u"回";
+    t[T::SouBasho] = racecourseNameOrEmpty(h.text(RunCourse, b));
+    t[T::SouNiti] = h.text(RunNithi, b) + u"日";
+    t[T::SouBaba] = goingShort(h.text(RunGoing, b));
+    t[T::SouTime] = h.text(RunTimeMin, b) + u',' + h.text(RunTimeSec, b) + u',' + h.text(RunTimeTenth, b) + u"秒";
+    t[T::SouMe] = QString(surfaceOf(track) == Surface::Dirt ? u'ダ' : u'芝') + h.text(RunDistance, b) + u'm';
+    t[T::SouHaron1] = details::around(u"H", details::numberText(h.number(RunCorner[0], b)), u"");
+    for (int k = 1; k < 4; ++k)
+        t[T::SouHaron1 + k] = details::numberText(h.number(RunCorner[std::size_t(k)], b));
+    t[T::SouTai] = h.text(RunBodyWeight, b) + u"kg";
+    t[T::SouSeki] = h.text(RunWeightKg, b) + u',' + h.text(RunWeightTenth, b) + u"kg";
+    t[T::SouGra] = horseGradeText(h.text(RunGrade, b));
+    t[T::SouJou] = horseClassText(h.text(RunClass, b), track);
+    t[T::SouKou] = u"３Ｆ" + h.text(RunLast3FSec, b) + u',' + h.text(RunLast3FTenth, b);
+    t[T::SouWaku] = details::around(u"", details::numberText(h.number(RunFrame, b)), u"枠");
+    t[T::SouBan] = h.text(RunUmaBan, b) + u"番";
+    const QString name = h.text(RunRaceName, b);
+    t[T::SouHon] = name.trimmed().isEmpty() ? QString::fromUtf8("一般") : name;
+    t[T::SouTou] = h.text(RunRunners, b) + u"頭立";
+    t[T::SouChaku] = details::around(u"", details::placeText(h.number(RunPlace, b)), u"着");
+    t[T::SouNin] = details::around(u"人気", details::numberText(h.number(RunPopularity, b)), u"");
+    t[T::SouIccha] = h.text(RunWinnerTime, b);
+    t[T::SouKishu] = h.text(RunJockey, b);
+    t[T::SouBamei] = h.text(RunOtherHorse, b);
+    return t;
+}
+
+} // namespace
+
+Form7::Form7(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"Form7"_qs);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
+    setFont(ui::font(ui::Mincho, 10.5, true));
+    details::setWindowColors(this, Qt::white, Green);
+    ui::setFixedTwips(this, 6915, 6105);
+    ui::centerOnScreen(this);
+    drawBackground(*new ui::Canvas(this, Green));
+
+    const ui::Controls c = ui::build(this, controls());
+    auto lbl = [&](const char* name) { return c.get<QLabel>(name); };
+    Babamei = lbl("Babamei");
+    Seibetu = lbl("Seibetu");
+    Keiro = lbl("Keiro");
+    Seireki = lbl("Seireki");
+    Tukihi = lbl("Tukihi");
+    Nitiji = lbl("Nitiji");
+    Banusi = lbl("Banusi");
+    Titibamei = lbl("Titibamei");
+    Hahatiti = lbl("Hahatiti");
+    HahaBamei = lbl("HahaBamei");
+    Hahahaha = lbl("Hahahaha");
+    for (std::size_t k = 0; k < StatsLines.size(); ++k)
+        stats[k] = details::StatsRow::find(c, StatsLines[k].stem, "");
+    for (int p = 1; p <= 3; ++p)
+        for (std::size_t i = 0; i < PanelCells.size(); ++i) {
+            panel[p][i] = c.get<QLabel>(panelCellName(PanelCells[i], p));
+            if (i == SouBamei)
+                panel[p][i]->setWordWrap(true);
+        }
+    Sou2 = c.get<QPushButton>("Sou2");
+    Sou3 = c.get<QPushButton>("Sou3");
+    Modoru = c.get<QPushButton>("Modoru");
+    Help = c.get<QPushButton>("Help");
+    for (const char* name : {"Label18", "Label19"}) {
+        c.get<QLabel>(name)->setWordWrap(true);
+        c.get<QLabel>(name)->setAlignment(Qt::AlignCenter);
+    }
+
+    connect(Sou2, &QPushButton::clicked, this, [this] { switchPanel(Sou2, 2, 2, 4); });
+    connect(Sou3, &QPushButton::clicked, this, [this] { switchPanel(Sou3, 3, 3, 5); });
+    connect(Modoru, &QPushButton::clicked, this, &QWidget::close);
+    connect(Help, &QPushButton::clicked, this, [this] { ui::showHelp(this); });
+    details::centreLabelsVertically(this);
+    details::closeOnClick(this, false);
+}
+
+void Form7::fill(const RaceView& race, int runner)
+{
+    const RunnerView& r = race.at(runner);
+    Babamei->setText(r.bamei);
+    Titibamei->setText(r.fuba);
+    Banusi->setText(r.banusi);
+    Seibetu->setText(r.sei + u"馬");
+
+    const RecordFile& h = openFiles().at(HorseFileNo);
+    const qint64 index = card::horseIndex(openFiles().at(CardFileNo), race.race, runner);
+    const qint64 b = horse::recordBase(index);
+    Keiro->setText(coatLong(h.text(horse::Coat, b)));
+    Seireki->setText(u"19" + h.text(horse::BirthYear, b) + u"年");
+    Tukihi->setText(h.text(horse::BirthMonth, b) + u"月");
+    Nitiji->setText(h.text(horse::BirthDay, b) + u"日");
+    HahaBamei->setText(h.text(horse::Dam, b));
+    Hahatiti->setText(h.text(horse::DamSire, b));
+    Hahahaha->setText(h.text(horse::DamDam, b));
+    for (std::size_t k = 0; k < StatsLines.size(); ++k)
+        stats[k].show(horse::counts(h, horse::statsBase(index, StatsLines[k].entry)));
+
+    for (int run = 1; run <= 5; ++run)
+        m_runs[std::size_t(run)] = runTexts(h, horse::runBase(index, run));
+    // The captions name what the panels show.
+    Sou2->setText(runCaption(2));
+    Sou3->setText(runCaption(3));
+    for (int p = 1; p <= 3; ++p)
+        showRun(p, p);
+}
+
+void Form7::showRun(int panelNo, int run)
+{
+    for (std::size_t i = 0; i < PanelTextCount; ++i)
+        panel[panelNo][i]->setText(m_runs[std::size_t(run)][i]);
+}
+
+void Form7::switchPanel(QPushButton* button, int panelNo, int near, int far)
+{
+    const int run = button->text() == runCaption(near) ? far : near;
+    button->setText(runCaption(run));
+    showRun(panelNo, run);
+}
+
+namespace details {
+
+void showHorse(const RaceView& race, int runner)
+{
+    if (runner < 1 || runner > int(race.runner.size()))
+        return;
+    static QPointer<Form7> window;
+    if (!window) {
+        window = new Form7;
+        track(window);
+    }
+    window->show();
+    window->fill(race, runner);
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace details
+
+} // namespace ts

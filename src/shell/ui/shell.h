@@ -12,5 +12,7 @@ void showMainWindow();
 void closeMainWindow();
 // The version window, modal over `owner`.
 void showVersion(QWidget* owner);
+// Ends the program at once: closes every open file and every window, without asking.
+void endProgram();
 
 } // namespace ts::shell

@@ -1,0 +1,152 @@
+#include "analysis/ui/detailparts.h"
+
+#include "analysis/prediction/prediction.h"
+#include "datastore/racecard.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace ts::details {
+
+namespace {
+
+constexpr int RateWidth = 855;
+constexpr int CountWidth = 495; // neighbours share a border
+constexpr int CellHeight = 255;
+constexpr int PercentWidth = 240;
+constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5, true};
+
+QString cellName(const char* stem, const char* part, const char* suffix)
+{
+    return QString::fromUtf8(stem) + QString::fromUtf8(part) + QString::fromUtf8(suffix);
+}
+
+class ClickCloser : public QObject {
+public:
+    explicit ClickCloser(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::MouseButtonRelease) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && m_window->rect().contains(e->position().toPoint())) {
+                m_window->close();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+void shadowBox(ui::Canvas& canvas, int left, int top, int width, int height)
+{
+    yellowBox(canvas, left + 60, top + 60, width, height);
+    canvas.setFillColor(LightYellow);
+    canvas.boxAt(left, top, width, height);
+}
+
+void yellowBox(ui::Canvas& canvas, int left, int top, int width, int height)
+{
+    canvas.setFillColor(Yellow);
+    canvas.boxAt(left, top, width, height);
+}
+
+ui::Spec statsCell(const QString& name, int left, int top, int width, const QString& text)
+{
+    return {ui::Kind::Label, name,     left,           top, width, CellHeight, text, StatsFont, Qt::black, Cream,
+            ui::Center | ui::Border | ui::Opaque};
+}
+
+void StatsRow::add(std::vector<ui::Spec>& specs, const StatsColumns& columns, int top, const char* stem,
+                   const char* suffix, const QString& percent)
+{
+    specs.push_back(statsCell(cellName(stem, "Ren", suffix), columns.rateLeft, top, RateWidth));
+    ui::Spec& rate = specs.back();
+    rate.flags = (rate.flags & ~ui::Center) | ui::Right;
+    // The "%" in the window's own font: the statistics font's is taller than the row.
+    specs.push_back({ui::Kind::Label, percent, columns.rateLeft + RateWidth - PercentWidth - 30, top, PercentWidth,
+                     CellHeight, QStringLiteral("%"), {}, Qt::black, {}, ui::Center});
+    for (int i = 0; i < 4; ++i)
+        specs.push_back(statsCell(cellName(stem, QByteArray::number(i + 1).constData(), suffix),
+                                  columns.countLeft[std::size_t(i)], top, CountWidth));
+}
+
+StatsRow StatsRow::find(const ui::Controls& controls, const char* stem, const char* suffix)
+{
+    StatsRow row;
+    row.rate = controls.get<QLabel>(cellName(stem, "Ren", suffix));
+    // The number stops short of the "%" lying over the cell's right end.
+    row.rate->setIndent(ui::px(PercentWidth + 30));
+    for (int i = 0; i < 4; ++i)
+        row.count[std::size_t(i)] = controls.get<QLabel>(cellName(stem, QByteArray::number(i + 1).constData(), suffix));
+    return row;
+}
+
+void StatsRow::show(const Counts& c) const
+{
+    rate->setText(QString::number(prediction::topTwoRate(c[0], c[1], c[2], c[3])));
+    for (std::size_t i = 0; i < 4; ++i)
+        count[i]->setText(QString::number(c[i]));
+}
+
+void StatsRow::showDashes() const
+{
+    rate->setText(QStringLiteral("--"));
+    for (QLabel* l : count)
+        l->setText(QStringLiteral("-"));
+}
+
+void StatsRow::clear() const
+{
+    rate->clear();
+    for (QLabel* l : count)
+        l->clear();
+}
+
+QString numberText(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
+
+QString placeText(std::optional<int> value) { return value && *value <= card::MaxRunners ? QString::number(*value) : QString(); }
+
+QString around(QStringView prefix, const QString& number, QStringView suffix)
+{
+    return number.isEmpty() ? QString() : prefix + number + suffix;
+}
+
+void setWindowColors(QWidget* window, QColor text, QColor background)
+{
+    QPalette p = window->palette();
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Window, background);
+    window->setPalette(p);
+}
+
+void centreLabelsVertically(QWidget* window)
+{
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (!l->wordWrap())
+            l->setAlignment((l->alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter);
+}
+
+void closeOnClick(QWidget* window, bool onLabels)
+{
+    window->installEventFilter(new ClickCloser(window));
+    if (!onLabels)
+        for (QLabel* l : window->findChildren<QLabel*>())
+            l->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+} // namespace ts::details

@@ -1,0 +1,600 @@
+#include "analysis/ui/form14.h"
+
+#include "analysis/ui/detailparts.h"
+#include "analysis/ui/details.h"
+#include "analysis/ui/picturebutton.h"
+#include "analysis/ui/racesheet.h"
+#include "platform/filetable.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/help.h"
+#include "platform/ui/messages.h"
+#include "shell/ui/shell.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace ts::board {
+
+namespace {
+
+using ui::Kind;
+using ui::Spec;
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+QColor toColor(prediction::Rgb c) { return QColor(c.r, c.g, c.b); }
+
+using details::Cream;
+using details::LightYellow;
+using details::Yellow;
+const QColor Grey(192, 192, 192);
+const QColor LightGreen(192, 255, 192);
+const QColor Blue(0, 0, 255);
+const QColor White(255, 255, 255);
+const QColor Black(0, 0, 0);
+
+constexpr int Width = 8850;
+constexpr int Height = 5940;
+constexpr int MaxRows = 18;
+constexpr int RowsTop = 1260;
+constexpr int RowStep = 240;
+constexpr int RowHeight = 255;
+constexpr int FramePerRow = 241; // a row frame is 241 * N high, so that exactly N rows show
+
+// Background and text of Waku(n) by frame number 1 to 8.
+struct FrameColours {
+    QColor background, text;
+};
+const std::array<FrameColours, 9> FrameTable = {{
+    {Cream, Black},
+    {White, Black},
+    {Black, White},
+    {QColor(255, 0, 0), Black},
+    {QColor(0, 0, 255), White},
+    {QColor(255, 255, 0), Black},
+    {QColor(0, 255, 0), Black},
+    {QColor(255, 128, 0), Black},
+    {QColor(255, 0, 255), Black},
+}};
+
+// The switchable columns: each heading button steps through its views.
+struct View {
+    const char* caption;
+    const char* hint;
+    QString (*text)(const RunnerView&);
+};
+struct ColumnSpec {
+    const char* button;
+    const char* group;
+    std::vector<View> views;
+};
+const std::array<ColumnSpec, Form14::ColumnCount>& columns()
+{
+    static const std::array<ColumnSpec, Form14::ColumnCount> table = {{
+        {"BameiButton", "Bamei",
+         {{"馬名", "※◆クリック◆ 各馬詳細情報が表示されます", [](const RunnerView& r) { return r.bamei; }},
+          {"父馬", "※◆クリック◆ 各馬詳細情報が表示されます", [](const RunnerView& r) { return r.fuba; }},
+          {"馬主", "※◆クリック◆ 各馬詳細情報が表示されます", [](const RunnerView& r) { return r.banusi; }}}},
+        {"SeiButton", "Sei",
+         {{"性", "◆ 性別 ◆", [](const RunnerView& r) { return r.sei; }},
+          {"所", "◆ 所属場所 ◆  ", [](const RunnerView& r) { return r.shozoku; }},
+          {"年", "◆ 年齢 ◆", [](const RunnerView& r) { return QString::number(r.nenrei); }}}},
+        {"SekiButton", "Seki",
+         {{"斤量", "◆ 斤量 ◆", [](const RunnerView& r) { return r.seki; }},
+          {"毛色", "◆ 毛色 ◆  ", [](const RunnerView& r) { return r.keiro; }}}},
+        {"KishuButton", "Kishu",
+         {{"騎手", "※◆クリック◆ 騎手詳細情報が表示されます", [](const RunnerView& r) { return r.kishu; }},
+          {"調教師", "※◆クリック◆ 調教師詳細情報が表示されます", [](const RunnerView& r) { return r.choukyoushi; }}}},
+    }};
+    return table;
+}
+
+// Score columns left to right: runs 5 to 1.
+constexpr std::array<int, 5> SouRuns = {5, 4, 3, 2, 1};
+const std::array<const char*, 6> SouHints = {
+    "",
+    "※◆クリック◆ 前走詳細情報が表示されます｡",
+    "※◆クリック◆ ２走前詳細情報が表示されます",
+    "※◆クリック◆ ３走前詳細情報が表示されます",
+    "※◆クリック◆ ４走前詳細情報が表示されます",
+    "※◆クリック◆ ５走前詳細情報が表示されます",
+};
+constexpr std::array<const char*, 6> SouGroups = {"", "Sou1", "Sou2", "Sou3", "Sou4", "Sou5"};
+
+// One row frame holding a column of 18 labels (two for Frame4).
+struct RowColumn {
+    const char* group;
+    int left, width; // inside the frame
+    ui::FontSpec font;
+    QColor background;
+    unsigned align;
+};
+struct RowFrame {
+    const char* name;
+    int left, width;
+    std::vector<RowColumn> columns;
+};
+const std::vector<RowFrame>& rowFrames()
+{
+    static const ui::FontSpec gothic{ui::Gothic, 10.5};
+    static const ui::FontSpec system{ui::SystemFont, 13.5};
+    static const std::vector<RowFrame> table = {
+        {"Frame1", 0, 240, {{"Waku", 0, 240, system, Cream, ui::Center}}},
+        {"Frame2", 240, 300, {{"Uma", 0, 300, system, LightYellow, ui::Center}}},
+        {"Frame11", 540, 240, {{"Sirusi", 0, 240, gothic, Cream, ui::Center}}},
+        {"Frame3", 780, 2160, {{"Bamei", 0, 2160, {ui::Mincho, 10.5}, Cream, 0}}},
+        {"Frame4", 2940, 1080, {{"Sei", 0, 360, gothic, Cream, ui::Center}, {"Seki", 360, 720, gothic, Cream, ui::Center}}},
+        {"Frame5", 4020, 1080, {{"Kishu", 0, 1080, gothic, Cream, 0}}},
+        {"Frame6", 5100, 480, {{"Sou5", 0, 480, gothic, Cream, ui::Center}}},
+        {"Frame7", 5580, 480, {{"Sou4", 0, 480, gothic, Cream, ui::Center}}},
+        {"Frame8", 6060, 480, {{"Sou3", 0, 480, gothic, Cream, ui::Center}}},
+        {"Frame9", 6540, 480, {{"Sou2", 0, 480, gothic, Cream, ui::Center}}},
+        {"Frame10", 7020, 480, {{"Sou1", 0, 480, gothic, Cream, ui::Center}}},
+    };
+    return table;
+}
+
+// The four top-six lists, top to bottom, and the payout groups with their number of lines.
+struct ListSpec {
+    int heading; // Label4(k)
+    const char* title;
+    const char* group;
+};
+constexpr std::array<ListSpec, 4> Lists = {{
+    {9, "1走平均順", "AV1"},
+    {4, "3走平均順", "AV2"},
+    {1, "5走平均順", "AV3"},
+    {8, "全走平均順", "AV4"},
+}};
+struct PayoutSpec {
+    QString heading; // object name of the heading label
+    const char* title;
+    const char* group;
+    int lines;
+    std::vector<PayoutLine> BoardPayouts::*paid;
+};
+const std::array<PayoutSpec, 4>& payoutGroups()
+{
+    static const std::array<PayoutSpec, 4> table = {{
+        {ui::member("HyouziTan", 0), "単勝", "HyouziTan", 2, &BoardPayouts::tan},
+        {ui::member("Label4", 2), "複勝式", "HyouziFuku", 3, &BoardPayouts::fuku},
+        {ui::member("Label4", 11), "枠番連勝", "HyouziWaku", 2, &BoardPayouts::waku},
+        {ui::member("Label4", 12), "馬番連勝", "HyouziUma", 2, &BoardPayouts::uma},
+    }};
+    return table;
+}
+
+std::vector<Spec> controlTable()
+{
+    const ui::FontSpec heading{ui::Mincho, 12};
+    const ui::FontSpec columnHeading{ui::Mincho, 10.5};
+    const ui::FontSpec small{ui::Gothic, 9};
+    const ui::FontSpec tiny{ui::Gothic, 7.5};
+    const ui::FontSpec status{ui::Gothic, 10.5};
+    const unsigned box = ui::Opaque | ui::Border | ui::Center;
+    std::vector<Spec> s = {
+        {Kind::Frame, u"Picture1"_qs, 0, 0, Width, 405, {}, {}, {}, Grey, ui::Border},
+
+        {Kind::Label, u"Basho"_qs, 30, 420, 600, 270, {}, heading},
+        {Kind::Label, u"KaiNithi"_qs, 660, 420, 1290, 270, {}, heading},
+        {Kind::Label, u"Shubethu"_qs, 1980, 420, 990, 270, {}, heading},
+        {Kind::Label, u"Juu"_qs, 3000, 420, 630, 270, {}, heading},
+        {Kind::Label, u"Hondai"_qs, 3660, 390, 3870, 330, {}, {ui::Mincho, 15}},
+        {Kind::Label, u"TrackKyori"_qs, 0, 660, 1560, 270, {}, heading},
+        {Kind::Label, u"Jouken"_qs, 1590, 660, 1350, 270, {}, heading},
+        {Kind::Label, u"Tousuu"_qs, 2970, 690, 600, 270, {}, heading},
+
+        {Kind::Label, ui::member("Label2", 7), 0, 930, 240, 330, u8("枠"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 6), 240, 930, 300, 330, u8("馬"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 2), 540, 930, 270, 330, u8("印"), columnHeading, {}, Grey, box},
+        {Kind::Button, u"BameiButton"_qs, 810, 930, 2145, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Button, u"SeiButton"_qs, 2940, 930, 390, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Button, u"SekiButton"_qs, 3330, 930, 720, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Button, u"KishuButton"_qs, 4050, 930, 1050, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Label, ui::member("Label2", 0), 5100, 930, 480, 330, u8("5前"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 1), 5580, 930, 480, 330, u8("4前"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 5), 6060, 930, 480, 330, u8("3前"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 4), 6540, 930, 480, 330, u8("2前"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 3), 7020, 930, 480, 330, u8("1前"), columnHeading, {}, Grey, box},
+
+        // The logo panel behind the rows.
+        {Kind::Label, u"Label5"_qs, 0, RowsTop, 7515, 4335, {}, {}, {}, LightGreen, ui::Opaque},
+        {Kind::Label, ui::member("Label3", 15), 450, 1950, 2100, 1290, u8("TS"), {ui::Mincho, 49.5, true},
+         QColor(0, 128, 0), {}, ui::Center},
+        {Kind::Label, ui::member("Label3", 1), 2550, 2250, 4800, 870, u8("TURF SCAN"), {ui::Mincho, 34.5, true},
+         QColor(0, 0, 128), {}, ui::Center},
+        {Kind::Label, ui::member("Label3", 12), 5550, 3150, 1500, 360, u8("Ver.1.5"), {ui::Mincho, 13.5, true},
+         QColor(0, 0, 128), {}, ui::Center},
+    };
+
+    for (const RowFrame& f : rowFrames()) {
+        const QString frame = QString::fromUtf8(f.name);
+        s.push_back({Kind::Frame, frame, f.left, RowsTop, f.width, FramePerRow * MaxRows, {}, {}, {}, {}, ui::Hidden});
+        for (const RowColumn& c : f.columns)
+            for (int n = 1; n <= MaxRows; ++n)
+                s.push_back({Kind::Label, ui::member(c.group, n), c.left, (n - 1) * RowStep, c.width, RowHeight,
+                             QString::fromUtf8(c.group) == u"Uma" ? QString::number(n) : QString(), c.font, {},
+                             c.background, ui::Opaque | ui::Border | c.align, frame});
+    }
+
+    // The four top-six lists: a heading, then places 1 to 6 in two lines of three.
+    s.push_back({Kind::Frame, u"Frame13"_qs, 7560, 420, 1260, 2730});
+    for (std::size_t i = 0; i < Lists.size(); ++i) {
+        const int top = int(i) * 690;
+        s.push_back({Kind::Label, ui::member("Label4", Lists[i].heading), 0, top, 1260, 225, u8(Lists[i].title),
+                     small, Yellow, Blue, box, u"Frame13"_qs});
+        for (int place = 1; place <= 6; ++place) {
+            const int left = ((place - 1) % 3) * 420;
+            const int y = top + 240 + ((place - 1) / 3) * 225;
+            s.push_back({Kind::Label, ui::member(Lists[i].group, place).replace(u"AV"_qs, u"AVNo"_qs), left, y, 150,
+                         210, QString::number(place), tiny, Black, Yellow, ui::Opaque | ui::Center, u"Frame13"_qs});
+            s.push_back({Kind::Label, ui::member(Lists[i].group, place), left + 150, y, 255, 210, {}, small, {}, White,
+                         box, u"Frame13"_qs});
+        }
+    }
+
+    // The payouts: each group a heading and its lines of numbers and amounts.
+    s.push_back({Kind::Frame, u"Frame12"_qs, 7560, 3180, 1260, 2730});
+    int y = 0;
+    for (const PayoutSpec& g : payoutGroups()) {
+        s.push_back({Kind::Label, g.heading, 0, y, 1260, 210, u8(g.title), small, Yellow, Blue, box, u"Frame12"_qs});
+        y += 210;
+        for (int line = 0; line < g.lines; ++line, y += 210) {
+            s.push_back({Kind::Label, ui::member(g.group, 2 * line + 1), 0, y, 420, 210, {}, small, {}, White,
+                         ui::Opaque | ui::Center, u"Frame12"_qs});
+            s.push_back({Kind::Label, ui::member(g.group, 2 * line + 2), 420, y, 840, 210, {}, small, {}, White,
+                         ui::Opaque | ui::Right, u"Frame12"_qs});
+        }
+    }
+
+    // The status line.
+    s.push_back({Kind::Frame, u"Picture2"_qs, 0, 5610, 7515, 315, {}, {}, {}, Grey, ui::Border});
+    s.push_back({Kind::Label, u"Label6"_qs, 30, 30, 300, 255, u8("TS"), {ui::Mincho, 10.5, true}, White,
+                 QColor(0, 128, 128), ui::Opaque | ui::Center, u"Picture2"_qs});
+    s.push_back({Kind::Label, u"MoveHyouji"_qs, 360, 30, 5955, 255, {}, status, {}, {}, 0, u"Picture2"_qs});
+    s.push_back({Kind::Label, u"Jikoku"_qs, 6330, 30, 1140, 255, {}, status, {}, {}, 0, u"Picture2"_qs});
+    return s;
+}
+
+// The toolbar: race buttons 1 to 12, then the commands.
+struct Tool {
+    QString name;
+    int left;
+    Glyph glyph;
+    int race; // 0 for a command
+    QString hint;
+};
+std::vector<Tool> tools()
+{
+    std::vector<Tool> t;
+    for (int k = 1; k <= 12; ++k) {
+        const QString number = k < 10 ? QString(QChar(0xFF10 + k)) : QString::number(k); // "１" ... "９", "10"
+        t.push_back({u"Button" + QString::number(k), 30 + (k - 1) * 390, Glyph::Race, k,
+                     u"◆ " + number + u"R の出馬表 表示 ◆"});
+    }
+    const auto command = [&](const char* name, int left, Glyph g, const char* hint) {
+        t.push_back({QString::fromUtf8(name), left, g, 0, QString::fromUtf8(hint)});
+    };
+    command("ButtonFile", 4710, Glyph::File, "◆ 他開催ファイル選択 ◆");
+    command("ButtonBaken", 5100, Glyph::Tickets, "◆ 推奨馬券表示 ◆");
+    command("ButtonSeiseki", 5490, Glyph::Results, "◆ 成績詳細表示 ◆");
+    command("ButtonGraph", 5880, Glyph::Graph, "◆ グラフ表示 ◆");
+    command("ButtonRP", 6270, Glyph::Card, "◆ ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ ◆");
+    command("ReturnButton", 6660, Glyph::Return, "◆ 初期画面に戻る ◆");
+    command("ButtonCopy", 7050, Glyph::Print, "◆ 印刷 ◆");
+    command("ButtonHelp", 7470, Glyph::Help, "◆ ヘルプ ◆");
+    command("ButtonExit", 8400, Glyph::Exit, "◆ 終了 ◆");
+    return t;
+}
+
+// Commands that need a race on display.
+constexpr std::array<const char*, 5> RaceCommands = {"ButtonBaken", "ButtonSeiseki", "ButtonGraph", "ButtonCopy",
+                                                     "ButtonRP"};
+
+} // namespace
+
+Form14::Form14(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(u"Form14"_qs);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u8("出馬表画面 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+
+    auto* content = new QWidget(this);
+    content->setObjectName(u"Form14Client"_qs);
+    ui::setFixedTwips(content, Width, Height);
+    content->setFont(ui::font(ui::Mincho, 13.5));
+    content->setAutoFillBackground(true);
+    ui::setColors(content, {}, Grey);
+    setCentralWidget(content);
+
+    m_ui = ui::build(content, controlTable());
+    m_moveHyouji = m_ui.get<QLabel>("MoveHyouji");
+    m_ui.get<QLabel>("Jikoku")->setText(QDate::currentDate().toString(u"yyyy/MM/dd"_qs));
+    details::centreLabelsVertically(content);
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto* b = m_ui.get<QPushButton>(columns()[c].button);
+        b->setText(u8(columns()[c].views[0].caption));
+        connect(b, &QPushButton::clicked, this, [this, c] { nextView(Column(c)); });
+    }
+
+    buildToolbar();
+    buildMenu();
+    watchLabels();
+    setFixedSize(sizeHint());
+    ui::centerOnScreen(this);
+}
+
+void Form14::buildToolbar()
+{
+    auto* bar = m_ui.widget(u"Picture1"_qs);
+    for (const Tool& t : tools()) {
+        auto* b = new PictureButton(toolbarPictures(t.glyph, t.race), t.hint, bar);
+        b->setObjectName(t.name);
+        b->setGeometry(ui::rect(t.left, 30, 360, 330));
+        m_ui.add(t.name, b);
+        connect(b, &PictureButton::hinted, this, &Form14::setHint);
+        if (t.race) {
+            b->setAvailable(raceSelectable(openFiles(), t.race));
+            connect(b, &PictureButton::clicked, this, [this, r = t.race] { selectRace(r); });
+        }
+    }
+    for (const char* name : RaceCommands)
+        button(name)->setAvailable(false);
+
+    const auto on = [this](const char* name, auto command) { connect(button(name), &PictureButton::clicked, this, command); };
+    on("ButtonFile", [this] { backToMain(); });
+    on("ReturnButton", [this] { backToMain(); });
+    on("ButtonExit", [this] { exitProgram(); });
+    on("ButtonHelp", [this] { ui::showHelp(this); });
+    on("ButtonRP", [] { details::showRaceCard(); });
+    on("ButtonCopy", [this] { print(); });
+    on("ButtonBaken", [this] { details::showTickets(*m_race); });
+    on("ButtonSeiseki", [this] { details::showResults(*m_race); });
+    on("ButtonGraph", [this] { details::showGraph(*m_race); });
+}
+
+void Form14::buildMenu()
+{
+    const auto action = [this](QMenu* menu, const char* name, const char* text, QKeyCombination key, auto run) {
+        QAction* a = menu->addAction(u8(text));
+        a->setObjectName(QString::fromUtf8(name));
+        a->setShortcut(QKeySequence(key));
+        connect(a, &QAction::triggered, this, run);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(u8("ﾌｧｲﾙ(&F)"));
+    action(file, "FileOpen", "ﾌｧｲﾙを開く", Qt::CTRL | Qt::Key_F, [this] { backToMain(); });
+    action(file, "End", "終了", Qt::CTRL | Qt::Key_E, [this] { exitProgram(); });
+    QMenu* show = menuBar()->addMenu(u8("表示(&O)"));
+    action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, [] { details::showRaceCard(); });
+    QMenu* help = menuBar()->addMenu(u8("ﾍﾙﾌﾟ(&H)"));
+    action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, [this] { ui::showHelp(this); });
+    help->addSeparator();
+    action(help, "Varjon", "ﾊﾞｰｼﾞｮﾝ情報", Qt::CTRL | Qt::Key_V, [this] { shell::showVersion(this); });
+}
+
+// Every label writes or clears the hint as the pointer moves over it; the row labels also take clicks.
+void Form14::watchLabels()
+{
+    for (QLabel* l : centralWidget()->findChildren<QLabel*>()) {
+        l->setMouseTracking(true);
+        l->installEventFilter(this);
+        m_targets.insert(l, {});
+    }
+    const auto mark = [this](const char* group, Cell cell, int run) {
+        for (int n = 1; n <= MaxRows; ++n)
+            m_targets[m_ui.widget(ui::member(group, n))] = {cell, n, run};
+    };
+    mark("Bamei", Cell::Bamei, 0);
+    mark("Sei", Cell::Sei, 0);
+    mark("Seki", Cell::Seki, 0);
+    mark("Kishu", Cell::Kishu, 0);
+    for (int run : SouRuns)
+        mark(SouGroups[run], Cell::Sou, run);
+}
+
+PictureButton* Form14::button(const char* name) const { return m_ui.get<PictureButton>(name); }
+
+bool Form14::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto it = m_targets.constFind(watched);
+    if (it == m_targets.cend())
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: setHint(hintFor(*it)); break;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_pressed = watched; // taking the press makes the label receive its release
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton && std::exchange(m_pressed, nullptr) == watched &&
+            static_cast<QWidget*>(watched)->rect().contains(e->position().toPoint())) {
+            clicked(*it);
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form14::setHint(const QString& text) { m_moveHyouji->setText(text); }
+
+QString Form14::hintFor(const Target& t) const
+{
+    switch (t.cell) {
+    case Cell::Bamei: return u8(columns()[BameiColumn].views[m_view[BameiColumn]].hint);
+    case Cell::Sei: return u8(columns()[SeiColumn].views[m_view[SeiColumn]].hint);
+    case Cell::Seki: return u8(columns()[SekiColumn].views[m_view[SekiColumn]].hint);
+    case Cell::Kishu: return u8(columns()[KishuColumn].views[m_view[KishuColumn]].hint);
+    case Cell::Sou: return u8(SouHints[t.run]);
+    case Cell::Other: break;
+    }
+    return {};
+}
+
+void Form14::clicked(const Target& t)
+{
+    if (!m_race || t.row < 1 || t.row > m_race->runners)
+        return;
+    switch (t.cell) {
+    case Cell::Bamei: details::showHorse(*m_race, t.row); break;
+    case Cell::Kishu: details::showPerson(*m_race, t.row, m_view[KishuColumn] == 1); break;
+    case Cell::Sou:
+        if (m_race->prediction.runner[t.row].run[t.run].usable())
+            details::showPastRun(*m_race, t.row, t.run);
+        break;
+    default: break;
+    }
+}
+
+void Form14::selectRace(int race)
+{
+    const PictureButton* b = m_ui.get<PictureButton>(u"Button" + QString::number(race));
+    if (!b || !b->isAvailable())
+        return;
+    ui::BusyCursor busy;
+    details::closeAll();
+    clearPayouts();
+    m_race = loadRace(openFiles(), race);
+    const RaceView& v = *m_race;
+
+    for (const RowFrame& f : rowFrames())
+        m_ui.widget(QString::fromUtf8(f.name))->show();
+    for (const ColumnSpec& c : columns())
+        m_ui.widget(QString::fromUtf8(c.button))->setEnabled(true);
+    for (int k : {1, 12, 15})
+        m_ui.widget(ui::member("Label3", k))->hide();
+
+    m_ui.get<QLabel>("Basho")->setText(v.basho);
+    m_ui.get<QLabel>("KaiNithi")->setText(v.kaiNithi);
+    m_ui.get<QLabel>("Hondai")->setText(v.hondai);
+    m_ui.get<QLabel>("TrackKyori")->setText(v.trackKyori);
+    m_ui.get<QLabel>("Tousuu")->setText(v.tousuu);
+    m_ui.get<QLabel>("Juu")->setText(v.juu);
+    m_ui.get<QLabel>("Shubethu")->setText(v.shubethu);
+    m_ui.get<QLabel>("Jouken")->setText(v.jouken);
+    setWindowTitle(v.caption);
+
+    // Every selection starts the columns at their first view, captions included, so that a caption
+    // always names what its column shows.
+    m_view.fill(0);
+    fillRows();
+    fillColumns();
+    fillLists();
+    for (const char* name : RaceCommands)
+        button(name)->setAvailable(true);
+    fillPayouts();
+
+    for (const RowFrame& f : rowFrames()) {
+        QWidget* frame = m_ui.widget(QString::fromUtf8(f.name));
+        frame->resize(frame->width(), ui::px(FramePerRow * v.runners));
+    }
+}
+
+void Form14::nextView(Column c)
+{
+    m_view[c] = (m_view[c] + 1) % int(columns()[c].views.size());
+    fillColumns();
+}
+
+void Form14::fillColumns()
+{
+    for (int c = 0; c < ColumnCount; ++c) {
+        const ColumnSpec& spec = columns()[c];
+        const View& view = spec.views[m_view[c]];
+        m_ui.get<QPushButton>(spec.button)->setText(u8(view.caption));
+        for (int n = 1; n <= MaxRows; ++n)
+            m_ui.get<QLabel>(spec.group, n)->setText(m_race && n <= m_race->runners ? view.text(m_race->at(n)) : QString());
+    }
+}
+
+void Form14::fillRows()
+{
+    const RaceView& v = *m_race;
+    for (int n = 1; n <= MaxRows; ++n) {
+        const bool shown = n <= v.runners;
+        for (const RowFrame& f : rowFrames())
+            for (const RowColumn& c : f.columns)
+                m_ui.widget(ui::member(c.group, n))->setVisible(shown);
+
+        auto* waku = m_ui.get<QLabel>("Waku", n);
+        const int frame = shown ? v.at(n).waku : 0;
+        const FrameColours& colours = FrameTable[frame >= 1 && frame <= 8 ? frame : 0];
+        waku->setText(shown ? QString::number(frame) : QString());
+        ui::setColors(waku, colours.text, colours.background);
+
+        m_ui.get<QLabel>("Sirusi", n)->setText(v.prediction.mark[n]);
+        for (int run : SouRuns) {
+            const prediction::RunCell& cell = v.prediction.runner[n].run[run];
+            auto* sou = m_ui.get<QLabel>(SouGroups[run], n);
+            sou->setText(cell.text);
+            ui::setColors(sou, toColor(cell.color), toColor(cell.background));
+        }
+    }
+}
+
+void Form14::fillLists()
+{
+    const prediction::Result& p = m_race->prediction;
+    const std::array<const std::array<int, 7>*, 4> places = {&p.av1, &p.av2, &p.av3, &p.av4};
+    for (std::size_t i = 0; i < Lists.size(); ++i)
+        for (int place = 1; place <= 6; ++place) {
+            const int runner = (*places[i])[place];
+            m_ui.get<QLabel>(Lists[i].group, place)
+                ->setText(runner == prediction::NoRunner ? QString() : QString::number(runner));
+        }
+}
+
+void Form14::clearPayouts()
+{
+    for (const PayoutSpec& g : payoutGroups())
+        for (int k = 1; k <= 2 * g.lines; ++k)
+            m_ui.get<QLabel>(g.group, k)->clear();
+}
+
+void Form14::fillPayouts()
+{
+    button("ButtonSeiseki")->setAvailable(m_race->payouts.has_value());
+    if (!m_race->payouts)
+        return;
+    const QChar yen(0x00A5); // the code page's 0x5C as the screen shows it
+    for (const PayoutSpec& g : payoutGroups()) {
+        const std::vector<PayoutLine>& paid = (*m_race->payouts).*g.paid;
+        for (int line = 0; line < g.lines && line < int(paid.size()); ++line) {
+            m_ui.get<QLabel>(g.group, 2 * line + 1)->setText(paid[line].numbers);
+            m_ui.get<QLabel>(g.group, 2 * line + 2)->setText(yen + paid[line].pay);
+        }
+    }
+}
+
+void Form14::backToMain()
+{
+    openFiles().closeAll();
+    shell::showMainWindow();
+    details::closeAll();
+    close();
+}
+
+void Form14::exitProgram()
+{
+    if (ui::confirm(this, u8("終了しますか？")))
+        shell::endProgram();
+}
+
+void Form14::print()
+{
+    if (m_race)
+        racesheet::print(this, *m_race);
+}
+
+} // namespace ts::board

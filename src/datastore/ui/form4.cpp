@@ -1,0 +1,170 @@
+#include "datastore/ui/form4.h"
+
+#include "analysis/ui/board.h"
+#include "datastore/openday.h"
+#include "datastore/racecourse.h"
+#include "platform/datatree.h"
+#include "platform/filetable.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+#include "shell/ui/shell.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace ts::selection {
+
+namespace {
+using namespace ts::ui;
+
+constexpr int Meetings = 10;
+
+QString meetingButton(int k) { return u"Kai" + QString::number(k); }
+
+// "１回" ... "９回" in full-width digits, then "10回".
+QString meetingCaption(int k)
+{
+    return (k < 10 ? QString(QChar(0xFF10 + k)) : QString::number(k)) + QString::fromUtf8("回");
+}
+
+std::vector<Spec> controlTable()
+{
+    const FontSpec big{Mincho, 12.75, true};
+    const FontSpec small{Mincho, 10.5, true};
+    std::vector<Spec> specs = {
+        {Kind::List, QStringLiteral("File1"), 240, 240, 1695, 2190, {}, {Mincho, 10.5}},
+        {Kind::Button, QStringLiteral("Sentaku"), 240, 2760, 1095, 465, QString::fromUtf8("選択"), big, {}, {}, Disabled},
+        {Kind::Button, QStringLiteral("Modoru"), 1320, 2760, 615, 465, QString::fromUtf8("戻る"), big},
+        {Kind::Group, QStringLiteral("Frame2"), 2280, 240, 975, 3015, QStringLiteral("Frame2")},
+    };
+    // Odd meetings in the left column, even ones in the right; Kai2 and Kai3 sit slightly apart.
+    for (int k = 1; k <= Meetings; ++k) {
+        const bool right = k % 2 == 0;
+        const int left = k == 2 ? 510 : right ? 480 : 0;
+        const int top = k == 3 ? 630 : (k - 1) / 2 * 600;
+        const int width = k == 2 ? 465 : 495;
+        const int height = k == 3 ? 585 : 615;
+        specs.push_back({Kind::Button, meetingButton(k), left, top, width, height, meetingCaption(k), small, {}, {},
+                         Disabled, QStringLiteral("Frame2")});
+    }
+    specs.push_back({Kind::Group, QStringLiteral("Frame1"), 3600, 240, 1215, 3015, QStringLiteral("Frame1")});
+    // Code order runs left, right, left, ...: 札幌 函館 / 福島 新潟 / ...
+    for (std::size_t i = 0; i < racecourses().size(); ++i) {
+        const Racecourse& r = racecourses()[i];
+        specs.push_back({Kind::Button, QString::fromUtf8(r.button), i % 2 ? 600 : 0, int(i / 2) * 600, 615, 615,
+                         QString::fromUtf8(r.name), small, {}, {}, 0, QStringLiteral("Frame1")});
+    }
+    return specs;
+}
+
+// A white outline: left and top edges drawn 30 twips inside, bottom and right on the edge.
+void outline(Canvas& canvas, int x1, int y1, int x2, int y2)
+{
+    canvas.line(x1 + 30, y1, x1 + 30, y2 - 30, Qt::white);
+    canvas.line(x1 + 30, y1 + 30, x2 - 30, y1 + 30, Qt::white);
+    canvas.line(x1, y2, x2, y2, Qt::white);
+    canvas.line(x2, y2, x2, y1, Qt::white);
+}
+} // namespace
+
+Form4::Form4(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QString::fromUtf8("ﾌｧｲﾙ選択 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedTwips(this, 5025, 3450);
+    centerOnScreen(this);
+    auto* canvas = new Canvas(this, QColor(0, 128, 0));
+    outline(*canvas, 120, 120, 2070, 2550);
+    outline(*canvas, 120, 2640, 2070, 3390);
+    outline(*canvas, 2160, 120, 3390, 3390);
+    outline(*canvas, 3480, 120, 4950, 3390);
+
+    const Controls c = build(this, controlTable());
+    File1 = c.get<QListWidget>("File1");
+    Sentaku = c.get<QPushButton>("Sentaku");
+    Modoru = c.get<QPushButton>("Modoru");
+    Frame1 = c.get<QGroupBox>("Frame1");
+    Frame2 = c.get<QGroupBox>("Frame2");
+    m_files = FileList(File1, QStringLiteral("*.dat"));
+
+    for (int k = 1; k <= Meetings; ++k) {
+        Kai[std::size_t(k)] = c.get<QPushButton>(meetingButton(k));
+        Kai[std::size_t(k)]->installEventFilter(this);
+        connect(Kai[std::size_t(k)], &QPushButton::clicked, this, [this, k] { meetingChosen(k); });
+    }
+    for (std::size_t i = 0; i < courses.size(); ++i) {
+        courses[i] = c.get<QPushButton>(racecourses()[i].button);
+        courses[i]->installEventFilter(this);
+        connect(courses[i], &QPushButton::clicked, this, [this, i] { racecourseChosen(int(i)); });
+    }
+    File1->installEventFilter(this);
+    connect(File1, &QListWidget::itemClicked, this, [this] { Sentaku->setEnabled(true); });
+    connect(File1, &QListWidget::itemDoubleClicked, this, &Form4::openChosenDay);
+    connect(Sentaku, &QPushButton::clicked, this, &Form4::openChosenDay);
+    connect(Modoru, &QPushButton::clicked, this, &Form4::back);
+}
+
+void Form4::offerRacecourses()
+{
+    for (std::size_t i = 0; i < courses.size(); ++i) {
+        const QString folder = root::racecourse(QString::fromUtf8(racecourses()[i].name));
+        const bool exists = fs::folderExists(folder);
+        courses[i]->setEnabled(exists);
+        // The list ends on the last racecourse folder, which holds meeting folders only.
+        if (exists)
+            m_files.setFolder(folder);
+    }
+}
+
+bool Form4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        Sentaku->setEnabled(watched == File1);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form4::racecourseChosen(int index)
+{
+    m_course = QString::fromUtf8(racecourses()[std::size_t(index)].name);
+    for (int k = 1; k <= Meetings; ++k)
+        Kai[std::size_t(k)]->setEnabled(fs::folderExists(root::meeting(m_course, QString::number(k))));
+    m_files.setFolder(root::racecourse(m_course));
+}
+
+void Form4::meetingChosen(int k)
+{
+    m_files.setFolder(root::meeting(m_course, QString::number(k)));
+}
+
+void Form4::openChosenDay()
+{
+    BusyCursor busy;
+    // The day is taken from the folder the list shows, so card and horse file come from one place.
+    switch (openday::openDay(openFiles(), m_files.folder(), m_files.selectedName())) {
+    case openday::DayResult::NoCardFile:
+        Sentaku->setEnabled(false);
+        return;
+    case openday::DayResult::NoHorseFile:
+        return;
+    case openday::DayResult::Opened:
+        break;
+    }
+    board::show();
+    shell::closeMainWindow();
+    close();
+}
+
+void Form4::back()
+{
+    openFiles().closeAll();
+    close();
+}
+
+} // namespace ts::selection

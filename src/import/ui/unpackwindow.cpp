@@ -1,0 +1,96 @@
+#include "import/ui/unpackwindow.h"
+
+#include "platform/datatree.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/messages.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace ts::unpacking {
+
+namespace {
+// Shadow box first, then the face over it, as (left, top, width, height) in twips.
+struct Panel {
+    int shadow[4];
+    int face[4];
+};
+constexpr Panel Panels[] = {
+    {{180, 120, 3120, 780}, {120, 60, 3120, 780}},     // status
+    {{180, 1020, 1800, 1920}, {120, 960, 1800, 1920}}, // list
+    {{2100, 1020, 1200, 1920}, {2040, 960, 1200, 1920}}, // buttons
+};
+
+void drawPanels(ui::Canvas& canvas)
+{
+    for (const Panel& p : Panels) {
+        canvas.setFillColor(QColor(255, 255, 0));
+        canvas.boxAt(p.shadow[0], p.shadow[1], p.shadow[2], p.shadow[3]);
+        canvas.setFillColor(QColor(255, 255, 128));
+        canvas.boxAt(p.face[0], p.face[1], p.face[2], p.face[3]);
+    }
+}
+} // namespace
+
+UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint),
+      m_kind(design.kind)
+{
+    setObjectName(QString::fromUtf8(design.name));
+    setWindowTitle(QString::fromUtf8(design.caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    ui::setFixedTwips(this, design.width, design.height);
+    ui::centerOnScreen(this);
+    auto* canvas = new ui::Canvas(this, design.background.isValid() ? design.background : palette().color(QPalette::Window));
+    drawPanels(*canvas);
+
+    const ui::Controls c = ui::build(this, design.controls);
+    Label2 = c.get<QLabel>("Label2");
+    File1 = c.get<QListWidget>("File1");
+    Check1 = c.get<QCheckBox>("Check1");
+    Command1 = c.get<QPushButton>("Command1");
+    Command2 = c.get<QPushButton>("Command2");
+    Label2->setWordWrap(true); // a long status takes a second line, as the original's label did
+    m_files = ui::FileList(File1, import::pattern(design.kind));
+    m_files.setFolder(root::lzh());
+
+    connect(Command1, &QPushButton::clicked, this, &UnpackWindow::unpack);
+    connect(File1, &QListWidget::itemDoubleClicked, this, &UnpackWindow::unpack);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void UnpackWindow::unpack()
+{
+    Command1->setEnabled(false);
+    Label2->clear();
+    const QString name = m_files.selectedName();
+    if (name.isEmpty()) {
+        ui::warn(this, QString::fromUtf8("ﾌｧｲﾙを選択して下さい"));
+        Command1->setEnabled(true);
+        return;
+    }
+    import::Outcome outcome;
+    {
+        ui::BusyCursor busy;
+        outcome = import::fileArchive(m_kind, root::lzh() + name, Check1->isChecked());
+        // A failed run changed nothing: the list keeps its selection for another try.
+        if (!outcome.failed())
+            m_files.refresh();
+    }
+    if (outcome.failed()) {
+        ui::warn(this, outcome.text);
+    } else {
+        Label2->setText(outcome.text);
+        if (!outcome.deleteError.isEmpty())
+            ui::warn(this, outcome.deleteError);
+    }
+    Command1->setEnabled(true);
+}
+
+} // namespace ts::unpacking

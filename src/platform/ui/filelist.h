@@ -1,0 +1,29 @@
+#pragma once
+// The original's file list control: the files of one folder that match a pattern, by name.
+#include <QString>
+
+class QListWidget;
+
+namespace ts::ui {
+
+class FileList {
+public:
+    FileList() = default;
+    // The original's file list had no horizontal scroll bar.
+    FileList(QListWidget* list, const QString& pattern);
+
+    // Lists the matching files of `dir` (a folder path ending in "/"); a missing folder lists nothing.
+    void setFolder(const QString& dir);
+    // Lists the folder again, so that deleted or added files show; the selection is lost.
+    void refresh() { setFolder(m_folder); }
+    QString folder() const { return m_folder; }
+    // The selected entry's name; empty when no entry is selected.
+    QString selectedName() const;
+
+private:
+    QListWidget* m_list = nullptr;
+    QString m_pattern;
+    QString m_folder;
+};
+
+} // namespace ts::ui

@@ -1,0 +1,47 @@
+#include "platform/ui/help.h"
+
+#include "platform/datatree.h"
+#include "platform/ui/appicon.h"
+#include "platform/ui/messages.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace ts::ui {
+
+namespace {
+QPointer<QTextBrowser>& viewer()
+{
+    static QPointer<QTextBrowser> v;
+    return v;
+}
+} // namespace
+
+void showHelp(QWidget* owner)
+{
+    // The file is looked up in the working directory (the data root), where it is supplied.
+    const QFileInfo file(QString::fromUtf8(HelpFileName));
+    if (!file.isFile() || !file.isReadable()) {
+        warn(owner, QString::fromUtf8("ヘルプファイル %1 が見つかりません").arg(file.absoluteFilePath()));
+        return;
+    }
+    if (!viewer()) {
+        auto* v = new QTextBrowser;
+        v->setObjectName(QStringLiteral("HelpViewer"));
+        v->setAttribute(Qt::WA_DeleteOnClose);
+        v->setWindowIcon(appIcon());
+        v->resize(720, 600);
+        // The viewer honours the file's declared charset, so UTF-8 and Shift_JIS pages both read right.
+        v->setSource(QUrl::fromLocalFile(file.absoluteFilePath()), QTextDocument::HtmlResource);
+        const QString title = v->documentTitle();
+        v->setWindowTitle(title.isEmpty() ? QString::fromUtf8("ﾀｰﾌｽｷｬﾝ ﾍﾙﾌﾟ") : title);
+        viewer() = v;
+    }
+    viewer()->show();
+    viewer()->raise();
+    viewer()->activateWindow();
+}
+
+} // namespace ts::ui

@@ -1,0 +1,191 @@
+#include "shell/ui/form1.h"
+
+#include "datastore/ui/selection.h"
+#include "import/ui/unpacking.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/help.h"
+#include "platform/ui/layout.h"
+#include "shell/ui/form13.h"
+#include "shell/ui/shell.h"
+
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace ts::shell {
+
+namespace {
+using namespace ts::ui;
+
+const QColor Grey(192, 192, 192);
+const QColor LightYellow(255, 255, 224);
+const QColor Yellow(255, 255, 0);
+const QColor LightBlue(128, 128, 255);
+const QColor DarkBlue(0, 0, 192);
+
+// In tab order; `Kankyou` comes before `Kaitou2`, which is created after it and so covers it.
+std::vector<Spec> buttons()
+{
+    return {
+        {Kind::Button, QStringLiteral("Hiraku"), 5880, 360, 1365, 645, QString::fromUtf8("予想")},
+        {Kind::Button, QStringLiteral("Shuuryou"), 5880, 4140, 1335, 615, QString::fromUtf8("終了")},
+        {Kind::Button, QStringLiteral("Kankyou"), 5880, 2340, 1335, 615, QString::fromUtf8("環境設定")},
+        {Kind::Button, QStringLiteral("Kaitou2"), 5880, 2340, 1335, 675, QString::fromUtf8("成績解凍")},
+        {Kind::Button, QStringLiteral("Kaitou"), 5880, 1350, 1365, 675, QString::fromUtf8("競争解凍")},
+        {Kind::Button, QStringLiteral("Command1"), 5880, 3270, 1335, 615, QString::fromUtf8("環境設定")},
+    };
+}
+
+// One raised panel behind a button: a box with grey inner left and top edges and white outer
+// bottom and right edges.
+struct Panel {
+    int y, h;
+    int greyLeftY1, greyLeftY2, greyTopY;
+    int whiteBottomY, whiteRightY1, whiteRightY2;
+};
+constexpr Panel panels[] = {
+    {240, 870, 270, 1080, 270, 1140, 1140, 240},
+    {1230, 870, 1260, 2070, 1260, 2150, 2150, 1230},
+    {2220, 870, 2250, 3060, 2250, 3120, 3120, 2250},
+    {3180, 800, 3210, 3930, 3210, 4000, 4000, 3180},
+    {4050, 800, 4080, 4800, 4080, 4880, 4880, 4080},
+};
+
+struct Line {
+    int x1, y1, x2, y2;
+    QColor color;
+};
+const Line frameLines[] = {
+    // The etched frame around the whole window.
+    {120, 120, 120, 4920, Qt::black},
+    {120, 120, 7440, 120, Qt::black},
+    {120, 4920, 7440, 4920, Qt::black},
+    {7440, 4920, 7440, 120, Qt::black},
+    {150, 150, 150, 4890, Qt::white},
+    {150, 150, 7410, 150, Qt::white},
+    {120, 4950, 7470, 4950, Qt::white},
+    {7470, 4950, 7470, 120, Qt::white},
+    // The light edge right of and below the card's shadow.
+    {5660, 300, 5660, 4880, Qt::white},
+    {300, 4880, 5660, 4880, Qt::white},
+};
+
+// Each large text is written twice, the second time further left in dark blue, for a shadow.
+struct CardText {
+    const char* text;
+    double points;
+    QColor color;
+    int x, y;
+};
+const CardText cardTexts[] = {
+    {"【中央競馬予想ソフト】", 15, Qt::black, 400, 360},
+    {"Turf", 100, LightBlue, 1200, 500},
+    {"Turf", 100, DarkBlue, 1170, 500},
+    {"SCAN", 95, LightBlue, 300, 2100},
+    {"SCAN", 95, DarkBlue, 270, 2100},
+    {"Ver.1.5 For Windows ", 24, Qt::black, 500, 3800},
+    {"Ver.1.5 For Windows", 24, DarkBlue, 480, 3800},
+};
+} // namespace
+
+Form1::Form1()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8("ﾀｰﾌｽｷｬﾝ Ver.1.5"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // The menu bar sits above the designed client area, which keeps its full size.
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("Form1Client"));
+    m_client->setFont(ui::font(Mincho, 13.5, true));
+    setFixedTwips(m_client, 7560, 5055);
+    setCentralWidget(m_client);
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_canvas = new Canvas(m_client, Grey);
+    paintTitleCard();
+
+    const Controls c = build(m_client, buttons());
+    Hiraku = c.get<QPushButton>("Hiraku");
+    Shuuryou = c.get<QPushButton>("Shuuryou");
+    Kankyou = c.get<QPushButton>("Kankyou");
+    Kaitou2 = c.get<QPushButton>("Kaitou2");
+    Kaitou = c.get<QPushButton>("Kaitou");
+    Command1 = c.get<QPushButton>("Command1");
+    Hiraku->setFocus();
+
+    auto openDay = [this] { selection::start(this); };
+    auto raceData = [this] { unpacking::showRaceData(this); };
+    auto results = [this] { unpacking::showResults(this); };
+    auto settingsNotModal = [this] { Form13::showWindow(this, false); };
+    connect(Hiraku, &QPushButton::clicked, this, openDay);
+    connect(Yosou2, &QAction::triggered, this, openDay);
+    connect(Kaitou, &QPushButton::clicked, this, raceData);
+    connect(Kyousou, &QAction::triggered, this, raceData);
+    connect(Kaitou2, &QPushButton::clicked, this, results);
+    connect(Seiseki, &QAction::triggered, this, results);
+    connect(Kankyou, &QPushButton::clicked, this, settingsNotModal);
+    connect(KIFA, &QAction::triggered, this, settingsNotModal);
+    connect(Command1, &QPushButton::clicked, this, [this] { Form13::showWindow(this, true); });
+    connect(mokuji, &QAction::triggered, this, [this] { showHelp(this); });
+    connect(Varjion, &QAction::triggered, this, [this] { showVersion(this); });
+    connect(Shuuryou, &QPushButton::clicked, this, &endProgram);
+
+    adjustSize();
+    centerOnScreen(this);
+}
+
+void Form1::buildMenus()
+{
+    auto menu = [this](const char* name, const char* title) {
+        QMenu* m = menuBar()->addMenu(QString::fromUtf8(title));
+        m->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name, const char* text, QKeySequence key) {
+        QAction* a = m->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromUtf8(name));
+        a->setShortcut(key);
+        return a;
+    };
+    Yosou = menu("Yosou", "予想(&Y)");
+    Yosou2 = item(Yosou, "Yosou2", "予想(F1)", Qt::Key_F1);
+    KAIT = menu("KAIT", "解凍(&K)");
+    Kyousou = item(KAIT, "Kyousou", "競争解凍(F2)", Qt::Key_F2);
+    Seiseki = item(KAIT, "Seiseki", "成績解凍(F3)", Qt::Key_F3);
+    DIRE = menu("DIRE", "ﾃﾞｨﾚｸﾄﾘｰ (&D)");
+    KIFA = item(DIRE, "KIFA", "騎手､調教師ﾌｧｲﾙ(F4)", Qt::Key_F4);
+    hlp = menu("hlp", "ﾍﾙﾌﾟ(&H)");
+    mokuji = item(hlp, "mokuji", "目次(&H)", Qt::CTRL | Qt::Key_H);
+    mnu = hlp->addSeparator();
+    mnu->setObjectName(QStringLiteral("mnu"));
+    Varjion = item(hlp, "Varjion", "ﾊﾞｰｼﾞｮﾝ情報(&A)", Qt::CTRL | Qt::Key_A);
+}
+
+void Form1::paintTitleCard()
+{
+    Canvas& c = *m_canvas;
+    c.setFillColor(LightYellow);
+    for (const Panel& p : panels) {
+        c.box(5760, p.y, 7320, p.y + p.h);
+        c.line(5790, p.greyLeftY1, 5790, p.greyLeftY2, Grey);
+        c.line(5790, p.greyTopY, 7290, p.greyTopY, Grey);
+        c.line(5760, p.whiteBottomY, 7350, p.whiteBottomY, Qt::white);
+        c.line(7350, p.whiteRightY1, 7350, p.whiteRightY2, Qt::white);
+    }
+    for (const Line& l : frameLines)
+        c.line(l.x1, l.y1, l.x2, l.y2, l.color);
+    c.setFillColor(Yellow);
+    c.box(350, 300, 5630, 4860);
+    c.setFillColor(LightYellow);
+    c.box(240, 240, 5520, 4800);
+    for (const CardText& t : cardTexts)
+        c.text(t.x, t.y, QString::fromUtf8(t.text), ui::font(Mincho, t.points, true), t.color);
+}
+
+} // namespace ts::shell

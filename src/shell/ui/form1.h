@@ -1,0 +1,50 @@
+#pragma once
+// The main window: the painted title card, the five command buttons and the menu bar.
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+class QPushButton;
+
+namespace ts::ui {
+class Canvas;
+}
+
+namespace ts::shell {
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    Form1();
+
+    // The client area under the menu bar: 7560 x 5055 twips, carrying the title card and the buttons.
+    QWidget* client() const { return m_client; }
+
+    QPushButton* Hiraku = nullptr;
+    QPushButton* Shuuryou = nullptr;
+    QPushButton* Kankyou = nullptr;
+    QPushButton* Kaitou2 = nullptr;
+    QPushButton* Kaitou = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    QMenu* Yosou = nullptr;
+    QAction* Yosou2 = nullptr;
+    QMenu* KAIT = nullptr;
+    QAction* Kyousou = nullptr;
+    QAction* Seiseki = nullptr;
+    QMenu* DIRE = nullptr;
+    QAction* KIFA = nullptr;
+    QMenu* hlp = nullptr;
+    QAction* mokuji = nullptr;
+    QAction* mnu = nullptr;
+    QAction* Varjion = nullptr;
+
+private:
+    void buildMenus();
+    void paintTitleCard();
+
+    QWidget* m_client = nullptr;
+    ts::ui::Canvas* m_canvas = nullptr;
+};
+
+} // namespace ts::shell

@@ -1,0 +1,140 @@
+#include "shell/ui/form13.h"
+
+#include "datastore/settingsfile.h"
+#include "platform/cp932.h"
+#include "platform/datatree.h"
+#include "platform/filetable.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/messages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ts::shell {
+
+namespace {
+using namespace ts::ui;
+
+std::vector<Spec> controls()
+{
+    const FontSpec system{SystemFont, 13.5, true};
+    return {
+        {Kind::Label, QStringLiteral("Label1"), 150, 120, 3405, 315, QString::fromUtf8("騎手ﾌｧｲﾙﾃﾞｨﾚｸﾄﾘｰ"), system, {}, {}, Center},
+        {Kind::Label, QStringLiteral("Label2"), 120, 990, 3435, 285, QString::fromUtf8("調教師ﾌｧｲﾙﾃﾞｨﾚｸﾄﾘｰ"), system, {}, {}, Center},
+        {Kind::Label, QStringLiteral("Label3"), 60, 1740, 3915, 405, QString::fromUtf8("これらのﾌｧｲﾙの指定はフルパスで"), system, {}, {}, Center},
+        {Kind::Edit, QStringLiteral("Text1"), 150, 480, 3405, 405, {}},
+        {Kind::Edit, QStringLiteral("Text2"), 120, 1290, 3435, 405, {}},
+        {Kind::Button, QStringLiteral("OK"), 3690, 270, 915, 645, QStringLiteral("OK"), {Mincho, 18, true}},
+        {Kind::Button, QStringLiteral("CANCEL"), 3690, 1020, 915, 555, QString::fromUtf8("ｷｬﾝｾﾙ"), system},
+    };
+}
+
+struct IniFile {
+    int no;
+    const char* name;
+    int padding;
+    const char* what; // for the messages
+};
+const IniFile kishuIni{KishuIniNo, KishuIniName, settings::KishuPadding, "騎手ﾌｧｲﾙ"};
+const IniFile chouIni{ChouIniNo, ChouIniName, settings::ChouPadding, "調教師ﾌｧｲﾙ"};
+
+QString iniPath(const IniFile& ini) { return root::dir() + QString::fromUtf8(ini.name); }
+
+// The first 40 characters of the settings file, read while it is open under its number; none when
+// the file cannot be read.
+std::optional<QString> readField(const IniFile& ini)
+{
+    const QString path = iniPath(ini);
+    if (!openFiles().open(ini.no, path))
+        return std::nullopt;
+    auto field = settings::readField(path);
+    openFiles().close(ini.no);
+    return field;
+}
+
+qsizetype pathChars(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return cp932::charCount(cp932::encode(text));
+}
+
+QPointer<Form13>& current()
+{
+    static QPointer<Form13> w;
+    return w;
+}
+} // namespace
+
+Form13* Form13::showWindow(QWidget* owner, bool modal)
+{
+    if (!current()) {
+        current() = new Form13(modal ? owner : nullptr);
+        if (modal)
+            current()->setWindowModality(Qt::ApplicationModal);
+    }
+    current()->show();
+    current()->raise();
+    current()->activateWindow();
+    return current();
+}
+
+Form13::Form13(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form13"));
+    setWindowTitle(QString::fromUtf8("ﾃﾞｨﾚｸﾄﾘｰ設定画面"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedTwips(this, 4680, 2175);
+    setColors(this, {}, QColor(192, 192, 192));
+    setAutoFillBackground(true);
+
+    const Controls c = build(this, controls());
+    Label1 = c.get<QLabel>("Label1");
+    Label2 = c.get<QLabel>("Label2");
+    Label3 = c.get<QLabel>("Label3");
+    Text1 = c.get<QLineEdit>("Text1");
+    Text2 = c.get<QLineEdit>("Text2");
+    OK = c.get<QPushButton>("OK");
+    CANCEL = c.get<QPushButton>("CANCEL");
+
+    centerOnScreen(this);
+    // A missing settings file shows an empty box; OK then writes it.
+    Text1->setText(readField(kishuIni).value_or(QString()));
+    Text2->setText(readField(chouIni).value_or(QString()));
+    Text1->setCursorPosition(0);
+    Text2->setCursorPosition(0);
+    Text1->setFocus();
+
+    connect(OK, &QPushButton::clicked, this, &Form13::okPressed);
+    connect(CANCEL, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Form13::okPressed()
+{
+    bool written = true;
+    for (const auto& [ini, box] : {std::pair{&kishuIni, Text1}, std::pair{&chouIni, Text2}}) {
+        const QString text = box->text();
+        if (readField(*ini) == text)
+            continue; // unchanged: the file is left as it is
+        // Only the first 40 characters are read back, so a longer path would be cut when a day opens.
+        if (pathChars(text) > settings::PathChars)
+            warn(this, QString::fromUtf8("%1のﾊﾟｽが%2文字を超えています。先頭の%2文字しか読まれません")
+                           .arg(QString::fromUtf8(ini->what))
+                           .arg(settings::PathChars));
+        if (!settings::write(iniPath(*ini), text, ini->padding)) {
+            warn(this, QString::fromUtf8("%1 を書き込めませんでした").arg(iniPath(*ini)));
+            written = false;
+        }
+    }
+    // A failed write keeps the window open with what was typed.
+    if (written)
+        close();
+}
+
+} // namespace ts::shell

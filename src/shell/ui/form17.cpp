@@ -1,0 +1,58 @@
+#include "shell/ui/form17.h"
+
+#include "platform/ui/appicon.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+#include "shell/ui/shell.h"
+
+#include <QLabel>
+
+namespace ts::shell {
+
+namespace {
+using namespace ts::ui;
+
+std::vector<Spec> controls()
+{
+    return {
+        {Kind::Label, member("Label1", 0), 1260, 270, 4935, 465, QString::fromUtf8("ターフスキャン　Ver.1.5"), {Mincho, 19.5, true}},
+        {Kind::Label, member("Label1", 1), 210, 270, 1095, 1095, QStringLiteral("TS"), {Mincho, 45.75, true}},
+        {Kind::Label, QStringLiteral("Image1"), 1980, 840, 480, 480, {}},
+    };
+}
+} // namespace
+
+Form17::Form17()
+{
+    setObjectName(QStringLiteral("Form17"));
+    setWindowTitle(QStringLiteral("Form15"));
+    // No border, no title bar and so no way to close or skip it.
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedTwips(this, 6255, 1410);
+    setColors(this, {}, QColor(192, 192, 192));
+    setAutoFillBackground(true);
+
+    const Controls c = build(this, controls());
+    for (int i = 0; i < 2; ++i)
+        Label1[i] = c.get<QLabel>("Label1", i);
+    Image1 = c.get<QLabel>("Image1");
+    Image1->setPixmap(appPixmap());
+
+    centerOnScreen(this);
+    // A coarse timer may fire up to 5% early; the splash stays its full time.
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(DelayMs);
+    connect(&Timer1, &QTimer::timeout, this, &Form17::timerTick);
+    Timer1.start();
+}
+
+void Form17::timerTick()
+{
+    showMainWindow();
+    close();
+}
+
+} // namespace ts::shell

@@ -1,0 +1,708 @@
+#include "import/filing.h"
+#include "import/ui/unpacking.h"
+#include "import/ui/unpackwindow.h"
+#include "platform/cp932.h"
+#include "platform/datatree.h"
+#include "platform/filetable.h"
+#include "platform/ui/messages.h"
+#include "support/lhaarchive.h"
+#include "support/writers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLibrary>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace ts;
+using import::Kind;
+using import::Status;
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A data root inside a scratch folder, so that a member escaping the root lands where a test sees
+// it. The root's name holds a blank and a quote: they must not change what the module does.
+struct Root {
+    QTemporaryDir outer;
+    QString dir;
+
+    Root() : dir(outer.path() + u8("/data root's/"))
+    {
+        for (const char* sub : {"lzh", "開催場", "成績"})
+            QDir().mkpath(dir + u8(sub));
+        fixture::writeBytes(dir + u8("Kishu.ini"), "kishu.dat\r\n");
+        fixture::writeBytes(dir + u8("基準Ｔ.yes"), "standard times");
+        root::set(dir);
+    }
+    // The scratch folder holds the root and nothing else.
+    QStringList outside() const
+    {
+        return QDir(outer.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+};
+
+// Every entry below the root except lzh/: a file maps to its bytes, a folder or link to a marker.
+QMap<QString, QByteArray> snapshot()
+{
+    QMap<QString, QByteArray> out;
+    const QDir base(root::dir());
+    QDirIterator it(root::dir(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = base.relativeFilePath(path);
+        if (rel == u"lzh" || rel.startsWith(u"lzh/"))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        out[rel] = info.isSymLink() ? "<link>" : info.isDir() ? "<dir>" : readAll(path);
+    }
+    return out;
+}
+
+QStringList added(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!before.contains(it.key()))
+            out << it.key();
+    return out;
+}
+
+fixture::RaceDay raceDay(const QString& course, const QString& raceName = u8("テスト特別"))
+{
+    fixture::RaceDay d;
+    d.course = course;
+    fixture::Race race;
+    race.name = raceName;
+    race.runners = {fixture::Runner{}, fixture::Runner{}};
+    d.races = {race};
+    return d;
+}
+
+std::vector<fixture::Member> members(Kind kind, const fixture::RaceDay& d)
+{
+    if (kind == Kind::RaceData)
+        return {{u8("jra#den1.dat"), fixture::cardFile(d)}, {u8("jra#umaj.dat"), fixture::horseFile(d)}};
+    return {{u8("jra#sei1.dat"), fixture::resultsFile(d, {fixture::RaceResult{}})}};
+}
+
+const QDateTime Stamp(QDate(1996, 6, 1), QTime(9, 0), Qt::UTC);
+
+bool makeArchive(const QString& name, const std::vector<fixture::Member>& m)
+{
+    QString error;
+    if (!fixture::makeLhaArchive(root::lzh() + name, m, Stamp, &error))
+        qWarning("%s", qPrintable(error));
+    return error.isEmpty();
+}
+
+QString archiveName(Kind kind, const char* stem = "96053301")
+{
+    return (kind == Kind::RaceData ? u"9"_qs : u"s"_qs) + u8(stem) + u".lzh";
+}
+
+// --- Archives the system's lha cannot make: level-2 headers written by hand. ---
+
+quint16 crc16(QByteArrayView bytes)
+{
+    quint16 crc = 0;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return crc;
+}
+
+QByteArray le16(int v)
+{
+    QByteArray b;
+    b.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+    return b;
+}
+QByteArray le32(qint64 v) { return le16(int(v & 0xffff)) + le16(int((v >> 16) & 0xffff)); }
+
+struct Crafted {
+    QByteArray name;   // raw header bytes (CP932)
+    QByteArray data;
+    QByteArray folder; // the directory extension: '/' becomes the format's 0xFF separator
+    int mode = 0100644;
+};
+
+// Stored (-lh0-) members with level-2 headers, as an LHA writer would make them.
+QByteArray craftedArchive(const std::vector<Crafted>& members)
+{
+    QByteArray out;
+    for (const Crafted& m : members) {
+        std::vector<std::pair<char, QByteArray>> ext = {{'\x00', le16(0)}, {'\x01', m.name}};
+        if (!m.folder.isEmpty())
+            ext.push_back({'\x02', QByteArray(m.folder).replace('/', '\xff')});
+        ext.push_back({'\x50', le16(m.mode)});
+        auto size = [&](std::size_t i) { return i < ext.size() ? int(1 + ext[i].second.size() + 2) : 0; };
+        QByteArray h = le16(0) + "-lh0-" + le32(m.data.size()) + le32(m.data.size()) + le32(Stamp.toSecsSinceEpoch())
+            + '\x20' + '\x02' + le16(crc16(m.data)) + 'U' + le16(size(0));
+        for (std::size_t i = 0; i < ext.size(); ++i)
+            h += ext[i].first + ext[i].second + le16(size(i + 1));
+        h.replace(0, 2, le16(int(h.size())));
+        h.replace(27, 2, le16(crc16(h))); // the header CRC is taken with its own field zero
+        out += h + m.data;
+    }
+    return out + '\x00';
+}
+
+// Flips a byte in the middle of the last member's compressed data.
+QByteArray corruptLastMember(QByteArray archive)
+{
+    qsizetype pos = 0, last = 0;
+    while (pos + 11 < archive.size() && archive[pos] != 0) {
+        last = pos;
+        pos += quint8(archive[pos]) + 256 * quint8(archive[pos + 1]) + qFromLittleEndian<quint32>(archive.constData() + pos + 7);
+    }
+    const qsizetype headerSize = quint8(archive[last]) + 256 * quint8(archive[last + 1]);
+    const qsizetype packed = qFromLittleEndian<quint32>(archive.constData() + last + 7);
+    archive[last + headerSize + packed / 2] = char(archive[last + headerSize + packed / 2] ^ 0x5a);
+    return archive;
+}
+
+// A member large and regular enough for lha to compress it.
+QByteArray compressible() { return QByteArray("race data 0123456789 ").repeated(400); }
+
+using LhaFunction = int (*)(const char*, char*, int);
+
+LhaFunction lhaFunction()
+{
+    static QLibrary module(qEnvironmentVariable("TURFSCAN_LHA_MODULE_DIR") + u"/lha");
+    return reinterpret_cast<LhaFunction>(module.resolve("LHA"));
+}
+
+// The open unpacking window of the kind.
+unpacking::UnpackWindow* openWindow(Kind kind)
+{
+    if (kind == Kind::RaceData)
+        unpacking::showRaceData(nullptr);
+    else
+        unpacking::showResults(nullptr);
+    const QString name = kind == Kind::RaceData ? u"Form6"_qs : u"Form9"_qs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return qobject_cast<unpacking::UnpackWindow*>(w);
+    return nullptr;
+}
+
+QStringList items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void select(QListWidget* list, const QString& name)
+{
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    list->setCurrentItem(found.first());
+}
+
+// Records the message boxes and what the window looked like while each was up.
+struct Messages {
+    struct Seen {
+        ui::Message message;
+        bool command1Enabled;
+        bool hourglass;
+    };
+    std::vector<Seen> seen;
+    QPointer<unpacking::UnpackWindow> window;
+    ui::MessageHandler previous;
+
+    Messages()
+    {
+        previous = ui::setMessageHandler([this](const ui::Message& m) {
+            seen.push_back({m, window && window->Command1->isEnabled(), QApplication::overrideCursor() != nullptr});
+            return true;
+        });
+    }
+    ~Messages() { ui::setMessageHandler(previous); }
+};
+
+} // namespace
+
+class TstImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        openFiles().closeAll();
+    }
+
+    void filesArchive_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QStringList>("folders"); // there before the run, under 開催場/
+        QTest::addColumn<bool>("deleteArchive");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("expected"); // what the run adds below the root
+
+        const QString newCourse = u8("新たに開催場所、回を作成しました");
+        const QString newMeeting = u8("新たに開催回を追加しました");
+        const QString done = u8("終わりました");
+        QTest::newRow("new racecourse") << Kind::RaceData << u"05"_qs << QStringList{} << false << newCourse
+            << QStringList{u8("開催場/東京"), u8("開催場/東京/3"), u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")};
+        QTest::newRow("new meeting, 消去") << Kind::RaceData << u"05"_qs << QStringList{u8("東京/1")} << true << newMeeting
+            << QStringList{u8("開催場/東京/3"), u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")};
+        QTest::newRow("known meeting") << Kind::RaceData << u"05"_qs << QStringList{u8("東京/3")} << false << done
+            << QStringList{u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")};
+        QTest::newRow("code 12 is 他場") << Kind::RaceData << u"12"_qs << QStringList{} << true << newCourse
+            << QStringList{u8("開催場/他場"), u8("開催場/他場/3"), u8("開催場/他場/3/96他場31.dat"), u8("開催場/他場/3/96他場31.ddt")};
+        QTest::newRow("code compared as a number") << Kind::RaceData << u" 9"_qs << QStringList{u8("阪神/3")} << false << done
+            << QStringList{u8("開催場/阪神/3/96阪神31.dat"), u8("開催場/阪神/3/96阪神31.ddt")};
+        QTest::newRow("results") << Kind::Results << u"05"_qs << QStringList{} << false << done
+            << QStringList{u8("成績/96東京31.sei")};
+        QTest::newRow("results of 他場, 消去") << Kind::Results << u"12"_qs << QStringList{} << true << done
+            << QStringList{u8("成績/96他場31.sei")};
+    }
+    void filesArchive()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, course);
+        QFETCH(QStringList, folders);
+        QFETCH(bool, deleteArchive);
+        QFETCH(QString, status);
+        QFETCH(QStringList, expected);
+
+        Root r;
+        for (const QString& f : folders)
+            QVERIFY(QDir().mkpath(root::kaisai() + f));
+        const auto m = members(kind, raceDay(course));
+        QVERIFY(makeArchive(archiveName(kind), m));
+        const auto before = snapshot();
+
+        const import::Outcome o = import::fileArchive(kind, root::lzh() + archiveName(kind), deleteArchive);
+        QCOMPARE(o.text, status);
+        QVERIFY(!o.failed());
+        const auto after = snapshot();
+        QCOMPARE(added(before, after), expected);
+        // The filed files are the members byte for byte, in member order.
+        const QStringList files = expected.filter(u"."_qs);
+        QCOMPARE(files.size(), qsizetype(m.size()));
+        for (std::size_t i = 0; i < m.size(); ++i)
+            QCOMPARE(after.value(files[qsizetype(i)]), m[i].bytes);
+        QCOMPARE(QFile::exists(root::lzh() + archiveName(kind)), !deleteArchive);
+        QCOMPARE(r.outside(), QStringList{u8("data root's")});
+    }
+
+    void sameDayTwice_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("deleteArchive");
+        QTest::newRow("race data") << Kind::RaceData << false;
+        QTest::newRow("race data, 消去") << Kind::RaceData << true;
+        QTest::newRow("results") << Kind::Results << false;
+        QTest::newRow("results, 消去") << Kind::Results << true;
+    }
+    void sameDayTwice()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, deleteArchive);
+        Root r;
+        QVERIFY(makeArchive(archiveName(kind), members(kind, raceDay(u"05"_qs))));
+        QVERIFY(!import::fileArchive(kind, root::lzh() + archiveName(kind), false).failed());
+        // A second archive of the same day with other contents must not touch the filed files.
+        const QString second = archiveName(kind, "96053301b");
+        QVERIFY(makeArchive(second, members(kind, raceDay(u"05"_qs, u8("別の特別")))));
+        const auto before = snapshot();
+
+        const import::Outcome o = import::fileArchive(kind, root::lzh() + second, deleteArchive);
+        QCOMPARE(o.status, Status::AlreadyFiled);
+        QCOMPARE(o.text, u8("もう解凍してますよ"));
+        QCOMPARE(snapshot(), before); // filed files untouched, extracted copies gone
+        QCOMPARE(QFile::exists(root::lzh() + second), !deleteArchive);
+        QVERIFY(QFile::exists(root::lzh() + archiveName(kind)));
+    }
+
+    // Filing is all or nothing: a day never ends with a card file and no horse file.
+    void partlyFiledDay_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<bool>("asLink");
+        // A card file alone is found before anything moves.
+        QTest::newRow("card file filed") << u8("96東京31.dat") << false;
+        // A dangling link hides from the check and makes the second move fail: the first is undone.
+        QTest::newRow("horse file name taken") << u8("96東京31.ddt") << true;
+    }
+    void partlyFiledDay()
+    {
+        QFETCH(QString, present);
+        QFETCH(bool, asLink);
+        Root r;
+        const QString meeting = root::meeting(u8("東京"), u"3"_qs);
+        QVERIFY(QDir().mkpath(meeting));
+        if (asLink)
+            QVERIFY(QFile::link(r.outer.path() + u"/nowhere", meeting + present));
+        else
+            QVERIFY(fixture::writeBytes(meeting + present, "filed before"));
+        QVERIFY(makeArchive(archiveName(Kind::RaceData), members(Kind::RaceData, raceDay(u"05"_qs))));
+        const auto before = snapshot();
+
+        const import::Outcome o = import::fileRaceData(root::lzh() + archiveName(Kind::RaceData), true);
+        QCOMPARE(o.status, Status::AlreadyFiled);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!QFile::exists(root::lzh() + archiveName(Kind::RaceData)));
+    }
+
+    // A move that fails for another reason than an existing file is reported as that failure.
+    void moveFailsAcrossDevices()
+    {
+        QTemporaryDir other(u"/dev/shm/turfscan-XXXXXX"_qs);
+        Root r;
+        if (!other.isValid() || QStorageInfo(other.path()).device() == QStorageInfo(r.dir).device())
+            QSKIP("needs a second file system at /dev/shm");
+        QVERIFY(QDir().mkpath(root::racecourse(u8("東京"))));
+        QVERIFY(QFile::link(other.path(), root::meeting(u8("東京"), u"3"_qs).chopped(1)));
+        QVERIFY(makeArchive(archiveName(Kind::RaceData), members(Kind::RaceData, raceDay(u"05"_qs))));
+        const auto before = snapshot();
+
+        const import::Outcome o = import::fileRaceData(root::lzh() + archiveName(Kind::RaceData), true);
+        QCOMPARE(o.status, Status::Failed);
+        QVERIFY2(o.text.contains(u8("移動できません")), qPrintable(o.text));
+        QVERIFY(!o.text.contains(u8("もう解凍してますよ")));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(QDir(other.path()).isEmpty());
+        QVERIFY(QFile::exists(root::lzh() + archiveName(Kind::RaceData)));
+    }
+
+    void failure_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message"); // part of what the message says
+
+        QTest::newRow("foreign archive") << Kind::RaceData << u"foreign"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("card file without horse file") << Kind::RaceData << u"cardOnly"_qs << u"jra#umaj.dat"_qs;
+        QTest::newRow("race data named as results") << Kind::Results << u"wrongKind"_qs << u"jra#sei1.dat"_qs;
+        QTest::newRow("not an archive") << Kind::RaceData << u"notArchive"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("corrupted horse file") << Kind::RaceData << u"corrupted"_qs << u"CRC"_qs;
+        QTest::newRow("header cut short") << Kind::RaceData << u"shortHeader"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("meeting number names no folder") << Kind::RaceData << u"slash"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("results header cut short") << Kind::Results << u"shortHeader"_qs << u"jra#sei1.dat"_qs;
+        QTest::newRow("no module") << Kind::RaceData << u"noModule"_qs << u8("解凍モジュール");
+        QTest::newRow("no 成績 folder") << Kind::Results << u"noResultsFolder"_qs << u8("成績");
+        QTest::newRow("no archive") << Kind::RaceData << u"noArchive"_qs << u8("ありません");
+    }
+    void failure()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        Root r;
+        const QString archive = root::lzh() + archiveName(kind);
+        auto m = members(setup == u"wrongKind" ? Kind::RaceData : kind, raceDay(u"05"_qs));
+        if (setup == u"foreign")
+            m = {{u"readme.txt"_qs, "not race data"}};
+        if (setup == u"cardOnly")
+            m.pop_back();
+        if (setup == u"shortHeader")
+            m.front().bytes = "059";
+        if (setup == u"slash")
+            m.front().bytes.replace(4, 1, "/");
+        if (setup == u"corrupted")
+            m.back().bytes = compressible();
+        if (setup != u"noArchive")
+            QVERIFY(makeArchive(archiveName(kind), m));
+        if (setup == u"notArchive")
+            QVERIFY(fixture::writeBytes(archive, "plain text, not an archive"));
+        if (setup == u"corrupted")
+            QVERIFY(fixture::writeBytes(archive, corruptLastMember(readAll(archive))));
+        if (setup == u"noResultsFolder")
+            QVERIFY(QDir(root::seiseki()).removeRecursively());
+        QTemporaryDir empty;
+        const QByteArray moduleDir = qgetenv("TURFSCAN_LHA_MODULE_DIR");
+        if (setup == u"noModule")
+            qputenv("TURFSCAN_LHA_MODULE_DIR", QFile::encodeName(empty.path()));
+        const auto before = snapshot();
+        const QByteArray archiveBytes = readAll(archive);
+
+        const import::Outcome o = import::fileArchive(kind, archive, true);
+        qputenv("TURFSCAN_LHA_MODULE_DIR", moduleDir);
+        QCOMPARE(o.status, Status::Failed);
+        QVERIFY2(o.text.contains(message), qPrintable(o.text));
+        // Nothing filed, moved or deleted; no leftovers.
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(readAll(archive), archiveBytes);
+        QCOMPARE(QFile::exists(archive), setup != u"noArchive");
+    }
+
+    // The module on its own, run in the data root as the original ran it.
+    void moduleRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("mustNotExist"); // relative to the root
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("extracted"); // besides "ok.txt"
+
+        // The rows without archive bytes are built in the test: they need the scratch folder's path
+        // or the system's lha.
+        const Crafted ok{"ok.txt", "fine"};
+        const QString outer = u"../"_qs;
+        QTest::newRow("absolute path") << QByteArray() << outer + u"abs.txt" << 1 << QStringList{};
+        QTest::newRow("dot dot") << craftedArchive({ok, {"up.txt", "escaped", "../"}}) << outer + u"up.txt" << 1
+                                 << QStringList{};
+        QTest::newRow("symbolic link") << craftedArchive({ok, {"lnk|/etc/passwd", {}, {}, 0120777}}) << u"lnk"_qs << 1
+                                       << QStringList{};
+        QTest::newRow("own settings file") << craftedArchive({ok, {"KISHU.INI", "evil.dat"}}) << QString() << 1
+                                           << QStringList{};
+        QTest::newRow("own file, CP932 name")
+            << craftedArchive({ok, {cp932::encode(u8("基準Ｔ.yes")), "0000"}}) << QString() << 1 << QStringList{};
+        QTest::newRow("corrupted member") << QByteArray() << u"big.dat"_qs << 1 << QStringList{};
+        QTest::newRow("CP932 name decoded")
+            << craftedArchive({ok, {cp932::encode(u8("馬券ﾒﾓ.txt")), "memo"}}) << QString() << 0
+            << QStringList{u8("馬券ﾒﾓ.txt")};
+    }
+    void moduleRefuses()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, mustNotExist);
+        QFETCH(int, result);
+        QFETCH(QStringList, extracted);
+        Root r;
+        const QString path = root::lzh() + u"9hostile.lzh";
+        if (QByteArrayView(QTest::currentDataTag()) == "absolute path")
+            archive = craftedArchive({{"ok.txt", "fine"}, {"abs.txt", "escaped", QFile::encodeName(r.outer.path() + u'/')}});
+        if (QByteArrayView(QTest::currentDataTag()) == "corrupted member") {
+            QVERIFY(makeArchive(u"9hostile.lzh"_qs, {{u"ok.txt"_qs, "fine"}, {u"big.dat"_qs, compressible()}}));
+            archive = corruptLastMember(readAll(path));
+        }
+        QVERIFY(fixture::writeBytes(path, archive));
+        const auto own = snapshot();
+
+        LhaFunction lha = lhaFunction();
+        QVERIFY(lha);
+        QByteArray buffer(8000, '\x7f');
+        QCOMPARE(lha("", buffer.data(), 0), 0);
+        QCOMPARE(buffer, QByteArray(8000, '\x7f')); // size 0: the buffer is not touched
+        const QByteArray command = "x " + QFile::encodeName(path);
+        const int got = lha(command.constData(), buffer.data(), int(buffer.size()));
+        const QString report = QString::fromUtf8(buffer.constData());
+        QVERIFY2(got == result, qPrintable(report));
+
+        QCOMPARE(r.outside(), QStringList{u8("data root's")});
+        if (!mustNotExist.isEmpty())
+            QVERIFY2(!QFileInfo(root::dir() + mustNotExist).exists() && !QFileInfo(root::dir() + mustNotExist).isSymLink(),
+                     qPrintable(mustNotExist));
+        // The program's files as they were; the good member written; nothing else, no temporary file.
+        QMap<QString, QByteArray> expected = own;
+        expected[u"ok.txt"_qs] = "fine";
+        for (const QString& e : extracted)
+            QVERIFY2(snapshot().contains(e), qPrintable(e));
+        const auto after = snapshot();
+        for (const QString& e : extracted)
+            expected[e] = after.value(e);
+        QCOMPARE(after, expected);
+        if (result != 0)
+            QVERIFY2(report.contains(u"not extracted"), qPrintable(report));
+    }
+
+    // Hostile members beside a good day: the day is filed, nothing else leaves the archive.
+    void hostileMembersBesideADay()
+    {
+        Root r;
+        const auto day = raceDay(u"05"_qs);
+        QVERIFY(fixture::writeBytes(root::lzh() + u"9mixed.lzh",
+                                    craftedArchive({{"Kishu.ini", "evil.dat"},
+                                                    {"up.txt", "escaped", "../"},
+                                                    {"jra#den1.dat", fixture::cardFile(day)},
+                                                    {"jra#umaj.dat", fixture::horseFile(day)},
+                                                    {"lnk|/etc/passwd", {}, {}, 0120777}})));
+        const auto before = snapshot();
+        const import::Outcome o = import::fileRaceData(root::lzh() + u"9mixed.lzh", false);
+        QCOMPARE(o.status, Status::NewRacecourse);
+        QCOMPARE(added(before, snapshot()),
+                 (QStringList{u8("開催場/東京"), u8("開催場/東京/3"), u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")}));
+        QCOMPARE(r.outside(), QStringList{u8("data root's")});
+        QCOMPARE(readAll(root::dir() + u"Kishu.ini"), QByteArray("kishu.dat\r\n"));
+    }
+
+    // --- The two windows ---
+
+    void windowLists_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("Form6") << Kind::RaceData << u8("競走馬ﾌｧｲﾙ解凍") << QStringList{u"9601.lzh"_qs, u"9602.lzh"_qs};
+        QTest::newRow("Form9") << Kind::Results << u8("成績ﾌｧｲﾙ解凍") << QStringList{u"s9601.lzh"_qs};
+    }
+    void windowLists()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, listed);
+        Root r;
+        for (const char* name : {"9601.lzh", "9602.lzh", "s9601.lzh", "a9601.lzh", "9601.txt"})
+            QVERIFY(fixture::writeBytes(root::lzh() + u8(name), "x"));
+        auto* w = openWindow(kind);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(items(w->File1), listed);
+        QVERIFY(w->Label2->text().isEmpty());
+        QVERIFY(!w->Check1->isChecked());
+        QCOMPARE(w->Check1->text(), u8("消去?"));
+        QCOMPARE(w->Command1->text(), u8("解凍"));
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+    }
+
+    void windowRuns_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<QString>("firstStatus");
+        QTest::newRow("Form6, 解凍") << Kind::RaceData << false << u8("新たに開催場所、回を作成しました");
+        QTest::newRow("Form6, double click") << Kind::RaceData << true << u8("新たに開催場所、回を作成しました");
+        QTest::newRow("Form9, 解凍") << Kind::Results << false << u8("終わりました");
+        QTest::newRow("Form9, double click") << Kind::Results << true << u8("終わりました");
+    }
+    void windowRuns()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, doubleClick);
+        QFETCH(QString, firstStatus);
+        Root r;
+        const QString first = archiveName(kind), second = archiveName(kind, "96053301b");
+        QVERIFY(makeArchive(first, members(kind, raceDay(u"05"_qs))));
+        QVERIFY(makeArchive(second, members(kind, raceDay(u"05"_qs))));
+        // The open data set is not the unpacking window's: files it did not open stay open.
+        QVERIFY(openFiles().open(StandardTimeFileNo, root::dir() + u8("基準Ｔ.yes")));
+        QVERIFY(openFiles().open(JockeyFileNo, root::dir() + u8("Kishu.ini")));
+        Messages messages;
+        auto* w = openWindow(kind);
+        QVERIFY(w);
+        auto run = [&](const QString& name) {
+            select(w->File1, name);
+            if (doubleClick) {
+                const auto item = w->File1->findItems(name, Qt::MatchExactly).first();
+                const QPoint at = w->File1->visualItemRect(item).center();
+                QTest::mouseClick(w->File1->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(w->File1->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(w->Command1, Qt::LeftButton);
+            }
+        };
+
+        w->Check1->setChecked(true);
+        run(first);
+        QCOMPARE(w->Label2->text(), firstStatus);
+        QCOMPARE(items(w->File1), QStringList{second}); // deleted and gone from the list
+        w->Check1->setChecked(false);
+        run(second);
+        QCOMPARE(w->Label2->text(), u8("もう解凍してますよ"));
+        QCOMPARE(items(w->File1), QStringList{second});
+        QVERIFY(messages.seen.empty());
+        QVERIFY(w->Command1->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(openFiles().isOpen(StandardTimeFileNo));
+        QVERIFY(openFiles().isOpen(JockeyFileNo));
+    }
+
+    void windowMessages_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("selectArchive");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("hourglassGone");
+        QTest::newRow("Form6, nothing selected") << Kind::RaceData << false << u8("ﾌｧｲﾙを選択して下さい") << true;
+        QTest::newRow("Form9, nothing selected") << Kind::Results << false << u8("ﾌｧｲﾙを選択して下さい") << true;
+        QTest::newRow("Form6, foreign archive") << Kind::RaceData << true << u8("jra#den1.dat") << true;
+        QTest::newRow("Form9, foreign archive") << Kind::Results << true << u8("jra#sei1.dat") << true;
+    }
+    void windowMessages()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, selectArchive);
+        QFETCH(QString, message);
+        Root r;
+        QVERIFY(makeArchive(archiveName(kind), {{u"readme.txt"_qs, "not race data"}}));
+        Messages messages;
+        auto* w = openWindow(kind);
+        QVERIFY(w);
+        messages.window = w;
+        if (selectArchive)
+            select(w->File1, archiveName(kind));
+        w->Check1->setChecked(true);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+
+        QCOMPARE(messages.seen.size(), std::size_t(1));
+        const auto& seen = messages.seen.front();
+        QVERIFY2(seen.message.text.contains(message), qPrintable(seen.message.text));
+        QCOMPARE(seen.message.title, u8("ターフスキャン"));
+        QCOMPARE(seen.message.icon, ui::Icon::Exclamation);
+        QCOMPARE(seen.message.buttons, ui::Buttons::Ok);
+        QVERIFY(!seen.command1Enabled); // the run's button stays disabled until it ends
+        QVERIFY(!seen.hourglass);
+        QVERIFY(w->Command1->isEnabled());
+        QVERIFY(w->Label2->text().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(QFile::exists(root::lzh() + archiveName(kind))); // 消去? applies to completed runs only
+    }
+
+    // --- turfscan-cli import ---
+
+    void cli()
+    {
+        Root r;
+        QVERIFY(makeArchive(u"s96053301.lzh"_qs, members(Kind::Results, raceDay(u"05"_qs))));
+        QVERIFY(makeArchive(u"96053301.lzh"_qs, members(Kind::RaceData, raceDay(u"05"_qs))));
+        QVERIFY(makeArchive(u"96063301.lzh"_qs, members(Kind::RaceData, raceDay(u"06"_qs))));
+        auto run = [&](const QStringList& args, QString* output) {
+            QProcess p;
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", QStringList{u"import"_qs, u"--root"_qs, r.dir} + args);
+            if (!p.waitForFinished(60000))
+                return -1;
+            *output = QString::fromUtf8(p.readAllStandardOutput());
+            return p.exitCode();
+        };
+        QString out;
+        // Every race-data archive first, then every results archive.
+        QCOMPARE(run({}, &out), 0);
+        QCOMPARE(out, u8("96053301.lzh\t新たに開催場所、回を作成しました\n"
+                         "96063301.lzh\t新たに開催場所、回を作成しました\n"
+                         "s96053301.lzh\t終わりました\n"));
+        QCOMPARE(run({u"--delete"_qs}, &out), 0);
+        QCOMPARE(out, u8("96053301.lzh\tもう解凍してますよ\n"
+                         "96063301.lzh\tもう解凍してますよ\n"
+                         "s96053301.lzh\tもう解凍してますよ\n"));
+        QVERIFY(QDir(root::lzh()).isEmpty());
+
+        // A path is used as given; a name that is neither kind, or a failing archive, fails the run.
+        QVERIFY(fixture::writeBytes(r.outer.path() + u"/9elsewhere.lzh", "not an archive"));
+        QCOMPARE(run({r.outer.path() + u"/9elsewhere.lzh", u"readme.lzh"_qs}, &out), 1);
+        const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(r.outer.path() + u"/9elsewhere.lzh\t" + u8("9elsewhere.lzh から")));
+        QVERIFY(lines[1].startsWith(u"readme.lzh\t"_qs));
+        QCOMPARE(run({u"--bogus"_qs}, &out), 2);
+    }
+};
+
+QTEST_MAIN(TstImport)
+#include "tst_import.moc"

@@ -1,0 +1,666 @@
+// The application shell: start-up, the main window, the version window, the directory settings
+// window, the help viewer and the program's command line.
+#include "platform/cp932.h"
+#include "platform/datatree.h"
+#include "platform/filetable.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/help.h"
+#include "platform/ui/messages.h"
+#include "shell/ui/form1.h"
+#include "shell/ui/form13.h"
+#include "shell/ui/form16.h"
+#include "shell/ui/form17.h"
+#include "shell/ui/shell.h"
+#include "support/writers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <memory>
+
+using namespace ts;
+using ts::shell::Form1;
+using ts::shell::Form13;
+using ts::shell::Form16;
+
+namespace {
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Every visible top-level window, with "*" for an application-modal one.
+QStringList windowsExcept(const QString& name)
+{
+    QStringList out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() != name)
+            out << w->objectName() + (w->windowModality() == Qt::ApplicationModal ? QStringLiteral("*") : QString());
+    out.sort();
+    return out;
+}
+
+void closeWindowsExcept(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() != name)
+            w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray iniLine(const QString& text, int padding)
+{
+    return cp932::encode(text) + QByteArray(padding, ' ') + "\r\n";
+}
+
+// A settings file's bytes and modification time, to tell "left untouched" from "rewritten alike".
+struct FileState {
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const FileState&) const = default;
+};
+FileState stateOf(const QString& path) { return {readAll(path), QFileInfo(path).lastModified()}; }
+
+QString padded(const QString& s) { return s.leftJustified(40, u' '); }
+
+} // namespace
+
+class TstShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QList<ui::Message> m_messages;
+
+    QString kishuIni() const { return m_root->filePath(QStringLiteral("Kishu.ini")); }
+    QString chouIni() const { return m_root->filePath(QStringLiteral("Chou.ini")); }
+
+    // Writes a settings file dated an hour back, so that a rewrite shows in its time.
+    void writeIni(const QString& path, const QByteArray& bytes)
+    {
+        QVERIFY(fixture::writeBytes(path, bytes));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    Form1* mainWindow()
+    {
+        shell::showMainWindow();
+        auto* f = qobject_cast<Form1*>(topLevel(QStringLiteral("Form1")));
+        if (!f || !QTest::qWaitForWindowExposed(f))
+            return nullptr;
+        f->activateWindow();
+        return QTest::qWaitForWindowActive(f) ? f : nullptr;
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const ui::Message& m : m_messages)
+            out << m.text;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::setMessageHandler([this](const ui::Message& m) {
+            m_messages << m;
+            return true;
+        });
+    }
+
+    // A fresh data root for every test: lzh/, both settings files and the help file.
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        QVERIFY(QDir(m_root->path()).mkdir(QStringLiteral("lzh")));
+        QVERIFY(root::set(m_root->path()));
+        writeIni(kishuIni(), fixture::settingsIni(QStringLiteral("kishu.dat"), 56));
+        writeIni(chouIni(), fixture::settingsIni(QStringLiteral("chou.dat"), 50));
+        const QString help = QString::fromUtf8(TS_SOURCE_DIR "/data/") + QString::fromUtf8(HelpFileName);
+        QVERIFY(QFile::copy(help, m_root->filePath(QString::fromUtf8(HelpFileName))));
+        m_messages.clear();
+    }
+
+    void cleanup()
+    {
+        closeWindowsExcept({});
+        openFiles().closeAll();
+    }
+
+    void startUp()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        shell::start();
+        QVERIFY(fs::folderExists(root::kaisai()));
+        QVERIFY(fs::folderExists(root::seiseki()));
+
+        QPointer<QWidget> splash = topLevel(QStringLiteral("Form17"));
+        QVERIFY(splash);
+        QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(splash->size(), QSize(417, 94));
+        QCOMPARE(splash->findChild<QLabel*>(QStringLiteral("Label1(0)"))->text(), QString::fromUtf8("ターフスキャン　Ver.1.5"));
+        QVERIFY(!splash->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+
+        QTest::qWait(1000);
+        QVERIFY(!topLevel(QStringLiteral("Form1")));
+        QVERIFY(splash && splash->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(topLevel(QStringLiteral("Form1")), 5000);
+        QVERIFY(clock.elapsed() >= shell::Form17::DelayMs);
+        QTRY_VERIFY(!splash);
+        QVERIFY(messageTexts().isEmpty());
+    }
+
+    void startUpKeepsExistingFolders()
+    {
+        const QString filed = root::racecourse(QString::fromUtf8("東京"));
+        QVERIFY(QDir().mkpath(filed));
+        shell::start();
+        QVERIFY(fs::folderExists(filed));
+        QVERIFY(fs::folderExists(root::seiseki()));
+    }
+
+    void mainWindowCard()
+    {
+        Form1* f = mainWindow();
+        QVERIFY(f);
+        QCOMPARE(f->windowTitle(), QString::fromUtf8("ﾀｰﾌｽｷｬﾝ Ver.1.5"));
+        QVERIFY(!(f->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        // The menu bar comes on top of the designed client area, which keeps its whole size.
+        QCOMPARE(f->client()->size(), QSize(504, 337));
+        QCOMPARE(f->size().height(), 337 + f->menuBar()->height());
+        QCOMPARE(f->client()->font().family(), QString::fromUtf8("ＭＳ 明朝"));
+        QVERIFY(f->client()->font().bold());
+
+        // The visible column reads top to bottom as designed; Kaitou2 covers Kankyou.
+        const QStringList column = {QString::fromUtf8("予想"), QString::fromUtf8("競争解凍"), QString::fromUtf8("成績解凍"),
+                                    QString::fromUtf8("環境設定"), QString::fromUtf8("終了")};
+        const int panelMiddles[] = {675, 1665, 2655, 3580, 4450};
+        for (int i = 0; i < 5; ++i) {
+            auto* b = qobject_cast<QPushButton*>(f->client()->childAt(ui::pt(6500, panelMiddles[i])));
+            QVERIFY2(b, qPrintable(column[i]));
+            QCOMPARE(b->text(), column[i]);
+        }
+        QCOMPARE(f->client()->childAt(f->Kankyou->geometry().center()), f->Kaitou2);
+
+        // The title card as a user sees it, buttons and all.
+        const QImage shot = f->client()->grab().toImage();
+        auto at = [&](int x, int y) { return shot.pixelColor(ui::pt(x, y)); };
+        QCOMPARE(at(60, 60), QColor(192, 192, 192));     // window background
+        QCOMPARE(at(5400, 4700), QColor(255, 255, 224)); // the card
+        QCOMPARE(at(5580, 4830), QColor(255, 255, 0));   // its shadow
+        QCOMPARE(at(7300, 300), QColor(255, 255, 224));  // the panel behind 予想
+        QCOMPARE(at(150, 2500), QColor(Qt::white));      // etched frame
+        QCOMPARE(at(120, 2500), QColor(Qt::black));
+        // Something dark blue is written on the card (the shadowed title).
+        bool blue = false;
+        for (int y = ui::px(500); y < ui::px(3800) && !blue; ++y)
+            for (int x = ui::px(240); x < ui::px(5520) && !blue; ++x)
+                blue = shot.pixelColor(x, y) == QColor(0, 0, 192);
+        QVERIFY(blue);
+    }
+
+    void mainWindowShownAgain()
+    {
+        QPointer<Form1> first = mainWindow();
+        QVERIFY(first);
+        shell::closeMainWindow();
+        QTRY_VERIFY(!first);
+        Form1* again = mainWindow();
+        QVERIFY(again);
+        QCOMPARE(again->client()->grab().toImage().pixelColor(ui::pt(5400, 4700)), QColor(255, 255, 224));
+        QCOMPARE(again->focusWidget(), again->Hiraku);
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("menuTitle");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("key");
+        auto row = [](const char* menu, const char* title, const char* item, const char* caption, QKeySequence key) {
+            QTest::newRow(item) << QString::fromUtf8(menu) << QString::fromUtf8(title) << QString::fromUtf8(item)
+                                << QString::fromUtf8(caption) << key;
+        };
+        row("Yosou", "予想(&Y)", "Yosou2", "予想(F1)", Qt::Key_F1);
+        row("KAIT", "解凍(&K)", "Kyousou", "競争解凍(F2)", Qt::Key_F2);
+        row("KAIT", "解凍(&K)", "Seiseki", "成績解凍(F3)", Qt::Key_F3);
+        row("DIRE", "ﾃﾞｨﾚｸﾄﾘｰ (&D)", "KIFA", "騎手､調教師ﾌｧｲﾙ(F4)", Qt::Key_F4);
+        row("hlp", "ﾍﾙﾌﾟ(&H)", "mokuji", "目次(&H)", Qt::CTRL | Qt::Key_H);
+        row("hlp", "ﾍﾙﾌﾟ(&H)", "Varjion", "ﾊﾞｰｼﾞｮﾝ情報(&A)", Qt::CTRL | Qt::Key_A);
+    }
+    void menus()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, menuTitle);
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, key);
+        Form1* f = mainWindow();
+        QVERIFY(f);
+        auto* m = f->menuBar()->findChild<QMenu*>(menu);
+        QVERIFY(m);
+        QCOMPARE(m->title(), menuTitle);
+        auto* a = m->findChild<QAction*>(item);
+        QVERIFY(a);
+        QVERIFY(m->actions().contains(a));
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->shortcut(), key);
+    }
+
+    void helpMenuSeparator()
+    {
+        Form1* f = mainWindow();
+        QVERIFY(f);
+        const QList<QAction*> items = f->hlp->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(1)->objectName(), QStringLiteral("mnu"));
+        QVERIFY(items.at(1)->isSeparator());
+    }
+
+    void tabOrder()
+    {
+        Form1* f = mainWindow();
+        QVERIFY(f);
+        QCOMPARE(QApplication::focusWidget(), f->Hiraku);
+        QStringList visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QString::fromUtf8("Shuuryou Kankyou Kaitou2 Kaitou Command1 Hiraku").split(u' '));
+
+        // The covered Kankyou still works from the keyboard: the settings window, not modal.
+        f->Kankyou->setFocus();
+        QTest::keyClick(f->Kankyou, Qt::Key_Space);
+        QTRY_VERIFY(topLevel(QStringLiteral("Form13")));
+        QCOMPARE(topLevel(QStringLiteral("Form13"))->windowModality(), Qt::NonModal);
+    }
+
+    // Buttons, menu items and shortcut keys of one command leave the same windows and messages.
+    void commandsAgree_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("expected"); // a window it shows ("*" when modal) or a message
+        // The test root names a jockey file that is not there.
+        QTest::newRow("open a race day") << "Hiraku" << "Yosou2" << QKeySequence(Qt::Key_F1)
+                                         << QString::fromUtf8("騎手ﾌｧｲﾙが見つかりません");
+        QTest::newRow("race-data unpacking") << "Kaitou" << "Kyousou" << QKeySequence(Qt::Key_F2) << "Form6*";
+        QTest::newRow("results unpacking") << "Kaitou2" << "Seiseki" << QKeySequence(Qt::Key_F3) << "Form9*";
+        QTest::newRow("settings, not modal") << "Kankyou" << "KIFA" << QKeySequence(Qt::Key_F4) << "Form13";
+        QTest::newRow("settings, modal") << "Command1" << QString() << QKeySequence() << "Form13*";
+        QTest::newRow("help") << QString() << "mokuji" << QKeySequence(Qt::CTRL | Qt::Key_H) << "HelpViewer";
+        QTest::newRow("version") << QString() << "Varjion" << QKeySequence(Qt::CTRL | Qt::Key_A) << "Form16*";
+    }
+    void commandsAgree()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, expected);
+        Form1* f = mainWindow();
+        QVERIFY(f);
+
+        QList<std::function<void()>> ways;
+        if (!button.isEmpty())
+            ways << [&] { f->client()->findChild<QPushButton*>(button)->click(); };
+        if (!action.isEmpty())
+            ways << [&] { f->findChild<QAction*>(action)->trigger(); };
+        if (!key.isEmpty())
+            ways << [&] { QTest::keySequence(f, key); };
+
+        QList<QStringList> outcomes;
+        for (const auto& way : ways) {
+            closeWindowsExcept(QStringLiteral("Form1"));
+            openFiles().closeAll();
+            m_messages.clear();
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f));
+            // Taken from a timer, so that a window run in its own modal loop is seen and closed too.
+            QStringList outcome;
+            QTimer::singleShot(300, [&] {
+                outcome = windowsExcept(QStringLiteral("Form1")) + messageTexts();
+                closeWindowsExcept(QStringLiteral("Form1"));
+            });
+            way();
+            QTest::qWait(500);
+            QVERIFY(topLevel(QStringLiteral("Form1")));
+            outcomes << outcome;
+        }
+        for (const QStringList& o : outcomes)
+            QCOMPARE(o, outcomes.first());
+        QVERIFY2(outcomes.first().contains(expected), qPrintable(outcomes.first().join(u", ")));
+    }
+
+    // An open settings window is raised, never doubled.
+    void settingsWindowOnce()
+    {
+        Form1* f = mainWindow();
+        QVERIFY(f);
+        f->KIFA->trigger();
+        f->Command1->click();
+        QTest::qWait(50);
+        QCOMPARE(windowsExcept(QStringLiteral("Form1")), QStringList{QStringLiteral("Form13")});
+    }
+
+    void endProgram()
+    {
+        Form1* f = mainWindow();
+        QVERIFY(f);
+        const FileState before = stateOf(kishuIni());
+        f->KIFA->trigger();
+        auto* settings = qobject_cast<Form13*>(topLevel(QStringLiteral("Form13")));
+        QVERIFY(settings);
+        settings->Text1->setText(QStringLiteral("typed but never saved"));
+        QVERIFY(openFiles().open(StandardTimeFileNo, kishuIni()));
+
+        f->Shuuryou->click();
+        QTest::qWait(50);
+        for (int n = 1; n <= FileTable::MaxNo; ++n)
+            QVERIFY(!openFiles().isOpen(n));
+        QCOMPARE(windowsExcept({}), QStringList());
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(stateOf(kishuIni()), before);
+    }
+
+    void versionThanks_data()
+    {
+        QTest::addColumn<int>("label");
+        QTest::newRow("Label1(0)") << 0;
+        QTest::newRow("Label1(1)") << 1;
+    }
+    void versionThanks()
+    {
+        QFETCH(int, label);
+        for (int opening = 0; opening < 2; ++opening) {
+            shell::showVersion(nullptr);
+            auto* v = qobject_cast<Form16*>(topLevel(QStringLiteral("Form16")));
+            QVERIFY(v);
+            QCOMPARE(v->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
+            QCOMPARE(v->windowModality(), Qt::ApplicationModal);
+            QVERIFY(QTest::qWaitForWindowExposed(v));
+            QVERIFY(v->Thanks->isHidden());
+            QTest::mouseClick(v->Label1[label], Qt::LeftButton);
+            QVERIFY(v->Thanks->isVisible());
+            QTest::mouseClick(v->Label1[label], Qt::LeftButton);
+            QVERIFY(v->Thanks->isVisible());
+            v->close();
+            QTRY_VERIFY(!topLevel(QStringLiteral("Form16")));
+        }
+    }
+
+    void settingsUnchanged()
+    {
+        const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
+        QPointer<Form13> w = new Form13;
+        QCOMPARE(w->Text1->text(), padded(QStringLiteral("kishu.dat")));
+        QCOMPARE(w->Text2->text(), padded(QStringLiteral("chou.dat")));
+        QVERIFY(!openFiles().isOpen(KishuIniNo) && !openFiles().isOpen(ChouIniNo));
+        w->show();
+        w->OK->click();
+        QTRY_VERIFY(!w);
+        QCOMPARE(stateOf(kishuIni()), kishu);
+        QCOMPARE(stateOf(chouIni()), chou);
+        QVERIFY(!openFiles().isOpen(KishuIniNo) && !openFiles().isOpen(ChouIniNo));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // What the box shows for the first 40 characters of "Kishu.ini".
+    void settingsBoxText_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<QString>("box");
+        const QString forty = QStringLiteral("/srv/turfscan/reference/jockeys/kishu.da"); // 40 characters
+        const QString wide = QString::fromUtf8("/home/競馬/データ/kishu.dat");
+        QTest::newRow("short path: blanks up to 40")
+            << iniLine(QStringLiteral("kishu.dat"), 56) << padded(QStringLiteral("kishu.dat"));
+        QTest::newRow("40 characters: no blanks") << iniLine(forty, 56) << forty;
+        QTest::newRow("full-width characters count one each") << iniLine(wide, 56) << padded(wide);
+        QTest::newRow("longer path: first 40") << iniLine(forty + QStringLiteral("t.old"), 56) << forty;
+        QTest::newRow("hand-written, no padding") << QByteArray("kishu.dat\r\n") << QStringLiteral("kishu.dat");
+        QTest::newRow("empty file") << QByteArray("") << QString();
+        QTest::newRow("no file") << QByteArray() << QString();
+    }
+    void settingsBoxText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, box);
+        QVERIFY(QFile::remove(kishuIni()));
+        if (!file.isNull())
+            writeIni(kishuIni(), file);
+        std::unique_ptr<Form13> w(new Form13);
+        QCOMPARE(w->Text1->text(), box);
+        QCOMPARE(w->Text2->text(), padded(QStringLiteral("chou.dat")));
+    }
+
+    void settingsTrainerOnly_data()
+    {
+        QTest::addColumn<QString>("trainer");
+        QTest::newRow("edited in the box, its blanks kept") << padded(QStringLiteral("chou2.dat"));
+        QTest::newRow("replaced, no blanks") << QStringLiteral("/srv/turf/chou.dat");
+    }
+    void settingsTrainerOnly()
+    {
+        QFETCH(QString, trainer);
+        const FileState kishu = stateOf(kishuIni());
+        QPointer<Form13> w = new Form13;
+        w->show();
+        w->Text2->setText(trainer);
+        w->OK->click();
+        QTRY_VERIFY(!w);
+        QCOMPARE(stateOf(kishuIni()), kishu);
+        QCOMPARE(readAll(chouIni()), iniLine(trainer, 50));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void settingsMissingFiles()
+    {
+        QVERIFY(QFile::remove(kishuIni()));
+        QVERIFY(QFile::remove(chouIni()));
+        QPointer<Form13> w = new Form13;
+        QCOMPARE(w->Text1->text(), QString());
+        QCOMPARE(w->Text2->text(), QString());
+        w->show();
+        w->Text1->setText(QStringLiteral("kishu.dat"));
+        w->OK->click();
+        QTRY_VERIFY(!w);
+        QCOMPARE(readAll(kishuIni()), iniLine(QStringLiteral("kishu.dat"), 56));
+        QCOMPARE(readAll(chouIni()), iniLine(QString(), 50)); // an empty box writes blanks only
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void settingsLongPath()
+    {
+        const QString path = QStringLiteral("/home/someone/turfscan/reference/jockeys/kishu.dat"); // 50
+        QPointer<Form13> w = new Form13;
+        w->show();
+        w->Text1->setText(path);
+        w->OK->click();
+        QTRY_VERIFY(!w);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
+        QCOMPARE(m_messages.first().icon, ui::Icon::Exclamation);
+        QVERIFY(m_messages.first().text.contains(u"40"));
+        QCOMPARE(readAll(kishuIni()), iniLine(path, 56));
+        std::unique_ptr<Form13> again(new Form13);
+        QCOMPARE(again->Text1->text(), path.left(40));
+    }
+
+    void settingsCancel_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("CANCEL") << true;
+        QTest::newRow("window closed") << false;
+    }
+    void settingsCancel()
+    {
+        QFETCH(bool, byButton);
+        const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
+        QPointer<Form13> w = new Form13;
+        w->show();
+        w->Text1->setText(QStringLiteral("other.dat"));
+        w->Text2->clear();
+        if (byButton)
+            w->CANCEL->click();
+        else
+            w->close();
+        QTRY_VERIFY(!w);
+        QCOMPARE(stateOf(kishuIni()), kishu);
+        QCOMPARE(stateOf(chouIni()), chou);
+    }
+
+    void settingsKeys()
+    {
+        const FileState kishu = stateOf(kishuIni());
+        Form13* w = Form13::showWindow(nullptr, false);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), w->Text1);
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QString::fromUtf8("Text2 OK CANCEL Text1").split(u' '));
+        // Neither button answers Enter or Escape by itself.
+        w->Text1->setText(QStringLiteral("changed.dat"));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QTest::keyClick(w->Text1, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(topLevel(QStringLiteral("Form13")));
+        QCOMPARE(stateOf(kishuIni()), kishu);
+    }
+
+    // A settings file that cannot be written is reported, and the window keeps what was typed.
+    void settingsWriteFailure()
+    {
+        QVERIFY(QFile::remove(kishuIni()));
+        QVERIFY(QDir().mkdir(kishuIni()));
+        QPointer<Form13> w = new Form13;
+        w->show();
+        QCOMPARE(w->Text1->text(), QString());
+        w->Text1->setText(QStringLiteral("kishu.dat"));
+        w->OK->click();
+        QTest::qWait(20);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.first().text.contains(kishuIni()));
+        QCOMPARE(w->Text1->text(), QStringLiteral("kishu.dat"));
+        delete w;
+    }
+
+    void helpViewer()
+    {
+        ui::showHelp(nullptr);
+        auto* v = qobject_cast<QTextBrowser*>(topLevel(QStringLiteral("HelpViewer")));
+        QVERIFY(v);
+        QCOMPARE(v->windowTitle(), QString::fromUtf8("ターフスキャン Ver.1.5 ヘルプ"));
+        QVERIFY(v->toPlainText().contains(QString::fromUtf8("走破指数")));
+        ui::showHelp(nullptr); // raised, not doubled
+        QCOMPARE(windowsExcept({}), QStringList{QStringLiteral("HelpViewer")});
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void helpMissing()
+    {
+        QVERIFY(QFile::remove(m_root->filePath(QString::fromUtf8(HelpFileName))));
+        ui::showHelp(nullptr);
+        QCOMPARE(windowsExcept({}), QStringList());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
+        QVERIFY(m_messages.first().text.contains(m_root->filePath(QString::fromUtf8(HelpFileName))));
+    }
+
+    // Every link inside the help file leads to a place in it.
+    void helpLinks()
+    {
+        const QString html = QString::fromUtf8(readAll(QString::fromUtf8(TS_SOURCE_DIR "/data/") + QString::fromUtf8(HelpFileName)));
+        QSet<QString> ids;
+        for (const auto& m : QRegularExpression(QStringLiteral("id=\"([^\"]+)\"")).globalMatch(html))
+            ids << m.captured(1);
+        int links = 0;
+        for (const auto& m : QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).globalMatch(html)) {
+            const QString target = m.captured(1);
+            QVERIFY2(target.startsWith(u'#') && ids.contains(target.mid(1)), qPrintable(target));
+            ++links;
+        }
+        QVERIFY(links > 10);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // expected in stdout or stderr; %ROOT% is the test's data root
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--root <DIR>");
+        QTest::newRow("missing root") << QStringList{QStringLiteral("--root"), QStringLiteral("%ROOT%/nowhere")} << 1
+                                      << QStringLiteral("%ROOT%/nowhere");
+        QTest::newRow("root without lzh") << QStringList{QStringLiteral("--root"), QStringLiteral("%ROOT%/開催場")} << 1
+                                          << QStringLiteral("lzh");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2 << QStringLiteral("bogus");
+        QTest::newRow("no display") << QStringList{QStringLiteral("--root"), QStringLiteral("%ROOT%")} << 1
+                                    << QStringLiteral("display");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QVERIFY(QDir().mkpath(root::kaisai()));
+        const QString bin = QString::fromUtf8(TS_BIN_DIR "/turfscan");
+        QVERIFY2(QFileInfo(bin).isExecutable(), "build the turfscan target first");
+        const QString rootDir = m_root->path();
+        for (QString& a : args)
+            a.replace(QStringLiteral("%ROOT%"), rootDir);
+        output.replace(QStringLiteral("%ROOT%"), rootDir);
+
+        // Without a display the program answers on the terminal only, never with a box waiting for a click.
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TURFSCAN_ROOT"})
+            env.remove(QString::fromUtf8(name));
+        p.setProcessEnvironment(env);
+        p.start(bin, args);
+        QVERIFY(p.waitForFinished(20000));
+        const QString all = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(all.contains(output), qPrintable(all));
+    }
+};
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"

@@ -1,0 +1,113 @@
+// Race-day card, horse details, past-run details and jockey/trainer details on a demo race day.
+#include "tools/shots/shots.h"
+
+#include "analysis/raceview.h"
+#include "analysis/ui/details.h"
+#include "datastore/openday.h"
+#include "datastore/racecard.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace {
+
+using namespace ts;
+
+// Opens the first filed demo day with `races` races (any count when 0).
+bool openDemoDay(int races = 0)
+{
+    if (openday::openReferenceFiles(openFiles()) != openday::ReferenceResult::Opened)
+        return false;
+    for (const QString& path : openday::filedCardFiles()) {
+        const QFileInfo card(path);
+        if (openday::openDay(openFiles(), card.path() + u'/', card.fileName()) != openday::DayResult::Opened)
+            continue;
+        if (races == 0 || openFiles().at(CardFileNo).size() == qint64(races) * card::RecordSize)
+            return true;
+    }
+    return false;
+}
+
+// A runner of the open day whose five runs all score: the race and the runner.
+std::optional<std::pair<RaceView, int>> experiencedRunner()
+{
+    if (!openDemoDay())
+        return std::nullopt;
+    for (int r = 1; raceSelectable(openFiles(), r); ++r) {
+        RaceView race = loadRace(openFiles(), r);
+        for (int n = 1; n <= race.runners; ++n) {
+            const auto& runs = race.prediction.runner[std::size_t(n)].run;
+            if (std::all_of(runs.begin() + 1, runs.end(), [](const prediction::RunCell& c) { return c.usable(); }))
+                return std::pair{std::move(race), n};
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget* window(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+shots::Register form2("Form2", [] {
+    if (!openDemoDay())
+        return static_cast<QWidget*>(nullptr);
+    details::showRaceCard();
+    return window("Form2");
+});
+
+shots::Register form2short("Form2-11races", [] {
+    if (!openDemoDay(11))
+        return static_cast<QWidget*>(nullptr);
+    details::showRaceCard();
+    return window("Form2");
+});
+
+shots::Register form7("Form7", [] {
+    const auto pick = experiencedRunner();
+    if (!pick)
+        return static_cast<QWidget*>(nullptr);
+    details::showHorse(pick->first, pick->second);
+    return window("Form7");
+});
+
+shots::Register form7runs45("Form7-runs4and5", [] {
+    const auto pick = experiencedRunner();
+    if (!pick)
+        return static_cast<QWidget*>(nullptr);
+    details::showHorse(pick->first, pick->second);
+    QWidget* w = window("Form7");
+    for (const char* b : {"Sou2", "Sou3"})
+        w->findChild<QPushButton*>(QLatin1String(b))->click();
+    return w;
+});
+
+shots::Register form18("Form18", [] {
+    const auto pick = experiencedRunner();
+    if (!pick)
+        return static_cast<QWidget*>(nullptr);
+    details::showPastRun(pick->first, pick->second, 2);
+    return window("Form18");
+});
+
+shots::Register form5jockey("Form5-jockey", [] {
+    const auto pick = experiencedRunner();
+    if (!pick)
+        return static_cast<QWidget*>(nullptr);
+    details::showPerson(pick->first, pick->second, false);
+    return window("Form5");
+});
+
+shots::Register form5trainer("Form5-trainer", [] {
+    const auto pick = experiencedRunner();
+    if (!pick)
+        return static_cast<QWidget*>(nullptr);
+    details::showPerson(pick->first, pick->second, true);
+    return window("Form5");
+});
+
+} // namespace

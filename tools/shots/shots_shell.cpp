@@ -1,0 +1,56 @@
+// The shell's windows: splash, main window, version window (also with its dedication shown), the
+// directory settings window on the demo root's settings files, and the help viewer.
+#include "tools/shots/shots.h"
+
+#include "platform/ui/help.h"
+#include "shell/ui/form13.h"
+#include "shell/ui/form16.h"
+#include "shell/ui/form17.h"
+#include "shell/ui/shell.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+QWidget* topLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QString::fromUtf8(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QWidget* version(bool thanks)
+{
+    ts::shell::showVersion(nullptr);
+    auto* w = qobject_cast<ts::shell::Form16*>(topLevel("Form16"));
+    if (w && thanks)
+        w->Thanks->show();
+    return w;
+}
+
+const ts::shots::Register splash("Form17", [] {
+    auto* w = new ts::shell::Form17;
+    w->show();
+    return static_cast<QWidget*>(w);
+});
+
+const ts::shots::Register main("Form1", [] {
+    ts::shell::showMainWindow();
+    return topLevel("Form1");
+});
+
+const ts::shots::Register versionShot("Form16", [] { return version(false); });
+const ts::shots::Register thanksShot("Form16-thanks", [] { return version(true); });
+
+const ts::shots::Register settings("Form13", [] {
+    return static_cast<QWidget*>(ts::shell::Form13::showWindow(nullptr, false));
+});
+
+const ts::shots::Register help("Help", [] {
+    ts::ui::showHelp(nullptr);
+    return topLevel("HelpViewer");
+});
+
+} // namespace
