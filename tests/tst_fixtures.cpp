@@ -81,7 +81,7 @@ private Q_SLOTS:
     void referenceFiles()
     {
         FixtureRoot root;
-        QVERIFY(root.openDay(sampleDay()) == false); // not filed yet
+        QVERIFY(!root.openDay(sampleDay())); // a day not filed does not open
         QCOMPARE(settings::readPath(root.filePath(QString::fromUtf8(KishuIniName))), root.filePath(QStringLiteral("kishu.dat")));
         QCOMPARE(readAll(root.filePath(QString::fromUtf8(ChouIniName))), QByteArray("chou.dat") + QByteArray(50, ' ') + "\r\n");
 

@@ -71,10 +71,10 @@ private:
 };
 
 // The sample race day "96東京41" (5 October 1996): 12 races at 東京 of 9, 12, 16, 14, 10, 16, 12, 13,
-// 15, 17, 18 and 11 runners; turf and dirt, a steeplechase (race 4), a race of debut horses without
-// past runs (race 5), a 4歳指定 race (7), a 5歳以上 race (10), two handicaps (9, 12), an open stakes
-// race (11). The other runners have up to five past runs that are real earlier races of the season.
-// Its results have a dead heat for first in race 8.
+// 15, 17, 18 and 11 runners; turf and dirt, a steeplechase (race 4, track "51"), a race of debut
+// horses without past runs (race 5), a 4歳指定 race (7), a 5歳以上 race (10), handicaps (9, 10, 12),
+// an open stakes race (11). The other runners have up to five past runs, each the result of an
+// earlier race of the season. Its results have a dead heat for first in race 8. The same every run.
 const RaceDay& sampleDay();
 const std::vector<RaceResult>& sampleResults();
 // The reference data of the sample season: 158 jockey records (155 codes, three of them twice, kind

@@ -518,8 +518,14 @@ Program Simulation::drawProgram(int course, const QDate& date, int raceNo, bool 
     if (p.ground == Ground::Jump) {
         p.distance = rng.pick(JumpDistances);
     } else {
+        // Young horses race up to 2000 m, and make their debut over 1800 m at most.
+        const int longest = p.debut ? 1800 : p.ages == Ages::Three ? 2000 : 9999;
         const Distances& d = distancesAt(course);
-        p.distance = rng.pick(p.ground == Ground::Turf ? d.turf : d.dirt);
+        std::vector<int> choice;
+        for (int m : p.ground == Ground::Turf ? d.turf : d.dirt)
+            if (m <= longest || choice.empty())
+                choice.push_back(m);
+        p.distance = rng.pick(choice);
     }
     // Names: the 9th and 10th races are specials, the 11th the day's stakes race.
     const std::vector<QString>& specials = names::specialRaces();
@@ -1039,10 +1045,16 @@ Season Simulation::run()
                 if (h.available > d.date)
                     continue;
                 h.rating += age == 3 ? 0.3 : age == 4 ? 0.12 : 0;
-                // The old retire, and so do the older horses that never won.
+                // The old retire, and so do the older horses that never won; some lower-class horses
+                // go over to jumping.
                 const double retire = h.jumper ? 0 : h.tier == 0 && age >= 5 ? 0.05 : age >= 7 ? 0.03 : age == 6 ? 0.015 : age == 5 ? 0.006 : 0;
-                if (rng.chance(retire))
+                if (rng.chance(retire)) {
                     h.available = QDate(2099, 1, 1);
+                } else if (!h.jumper && age >= 4 && h.tier <= 1 && h.starts >= 5 && rng.chance(0.004)) {
+                    h.jumper = true;
+                    h.tier = 0;
+                    h.best = Ground::Jump;
+                }
             }
         }
         if (!regraded && d.date.month() == 6) {

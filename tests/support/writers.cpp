@@ -2,9 +2,9 @@
 
 #include "datastore/codetables.h"
 #include "datastore/horsefile.h"
-#include "datastore/racecourse.h"
 #include "datastore/people.h"
 #include "datastore/racecard.h"
+#include "datastore/racecourse.h"
 #include "datastore/results.h"
 #include "datastore/standardtime.h"
 #include "platform/cp932.h"

@@ -510,11 +510,11 @@ void Form14::nextView(Column c)
 void Form14::fillColumns()
 {
     for (int c = 0; c < ColumnCount; ++c) {
-        const ColumnSpec& spec = columns()[c];
-        const View& view = spec.views[m_view[c]];
-        m_ui.get<QPushButton>(spec.button)->setText(u8(view.caption));
+        const ColumnSpec& column = columns()[c];
+        const View& view = column.views[m_view[c]];
+        m_ui.get<QPushButton>(column.button)->setText(u8(view.caption));
         for (int n = 1; n <= MaxRows; ++n)
-            m_ui.get<QLabel>(spec.group, n)->setText(m_race && n <= m_race->runners ? view.text(m_race->at(n)) : QString());
+            m_ui.get<QLabel>(column.group, n)->setText(m_race && n <= m_race->runners ? view.text(m_race->at(n)) : QString());
     }
 }
 
