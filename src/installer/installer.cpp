@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <functional>
@@ -40,7 +41,7 @@ QString settingDir(const char* setting, const char* xdg, const char* underHome)
 }
 
 // The main window: never used but as the owner of the dialogs and messages; it stays minimized.
-// Closing it ends the run, as its destruction did on the original system.
+// Closing it asks for the end of the run.
 class InstallWindow : public QWidget {
 public:
     explicit InstallWindow(std::function<void()> closed) : m_closed(std::move(closed))
@@ -92,6 +93,7 @@ bool Installer::start()
         return false;
     }
     if (!scripted()) {
+        QGuiApplication::setQuitOnLastWindowClosed(false); // the run ends by its own end step
         m_window = new InstallWindow([this] { queue(EndStep); });
         m_window->showMinimized();
         setMessageOwner(m_window);

@@ -40,14 +40,11 @@ void print(FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    // A scripted run needs no display.
-    const bool windowless = hasArgument(argc, argv, "--target") || hasArgument(argc, argv, "--help")
+    // A scripted run needs no display, nor does the help.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool windowless = !display || hasArgument(argc, argv, "--target") || hasArgument(argc, argv, "--help")
         || hasArgument(argc, argv, "-h");
-    if (!windowless && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("install: no display to show the dialogs on; use install --target DIR\n", stderr);
-        return 2;
-    }
     std::unique_ptr<QCoreApplication> app = windowless ? std::make_unique<QCoreApplication>(argc, argv)
                                                        : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("install"));
@@ -68,6 +65,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!parser.isSet(target) && !display) {
+        print(stderr, QStringLiteral("install: no display to show the dialogs on; use install --target DIR\n"));
+        return 2;
+    }
+
     ts::installer::Installer::Options options;
     options.sourceDir = QCoreApplication::applicationDirPath();
     options.libraryDir = QCoreApplication::applicationDirPath();
@@ -76,7 +78,6 @@ int main(int argc, char** argv)
         ts::installer::setMessageHandler([](const ts::installer::Message& m, QWidget*) { ts::installer::printMessage(m); });
     } else {
         QApplication::setWindowIcon(ts::installer::programIcon());
-        QApplication::setQuitOnLastWindowClosed(false); // the run ends by its own end step
     }
 
     ts::installer::Installer installer(std::move(options));

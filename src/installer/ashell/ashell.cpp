@@ -79,6 +79,13 @@ std::optional<QStringList> splitCommand(QStringView line, int count, QString* wh
     return words;
 }
 
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // A new file that becomes `target` only when all of it has been written, and never replaces one.
 class NewFile {
 public:
@@ -87,7 +94,8 @@ public:
     {
     }
     QTemporaryFile& file() { return m_temp; }
-    bool open() { return m_temp.open(); }
+    // Readable as any new file is (a temporary file is the owner's alone).
+    bool open() { return m_temp.open() && ::fchmod(m_temp.handle(), 0666 & ~currentUmask()) == 0; }
 
     enum class Commit { Placed, TargetExists, Failed };
     Commit commit(QString* why)
@@ -231,7 +239,7 @@ QString extractFile(archive* a, archive_entry* entry, const QString& target)
             return out.file().errorString();
     }
     // The permissions as archived, without set-id bits and without write access for others.
-    const mode_t mode = (archive_entry_perm(entry) & 0775) | 0600;
+    const mode_t mode = ((archive_entry_perm(entry) & 0775) | 0600) & ~currentUmask();
     if (::fchmod(out.file().handle(), mode) != 0)
         return systemError();
     if (archive_entry_mtime_is_set(entry))
