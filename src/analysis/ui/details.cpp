@@ -21,6 +21,13 @@ void track(QWidget* window)
     open().emplace_back(window);
 }
 
+void present(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void closeAll()
 {
     const auto windows = std::exchange(open(), {});

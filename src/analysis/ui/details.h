@@ -3,7 +3,10 @@
 // deleted on close; the board closes them all before it shows another race.
 #include "analysis/raceview.h"
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
 
 namespace ts::details {
 
@@ -18,5 +21,19 @@ void showGraph(const RaceView& race);                            // Form11; rais
 // Every detail window registers itself when created, so that the board can close them all.
 void track(QWidget* window);
 void closeAll();
+
+// The one window held by `window`: created from `args` and tracked when none is open.
+template <class W, class... Args>
+W* single(QPointer<W>& window, Args&&... args)
+{
+    if (!window) {
+        window = new W(std::forward<Args>(args)...);
+        track(window);
+    }
+    return window;
+}
+
+// Shows the window on top and gives it the focus.
+void present(QWidget* window);
 
 } // namespace ts::details

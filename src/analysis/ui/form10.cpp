@@ -301,13 +301,7 @@ namespace details {
 void showResults(const RaceView& race)
 {
     static QPointer<Form10> window;
-    if (!window) {
-        window = new Form10(race);
-        track(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(single(window, race));
 }
 
 } // namespace details

@@ -185,13 +185,7 @@ namespace details {
 void showGraph(const RaceView& race)
 {
     static QPointer<Form11> window;
-    if (!window) {
-        window = new Form11(race);
-        track(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(single(window, race));
 }
 
 } // namespace details

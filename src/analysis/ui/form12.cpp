@@ -130,13 +130,7 @@ namespace details {
 void showTickets(const RaceView& race)
 {
     static QPointer<Form12> window;
-    if (!window) {
-        window = new Form12(race);
-        track(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(single(window, race));
 }
 
 } // namespace details

@@ -170,11 +170,7 @@ void showPastRun(const RaceView& race, int runner, int run)
     if (runner < 1 || runner > int(race.runner.size()) || run < 1 || run > 5)
         return;
     static QPointer<Form18> window;
-    if (!window) {
-        window = new Form18;
-        track(window);
-    }
-    window->fill(race, runner, run);
+    single(window)->fill(race, runner, run);
     window->show();
     window->raise();
 }

@@ -189,13 +189,7 @@ namespace details {
 void showRaceCard()
 {
     static QPointer<Form2> window;
-    if (!window) {
-        window = new Form2;
-        track(window);
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    present(single(window));
 }
 
 } // namespace details

@@ -287,14 +287,9 @@ void showPerson(const RaceView& race, int runner, bool trainer)
     if (runner < 1 || runner > int(race.runner.size()))
         return;
     static QPointer<Form5> window;
-    if (!window) {
-        window = new Form5;
-        track(window);
-    }
-    window->show();
+    single(window)->show();
     window->fill(race, runner, trainer);
-    window->raise();
-    window->activateWindow();
+    present(window);
 }
 
 } // namespace details

@@ -325,14 +325,9 @@ void showHorse(const RaceView& race, int runner)
     if (runner < 1 || runner > int(race.runner.size()))
         return;
     static QPointer<Form7> window;
-    if (!window) {
-        window = new Form7;
-        track(window);
-    }
-    window->show();
+    single(window)->show();
     window->fill(race, runner);
-    window->raise();
-    window->activateWindow();
+    present(window);
 }
 
 } // namespace details
