@@ -17,6 +17,7 @@ constexpr std::array<Slot, QuinellaPairs + 1> Slots = {{
     {1, 2, 4}, {1, 3, 5}, {2, 3, 7}, {1, 4, 8}, {3, 4, 8}, {1, 5, 9},
     {1, 6, 10}, {1, 7, 11}, {2, 4, 12}, {2, 5, 13}, {2, 6, 14}, {2, 7, 15},
 }};
+static_assert(Slots[1].above + 1 == QuinellaField);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 namespace ts::tickets {
 
 inline constexpr int QuinellaPairs = 12;
+inline constexpr int QuinellaField = 5; // the smallest field with a quinella pair
 
 using Order = std::array<int, 9>; // places 1 to 8 of the recommended order; prediction::NoRunner when empty
 
@@ -14,7 +15,7 @@ using Order = std::array<int, 9>; // places 1 to 8 of the recommended order; pre
 std::vector<int> win(const Order& recommended);
 
 struct Pair {
-    int k = 0;              // the pair's slot, 1 to 12
+    int k = 0;                 // the pair's slot, 1 to 12
     int first = 0, second = 0; // runner numbers, the smaller first
 };
 // The pairs shown for a field of `runners`, in slot order. A pair with an empty place gives no

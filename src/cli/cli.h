@@ -16,6 +16,13 @@ bool takeRoot(QStringList& args);
 bool takeFlag(QStringList& args, const QString& flag);
 // Takes "--name VALUE"; empty when absent. Sets *missingValue when the option ends the line.
 QString takeOption(QStringList& args, const QString& name, bool* missingValue = nullptr);
+// Takes "--help" and "-h" out of `args`; true when either was there.
+bool wantsHelp(QStringList& args);
+
+// Columns a text takes in a terminal: half-width forms and ASCII one, everything else two.
+int columns(const QString& s);
+QString padRight(const QString& s, int width);
+QString padLeft(const QString& s, int width);
 
 void out(const QString& text); // UTF-8 to stdout, with a line end
 void err(const QString& text); // UTF-8 to stderr, with a line end
@@ -23,5 +30,6 @@ void err(const QString& text); // UTF-8 to stderr, with a line end
 int importCommand(QStringList args);
 int raceCommand(QStringList args);
 int daysCommand(QStringList args);
+int backtestCommand(QStringList args);
 
 } // namespace ts::cli

@@ -11,6 +11,26 @@ namespace ts::cli {
 
 bool takeFlag(QStringList& args, const QString& flag) { return args.removeAll(flag) > 0; }
 
+bool wantsHelp(QStringList& args)
+{
+    const bool a = takeFlag(args, QStringLiteral("--help"));
+    const bool b = takeFlag(args, QStringLiteral("-h"));
+    return a || b;
+}
+
+int columns(const QString& s)
+{
+    int w = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        w += (u < 0x1100 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
+    }
+    return w;
+}
+
+QString padRight(const QString& s, int width) { return s + QString(qMax(0, width - columns(s)), u' '); }
+QString padLeft(const QString& s, int width) { return QString(qMax(0, width - columns(s)), u' ') + s; }
+
 QString takeOption(QStringList& args, const QString& name, bool* missingValue)
 {
     if (missingValue)
@@ -70,7 +90,8 @@ struct Command {
 const Command commands[] = {
     {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]   file race-data and results archives"},
     {"days", daysCommand, "days [--root DIR]                              list the filed race days"},
-    {"race", raceCommand, "race [--root DIR] DAY R [--json]               show race R of a filed day"},
+    {"race", raceCommand, "race [--root DIR] DAY R [--json | --csv]       show race R of a filed day"},
+    {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--json]       count the prediction against the results"},
 };
 
 void usage()

@@ -16,7 +16,7 @@ namespace ts::cli {
 namespace {
 
 const char* const RaceHelp =
-    "turfscan-cli race [--root DIR] DAY R [--json]\n"
+    "turfscan-cli race [--root DIR] DAY R [--json | --csv]\n"
     "\n"
     "Shows race R (1 to 12) of a filed race day as the runner board shows it: the heading, one line\n"
     "per runner with its frame, mark, names, sex, affiliation, age, carried weight, coat, jockey,\n"
@@ -27,6 +27,8 @@ const char* const RaceHelp =
     "\n"
     "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
     "  --json       one JSON object (UTF-8) instead of the table\n"
+    "  --csv        the runner rows as CSV (UTF-8, a header row of the JSON runner keys; the five\n"
+    "               runs of scores, scoreTexts, scoreColors, scoreBackgrounds as KEY1 ... KEY5)\n"
     "\n"
     "Exit status: 0 shown, 1 the day, its reference files or the race are missing, 2 bad arguments\n"
     "or no usable data root.";
@@ -38,27 +40,6 @@ const char* const DaysHelp =
     "meeting and day, the number of races the card file holds, and whether the results are filed.\n"
     "\n"
     "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)";
-
-bool wantsHelp(QStringList& args)
-{
-    const bool a = takeFlag(args, QStringLiteral("--help"));
-    const bool b = takeFlag(args, QStringLiteral("-h"));
-    return a || b;
-}
-
-// Columns a text takes in a terminal: half-width forms and ASCII one, everything else two.
-int columns(const QString& s)
-{
-    int w = 0;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        w += (u < 0x1100 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
-    }
-    return w;
-}
-
-QString padRight(const QString& s, int width) { return s + QString(qMax(0, width - columns(s)), u' '); }
-QString padLeft(const QString& s, int width) { return QString(qMax(0, width - columns(s)), u' ') + s; }
 
 // A place of a list: its runner number, or blank when the place stayed empty.
 QString place(int n) { return n == prediction::NoRunner ? QString() : QString::number(n); }
@@ -146,6 +127,53 @@ QJsonObject raceJson(const RaceView& v)
     };
 }
 
+// The runner columns of the CSV in the board's order: the keys of the JSON runners, an array of the
+// five runs as KEY1 ... KEY5 (run 1 first).
+struct CsvColumn {
+    const char* key;
+    int runs; // 0: a single value
+};
+constexpr CsvColumn CsvColumns[] = {
+    {"uma", 0}, {"waku", 0}, {"sirusi", 0}, {"bamei", 0}, {"fuba", 0}, {"banusi", 0}, {"sei", 0},
+    {"shozoku", 0}, {"nenrei", 0}, {"seki", 0}, {"keiro", 0}, {"kishu", 0}, {"choukyoushi", 0},
+    {"scores", 5}, {"scoreTexts", 5}, {"scoreColors", 5}, {"scoreBackgrounds", 5},
+    {"avg3", 0}, {"avg5", 0}, {"avgAll", 0},
+};
+
+// A field quoted when it holds a comma, a quote or a line break, its quotes doubled.
+QString csvField(const QJsonValue& value)
+{
+    QString s = value.isString() ? value.toString() : QString::number(value.toInteger());
+    if (s.contains(u',') || s.contains(u'"') || s.contains(u'\n') || s.contains(u'\r'))
+        s = u'"' + s.replace(u'"', u"\"\""_qs) + u'"';
+    return s;
+}
+
+// The runner rows of the JSON form, one CSV line each under a header row.
+void printCsv(const RaceView& v)
+{
+    QStringList header;
+    for (const CsvColumn& c : CsvColumns) {
+        const QString key = QString::fromUtf8(c.key);
+        if (c.runs == 0)
+            header << key;
+        for (int k = 1; k <= c.runs; ++k)
+            header << key + QString::number(k);
+    }
+    out(header.join(u','));
+    for (const QJsonValue& runner : raceJson(v)[u"runners"].toArray()) {
+        QStringList cells;
+        for (const CsvColumn& c : CsvColumns) {
+            const QJsonValue value = runner[QString::fromUtf8(c.key)];
+            if (c.runs == 0)
+                cells << csvField(value);
+            for (int k = 0; k < c.runs; ++k)
+                cells << csvField(value[k]);
+        }
+        out(cells.join(u','));
+    }
+}
+
 // The board as an aligned table: its heading, the runner rows with the five scores in the board's
 // order (run 5 on the left), the lists and the payouts.
 void printRace(const RaceView& v)
@@ -229,11 +257,16 @@ int raceCommand(QStringList args)
         return ExitOk;
     }
     const bool json = takeFlag(args, QStringLiteral("--json"));
+    const bool csv = takeFlag(args, QStringLiteral("--csv"));
+    if (json && csv) {
+        err(QStringLiteral("race: --json and --csv exclude each other"));
+        return ExitUsage;
+    }
     const QDir startDir = QDir::current(); // a DAY path is taken from where the command was started
     if (!takeRoot(args))
         return ExitUsage;
     if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-')) {
-        err(QStringLiteral("usage: turfscan-cli race [--root DIR] DAY R [--json]"));
+        err(QStringLiteral("usage: turfscan-cli race [--root DIR] DAY R [--json | --csv]"));
         return ExitUsage;
     }
     bool ok = false;
@@ -271,6 +304,8 @@ int raceCommand(QStringList args)
     if (json) {
         const QByteArray bytes = QJsonDocument(raceJson(v)).toJson(QJsonDocument::Indented);
         out(QString::fromUtf8(bytes).trimmed());
+    } else if (csv) {
+        printCsv(v);
     } else {
         printRace(v);
     }
