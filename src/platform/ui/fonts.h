@@ -6,11 +6,11 @@
 
 namespace ts::ui {
 
-inline const char* const Mincho = "ＭＳ 明朝";
-inline const char* const Gothic = "ＭＳ ゴシック";
-inline const char* const SystemFont = "System";
-inline const char* const PrintMincho = "標準明朝";
-inline const char* const FixedSys = "FixedSys";
+inline constexpr const char* Mincho = "ＭＳ 明朝";
+inline constexpr const char* Gothic = "ＭＳ ゴシック";
+inline constexpr const char* SystemFont = "System";
+inline constexpr const char* PrintMincho = "標準明朝";
+inline constexpr const char* FixedSys = "FixedSys";
 
 void installFontSubstitutions();
 // `family` as the original names it; points may be fractional (13.5).
