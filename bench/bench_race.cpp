@@ -21,18 +21,6 @@ using namespace ts;
 
 namespace {
 
-// The sample people, padded with further records of unused codes to `count`.
-std::vector<fixture::Person> padded(std::vector<fixture::Person> people, std::size_t count, int firstCode)
-{
-    const std::size_t sample = people.size();
-    for (std::size_t i = 0; people.size() < count; ++i) {
-        fixture::Person p = people[i % sample];
-        p.code = fixture::digitsOf(firstCode + int(i), 4);
-        people.push_back(p);
-    }
-    return people;
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -72,8 +60,8 @@ int main(int argc, char** argv)
         fixture::FixtureRoot root;
         const fixture::RaceDay& day = fixture::sampleDay();
         if (!root.isValid()
-            || !root.writeReferenceFiles(padded(fixture::sampleJockeys(), 600, 5000),
-                                         padded(fixture::sampleTrainers(), 500, 6000), fixture::sampleStandardTimes())
+            || !root.writeReferenceFiles(fixture::padded(fixture::sampleJockeys(), 600, 5000),
+                                         fixture::padded(fixture::sampleTrainers(), 500, 6000), fixture::sampleStandardTimes())
             || !root.fileDay(day, fixture::sampleResults()) || !root.openDay(day)) {
             std::fprintf(stderr, "could not write the fixture day\n");
             return 1;

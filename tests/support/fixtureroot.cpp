@@ -111,4 +111,15 @@ bool FixtureRoot::openDay(const RaceDay& day)
     return openday::openDay(openFiles(), card.left(slash + 1), card.mid(slash + 1)) == openday::DayResult::Opened;
 }
 
+std::vector<Person> padded(std::vector<Person> people, std::size_t count, int firstCode)
+{
+    const std::size_t sample = people.size();
+    for (std::size_t i = 0; sample > 0 && people.size() < count; ++i) {
+        Person p = people[i % sample];
+        p.code = digitsOf(firstCode + int(i), 4);
+        people.push_back(p);
+    }
+    return people;
+}
+
 } // namespace ts::fixture

@@ -81,6 +81,8 @@ const std::vector<RaceResult>& sampleResults();
 // "3" for 0151 to 0155, some without a stable), 206 trainer records (202 codes, four twice).
 const std::vector<Person>& sampleJockeys();
 const std::vector<Person>& sampleTrainers();
+// `people` followed by copies of them under unused codes from `firstCode` on, `count` records in all.
+std::vector<Person> padded(std::vector<Person> people, std::size_t count, int firstCode);
 const StandardTable& sampleStandardTimes();
 
 } // namespace ts::fixture
