@@ -156,7 +156,7 @@ QByteArray cardFile(const RaceDay& day)
         const int entries = std::min<int>(int(race.runners.size()), MaxRunners);
         for (int n = 1; n <= entries; ++n) {
             const Runner& r = race.runners[n - 1];
-            const qint64 base = EntryStart + qint64(n - 1) * EntrySize;
+            const qint64 base = entryBase(1, n); // inside this record
             b.put(Sex, r.sex, base);
             b.put(Weight, r.weightTenths, base);
             b.put(JockeyCode, r.jockeyCode, base);
@@ -226,7 +226,7 @@ QByteArray resultsFile(const RaceDay& day, const std::vector<RaceResult>& races)
         const int lines = std::min<int>(int(race.lines.size()), 18);
         for (int n = 1; n <= lines; ++n) {
             const ResultLine& l = race.lines[n - 1];
-            const qint64 base = LinesStart + qint64(n - 1) * LineSize;
+            const qint64 base = lineBase(1, n); // inside this record
             b.put(LineFrame, l.frame, base);
             b.put(LinePlace, l.place, base);
             b.put(LineTime, l.time, base);
