@@ -31,5 +31,6 @@ int importCommand(QStringList args);
 int raceCommand(QStringList args);
 int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
+int initCommand(QStringList args);
 
 } // namespace ts::cli

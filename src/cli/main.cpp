@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "platform/datatree.h"
+#include "platform/installdirs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,7 @@ const Command commands[] = {
     {"days", daysCommand, "days [--root DIR]                              list the filed race days"},
     {"race", raceCommand, "race [--root DIR] DAY R [--json | --csv]       show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--json]       count the prediction against the results"},
+    {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
 };
 
 void usage()
@@ -113,6 +115,10 @@ int main(int argc, char** argv)
     if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
         ts::cli::usage();
         return args.isEmpty() ? ts::cli::ExitUsage : ts::cli::ExitOk;
+    }
+    if (args.first() == u"--version") {
+        ts::cli::out(u"turfscan-cli " + ts::install::version());
+        return ts::cli::ExitOk;
     }
     const QString name = args.takeFirst();
     for (const auto& c : ts::cli::commands)
