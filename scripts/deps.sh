@@ -9,6 +9,7 @@ packages=(
   libarchive-dev jlha-utils
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth imagemagick poppler-utils
+  desktop-file-utils appstream
 )
 if [ "${TS_WITH_CLANG:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

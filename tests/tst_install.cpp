@@ -336,9 +336,7 @@ private Q_SLOTS:
     void installedTreeFindsItsFiles()
     {
         QTemporaryDir prefix;
-        const Run inst = runProgram(QStringLiteral(TS_CMAKE_COMMAND),
-                                    {u8("--install"), QStringLiteral(TS_BUILD_DIR), u8("--prefix"), prefix.path()});
-        QVERIFY2(inst.code == 0, qPrintable(inst.out + inst.err));
+        QVERIFY(installInto(prefix.path()));
         const QString cli = prefix.path() + u8("/bin/turfscan-cli");
         QVERIFY(QFileInfo(prefix.path() + u8("/bin/turfscan")).isExecutable());
         QVERIFY(!QFile::exists(prefix.path() + u8("/bin/liblha.so")));
@@ -357,6 +355,43 @@ private Q_SLOTS:
         const Run imp = runProgram(cli, {u8("import"), u8("--root"), dir}, env, elsewhere.path());
         QVERIFY2(imp.code == 0, qPrintable(imp.out + imp.err));
         QVERIFY(QFile::exists(fixture::cardPath(dir + u'/', day)));
+    }
+
+    // The menu entry and the software-centre entry pass their validators, and name an icon and a
+    // program that the tree holds.
+    void installedDesktopFilesValidate()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(installInto(prefix.path()));
+        const QString share = prefix.path() + u8("/share/");
+        const QString desktop = share + u8("applications/org.turfscan.TurfScan.desktop");
+        const QString metainfo = share + u8("metainfo/org.turfscan.TurfScan.metainfo.xml");
+        const Run d = runProgram(u8("desktop-file-validate"), {desktop});
+        QVERIFY2(d.code == 0 && d.out.isEmpty() && d.err.isEmpty(), qPrintable(u8("desktop-file-validate: ") + d.out + d.err));
+        const Run a = runProgram(u8("appstreamcli"), {u8("validate"), u8("--no-net"), metainfo});
+        QVERIFY2(a.code == 0, qPrintable(u8("appstreamcli: ") + a.out + a.err));
+
+        const QString entry = QString::fromUtf8(readAll(desktop));
+        QVERIFY(entry.contains(u8("\nName=ターフスキャン\n")));
+        QVERIFY(entry.contains(u8("\nExec=turfscan %f\n")));
+        QVERIFY(entry.contains(u8("\nMimeType=application/x-lha;application/x-lzh-compressed;\n")));
+        QVERIFY(QFileInfo(prefix.path() + u8("/bin/turfscan")).isExecutable());
+        for (const char* icon : {"16x16/apps/org.turfscan.TurfScan.png", "48x48/apps/org.turfscan.TurfScan.png",
+                                 "256x256/apps/org.turfscan.TurfScan.png", "scalable/apps/org.turfscan.TurfScan.svg"})
+            QVERIFY2(QFileInfo(share + u8("icons/hicolor/") + u8(icon)).size() > 0, icon);
+        QVERIFY(QFileInfo(share + u8("bash-completion/completions/turfscan-cli")).isFile());
+        for (const char* page : {"turfscan.1.gz", "turfscan-cli.1.gz"})
+            QVERIFY2(QFileInfo(share + u8("man/man1/") + u8(page)).size() > 0, page);
+    }
+
+private:
+    static bool installInto(const QString& prefix)
+    {
+        const Run inst = runProgram(QStringLiteral(TS_CMAKE_COMMAND),
+                                    {u8("--install"), QStringLiteral(TS_BUILD_DIR), u8("--prefix"), prefix});
+        if (inst.code != 0)
+            qWarning("cmake --install failed: %s", qPrintable(inst.out + inst.err));
+        return inst.code == 0;
     }
 };
 
