@@ -181,7 +181,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Folder of the archives (default: a demo's lzh/)."));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("Folder of the archives (default: a demo's lzh/)."));
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds of each measurement."),
                                     QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Folder for the data roots."),
