@@ -50,6 +50,14 @@ ReferenceResult openReferenceFiles(FileTable& files)
     return ReferenceResult::Opened;
 }
 
+ReferenceResult ensureReferenceFiles(FileTable& files)
+{
+    for (int n : {StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
+        if (!files.isOpen(n))
+            return openReferenceFiles(files);
+    return ReferenceResult::Opened;
+}
+
 QString horseFileName(const QString& cardName)
 {
     QString s = cardName;
