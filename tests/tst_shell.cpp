@@ -623,13 +623,13 @@ private Q_SLOTS:
     void settingsCharacters_data()
     {
         QTest::addColumn<QString>("trainer");
-        QTest::addColumn<QString>("refused"); // empty: written
+        QTest::addColumn<QString>("refused"); // the character and its code point named; empty: written
         QTest::newRow("full-width, NEC special and half-width kana are written")
             << QString::fromUtf8("/srv/競馬①㎏ﾀｰﾌ/chou.dat") << QString();
-        QTest::newRow("euro sign") << QString::fromUtf8("/srv/€/chou.dat") << QString::fromUtf8("€");
-        QTest::newRow("umlaut") << QString::fromUtf8("/home/jürgen/chou.dat") << QString::fromUtf8("ü");
-        QTest::newRow("beyond the BMP") << QString::fromUtf8("/srv/𠮷野家.dat") << QString::fromUtf8("𠮷");
-        QTest::newRow("lone surrogate") << u"/srv/\xD800.dat"_qs << QString(QChar(0xD800));
+        QTest::newRow("euro sign") << QString::fromUtf8("/srv/€/chou.dat") << QString::fromUtf8("「€」(U+20AC)");
+        QTest::newRow("umlaut") << QString::fromUtf8("/home/jürgen/chou.dat") << QString::fromUtf8("「ü」(U+00FC)");
+        QTest::newRow("beyond the BMP") << QString::fromUtf8("/srv/𠮷野家.dat") << QString::fromUtf8("「𠮷」(U+20BB7)");
+        QTest::newRow("lone surrogate") << u"/srv/\xD800.dat"_qs << QString(u"「" + QChar(0xD800) + u"」(U+D800)");
     }
     void settingsCharacters()
     {
@@ -653,7 +653,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
         QCOMPARE(m_messages.first().icon, ui::Icon::Exclamation);
-        QVERIFY2(m_messages.first().text.contains(u"「" + refused + u"」"), qPrintable(m_messages.first().text));
+        QVERIFY2(m_messages.first().text.contains(refused), qPrintable(m_messages.first().text));
         QVERIFY(m_messages.first().text.contains(QString::fromUtf8("調教師")));
         QCOMPARE(stateOf(kishuIni()), kishu);
         QCOMPARE(stateOf(chouIni()), chou);

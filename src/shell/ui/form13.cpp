@@ -63,17 +63,20 @@ qsizetype pathChars(QString text)
     return cp932::charCount(cp932::encode(text));
 }
 
-// The first character of `text` that CP932 cannot hold as it stands; empty when there is none. Such a
-// character would be written as "?" (or as another character), and the path read back would name
-// another file.
-QString firstUnwritable(const QString& text)
+// A character of a path that CP932 cannot hold as it stands: it would be written as "?" (or as
+// another character), and the path read back would name another file.
+struct Unwritable {
+    QString character; // empty when every character can be written
+    char32_t code = 0;
+};
+Unwritable firstUnwritable(const QString& text)
 {
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const QString c = text.mid(i, len);
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString c = text.mid(i, pair ? 2 : 1);
         if (cp932::decode(cp932::encode(c)) != c)
-            return c;
-        i += len;
+            return {c, pair ? QChar::surrogateToUcs4(c[0], c[1]) : char32_t(c[0].unicode())};
+        i += c.size();
     }
     return {};
 }
@@ -139,12 +142,12 @@ void Form13::okPressed()
             changed.emplace_back(ini, box->text());
     // Nothing is written while either path holds a character the settings file cannot store.
     for (const auto& [ini, text] : changed) {
-        const QString c = firstUnwritable(text);
-        if (c.isEmpty())
+        const Unwritable u = firstUnwritable(text);
+        if (u.character.isEmpty())
             continue;
-        const QString code = QString::number(c.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0');
+        const QString code = QString::number(u.code, 16).toUpper().rightJustified(4, u'0');
         warn(this, QString::fromUtf8("%1のﾊﾟｽに使えない文字「%2」(U+%3)があります。書き込みませんでした")
-                       .arg(QString::fromUtf8(ini->what), c, code));
+                       .arg(QString::fromUtf8(ini->what), u.character, code));
         return;
     }
     bool written = true;
