@@ -9,9 +9,161 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace ts::ui {
+
+namespace {
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\u3000'; }
+
+QString withoutTrailingBlanks(QString s)
+{
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+// A half-width letter, digit or sign: the original kept runs of these together as words. The yen
+// sign and the overline are the half-width 0x5C and 0x7E of the code page.
+bool inWord(QChar c) { return c != u' ' && (c.unicode() < 0x80 || c == u'\u00A5' || c == u'\u203E'); }
+
+// The position after the character at `i` (a surrogate pair is one character).
+qsizetype nextChar(const QString& s, qsizetype i)
+{
+    return i + (s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1);
+}
+
+// A border one pixel wide in black, on the widget's edge.
+void drawBorder(QWidget* w)
+{
+    QPainter p(w);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(w->rect().adjusted(0, 0, -1, -1));
+}
+
+// A frame whose border is black whatever its colours.
+class BorderFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (frameShape() == QFrame::Box)
+            drawBorder(this);
+        else
+            QFrame::paintEvent(event);
+    }
+};
+
+} // namespace
+
+QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal width)
+{
+    QStringList lines;
+    for (QString paragraph : text.split(u'\n')) {
+        if (paragraph.endsWith(u'\r'))
+            paragraph.chop(1);
+        qsizetype start = 0;
+        do {
+            // The longest run of characters from `start` that fits; at least one.
+            qsizetype end = start == paragraph.size() ? start : nextChar(paragraph, start);
+            while (end < paragraph.size()) {
+                const qsizetype next = nextChar(paragraph, end);
+                if (metrics.horizontalAdvance(paragraph.mid(start, next - start)) > width)
+                    break;
+                end = next;
+            }
+            if (end < paragraph.size() && inWord(paragraph.at(end - 1)) && inWord(paragraph.at(end))) {
+                // Inside a half-width word: break before the word when the line holds anything else.
+                qsizetype wordStart = end;
+                while (wordStart > start && inWord(paragraph.at(wordStart - 1)))
+                    --wordStart;
+                if (wordStart > start)
+                    end = wordStart;
+            }
+            QString line = paragraph.mid(start, end - start);
+            start = end;
+            if (start < paragraph.size()) {
+                while (line.endsWith(u' '))
+                    line.chop(1);
+                while (start < paragraph.size() && paragraph.at(start) == u' ')
+                    ++start;
+            }
+            lines.push_back(line);
+        } while (start < paragraph.size());
+    }
+    return lines;
+}
+
+std::vector<Label::Line> Label::layoutLines() const
+{
+    const Qt::Alignment align = alignment();
+    // The text takes the label's whole width; a border only keeps it a pixel off where there is room.
+    QRectF area = rect();
+    if (indent() > 0) {
+        if (align & Qt::AlignRight)
+            area.setRight(area.right() - indent());
+        else if (align & Qt::AlignLeft)
+            area.setLeft(area.left() + indent());
+    }
+    const qreal border = frameShape() == QFrame::Box ? 1 : 0;
+    const bool right = align & Qt::AlignRight;
+    const bool centred = align & Qt::AlignHCenter;
+    const QFontMetricsF fm(font());
+    // Trailing blanks show nothing on the left and only shift a centred text.
+    const QStringList texts = breakLines(right ? text() : withoutTrailingBlanks(text()), fm, area.width());
+
+    const qreal height = fm.height() + fm.lineSpacing() * qreal(texts.size() - 1);
+    qreal top = area.top() + border;
+    // A text taller than the label is shown from its first line, whatever the alignment.
+    if (texts.size() == 1 || height <= area.height()) {
+        if (align & Qt::AlignVCenter)
+            top = area.top() + (area.height() - height) / 2;
+        else if (align & Qt::AlignBottom)
+            top = area.bottom() - height - border;
+    }
+    std::vector<Line> lines;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString t = centred ? withoutTrailingBlanks(texts.at(i)) : texts.at(i);
+        const qreal room = std::max<qreal>(0, area.width() - fm.horizontalAdvance(t));
+        const qreal inset = std::min(room, border);
+        const qreal x = centred ? room / 2 : right ? room - inset : inset;
+        lines.push_back({t, QPointF(area.left() + x, top + fm.lineSpacing() * qreal(i) + fm.ascent())});
+    }
+    return lines;
+}
+
+QStringList Label::visibleLines() const
+{
+    QStringList out;
+    const qreal bottom = height();
+    const qreal ascent = QFontMetricsF(font()).ascent();
+    for (const Line& l : layoutLines())
+        if (l.baseline.y() - ascent < bottom)
+            out.push_back(l.text);
+    return out;
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    if (!pixmap().isNull()) {
+        QLabel::paintEvent(event);
+    } else {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        for (const Line& l : layoutLines())
+            p.drawText(l.baseline, l.text);
+    }
+    if (frameShape() == QFrame::Box)
+        drawBorder(this);
+}
 
 void setColors(QWidget* w, QColor fg, QColor bg)
 {
@@ -35,7 +187,7 @@ QWidget* create(const Spec& s, QWidget* parent)
 {
     switch (s.kind) {
     case Kind::Label: {
-        auto* l = new QLabel(s.text, parent);
+        auto* l = new Label(s.text, parent);
         l->setTextFormat(Qt::PlainText);
         l->setAutoFillBackground(s.flags & Opaque);
         if (s.flags & Border) {
@@ -55,7 +207,7 @@ QWidget* create(const Spec& s, QWidget* parent)
     case Kind::Edit: return new QLineEdit(s.text, parent);
     case Kind::Check: return new QCheckBox(s.text, parent);
     case Kind::Frame: {
-        auto* f = new QFrame(parent);
+        auto* f = new BorderFrame(parent);
         f->setAutoFillBackground(s.bg.isValid());
         if (s.flags & Border)
             f->setFrameShape(QFrame::Box);
