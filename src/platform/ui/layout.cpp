@@ -104,15 +104,13 @@ QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal 
 std::vector<Label::Line> Label::layoutLines() const
 {
     const Qt::Alignment align = alignment();
-    // The text takes the label's whole width; a border only keeps it a pixel off where there is room.
-    QRectF area = rect();
+    QRectF area = contentsRect(); // inside the border
     if (indent() > 0) {
         if (align & Qt::AlignRight)
             area.setRight(area.right() - indent());
         else if (align & Qt::AlignLeft)
             area.setLeft(area.left() + indent());
     }
-    const qreal border = frameShape() == QFrame::Box ? 1 : 0;
     const bool right = align & Qt::AlignRight;
     const bool centred = align & Qt::AlignHCenter;
     const QFontMetricsF fm(font());
@@ -120,33 +118,29 @@ std::vector<Label::Line> Label::layoutLines() const
     const QStringList texts = breakLines(right ? text() : withoutTrailingBlanks(text()), fm, area.width());
 
     const qreal height = fm.height() + fm.lineSpacing() * qreal(texts.size() - 1);
-    qreal top = area.top() + border;
+    qreal top = area.top();
     // A text taller than the label is shown from its first line, whatever the alignment.
     if (texts.size() == 1 || height <= area.height()) {
         if (align & Qt::AlignVCenter)
             top = area.top() + (area.height() - height) / 2;
         else if (align & Qt::AlignBottom)
-            top = area.bottom() - height - border;
+            top = area.bottom() - height;
     }
     std::vector<Line> lines;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString t = centred ? withoutTrailingBlanks(texts.at(i)) : texts.at(i);
         const qreal room = std::max<qreal>(0, area.width() - fm.horizontalAdvance(t));
-        const qreal inset = std::min(room, border);
-        const qreal x = centred ? room / 2 : right ? room - inset : inset;
+        const qreal x = centred ? room / 2 : right ? room : 0;
         lines.push_back({t, QPointF(area.left() + x, top + fm.lineSpacing() * qreal(i) + fm.ascent())});
     }
     return lines;
 }
 
-QStringList Label::visibleLines() const
+QStringList Label::captionLines() const
 {
     QStringList out;
-    const qreal bottom = height();
-    const qreal ascent = QFontMetricsF(font()).ascent();
     for (const Line& l : layoutLines())
-        if (l.baseline.y() - ascent < bottom)
-            out.push_back(l.text);
+        out.push_back(l.text);
     return out;
 }
 
@@ -156,6 +150,7 @@ void Label::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
     } else {
         QPainter p(this);
+        p.setClipRect(contentsRect());
         p.setFont(font());
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
         for (const Line& l : layoutLines())

@@ -53,8 +53,9 @@ class Label : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
-    // The lines of the caption that start inside the label, as drawn.
-    QStringList visibleLines() const;
+    // The caption's lines as laid out in the label, the first at its top; those below the label's
+    // height are cut off.
+    QStringList captionLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
