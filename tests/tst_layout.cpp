@@ -60,6 +60,8 @@ private Q_SLOTS:
             << u8("1234567890") << 33.0 << QStringList{u8("12345"), u8("67890")};
         QTest::newRow("a character wider than the label stays on its line")
             << u8("馬名") << 5.0 << QStringList{u8("馬"), u8("名")};
+        QTest::newRow("the yen sign is half-width, as the code page has it")
+            << u8("¥    1230") << 58.5 << QStringList{u8("¥    1230")};
         QTest::newRow("line ends") << u8("一\r\n二") << 100.0 << QStringList{u8("一"), u8("二")};
         QTest::newRow("empty") << QString() << 100.0 << QStringList{QString()};
     }

@@ -27,9 +27,54 @@ QString withoutTrailingBlanks(QString s)
     return s;
 }
 
-// A half-width letter, digit or sign: the original kept runs of these together as words. The yen
-// sign and the overline are the half-width 0x5C and 0x7E of the code page.
-bool inWord(QChar c) { return c != u' ' && (c.unicode() < 0x80 || c == u'\u00A5' || c == u'\u203E'); }
+// The code page's half-width 0x5C and 0x7E show as a yen sign and an overline, which the substituted
+// fonts draw full-width: they are measured and drawn at the width of a half-width digit.
+bool isHalfWidthSign(QChar c) { return c == u'\u00A5' || c == u'\u203E'; }
+
+qreal signWidth(const QFontMetricsF& fm, QChar sign)
+{
+    return std::min(fm.horizontalAdvance(sign), fm.horizontalAdvance(u'0'));
+}
+
+qreal textWidth(const QString& s, const QFontMetricsF& fm)
+{
+    qreal width = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && !isHalfWidthSign(s.at(i)))
+            continue;
+        width += fm.horizontalAdvance(s.mid(from, i - from));
+        if (i < s.size())
+            width += signWidth(fm, s.at(i));
+        from = i + 1;
+    }
+    return width;
+}
+
+void drawText(QPainter& p, QPointF at, const QString& s, const QFontMetricsF& fm)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && !isHalfWidthSign(s.at(i)))
+            continue;
+        const QString run = s.mid(from, i - from);
+        p.drawText(at, run);
+        at.rx() += fm.horizontalAdvance(run);
+        if (i < s.size()) {
+            const qreal full = fm.horizontalAdvance(s.at(i)), half = signWidth(fm, s.at(i));
+            p.save();
+            p.translate(at);
+            p.scale(full > 0 ? half / full : 1, 1);
+            p.drawText(QPointF(0, 0), QString(s.at(i)));
+            p.restore();
+            at.rx() += half;
+        }
+        from = i + 1;
+    }
+}
+
+// A half-width letter, digit or sign: the original kept runs of these together as words.
+bool inWord(QChar c) { return c != u' ' && (c.unicode() < 0x80 || isHalfWidthSign(c)); }
 
 // The position after the character at `i` (a surrogate pair is one character).
 qsizetype nextChar(const QString& s, qsizetype i)
@@ -75,7 +120,7 @@ QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal 
             qsizetype end = start == paragraph.size() ? start : nextChar(paragraph, start);
             while (end < paragraph.size()) {
                 const qsizetype next = nextChar(paragraph, end);
-                if (metrics.horizontalAdvance(paragraph.mid(start, next - start)) > width)
+                if (textWidth(paragraph.mid(start, next - start), metrics) > width)
                     break;
                 end = next;
             }
@@ -129,7 +174,7 @@ std::vector<Label::Line> Label::layoutLines() const
     std::vector<Line> lines;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString t = centred ? withoutTrailingBlanks(texts.at(i)) : texts.at(i);
-        const qreal room = std::max<qreal>(0, area.width() - fm.horizontalAdvance(t));
+        const qreal room = std::max<qreal>(0, area.width() - textWidth(t, fm));
         const qreal x = centred ? room / 2 : right ? room : 0;
         lines.push_back({t, QPointF(area.left() + x, top + fm.lineSpacing() * qreal(i) + fm.ascent())});
     }
@@ -153,8 +198,9 @@ void Label::paintEvent(QPaintEvent* event)
         p.setClipRect(contentsRect());
         p.setFont(font());
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        const QFontMetricsF fm(font());
         for (const Line& l : layoutLines())
-            p.drawText(l.baseline, l.text);
+            drawText(p, l.baseline, l.text, fm);
     }
     if (frameShape() == QFrame::Box)
         drawBorder(this);

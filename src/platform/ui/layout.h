@@ -48,7 +48,8 @@ struct Spec {
 // A label drawn the way the original drew one, whenever its text is set: a caption wider than the
 // label breaks at the label's width and shows from its first character; what does not fit the
 // label's height is cut at the bottom. A centred text is centred without its trailing blanks of
-// either width. A border is black, whatever the text colour.
+// either width. The yen sign and the overline are drawn half-width. A border is black, whatever
+// the text colour.
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ private:
 // `text` broken into lines of at most `width` pixels of `metrics`: Japanese text breaks between any
 // two characters, a word of half-width letters and digits at the blanks around it (or anywhere when
 // it is longer than a line); blanks at a break are dropped. A line holds at least one character.
+// The yen sign and the overline count as half-width, as the code page has them.
 QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal width);
 
 // Indexed name: "Bamei(3)".
