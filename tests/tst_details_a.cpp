@@ -129,6 +129,8 @@ private Q_SLOTS:
     // Shared behaviour.
     void closingByClick_data();
     void closingByClick();
+    void regularWeight_data();
+    void regularWeight();
     void boardClosesEveryDetailWindow();
 };
 
@@ -793,6 +795,39 @@ void TestDetailsA::closingByClick()
     QTest::mouseClick(at, Qt::LeftButton, {}, point);
     settle();
     QCOMPARE(w.isNull(), closes);
+}
+
+// These windows give no bold font: every text of theirs is in regular weight.
+void TestDetailsA::regularWeight_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("race-day card") << u"Form2"_qs;
+    QTest::newRow("horse") << u"Form7"_qs;
+    QTest::newRow("person") << u"Form5"_qs;
+    QTest::newRow("past run") << u"Form18"_qs;
+}
+
+void TestDetailsA::regularWeight()
+{
+    QFETCH(QString, window);
+    fixture::FixtureRoot root;
+    QVERIFY(openPersonDay(root));
+    const RaceView race = loadRace(openFiles(), 1);
+    if (window == u"Form2")
+        details::showRaceCard();
+    else if (window == u"Form7")
+        details::showHorse(race, 1);
+    else if (window == u"Form5")
+        details::showPerson(race, 1, false);
+    else
+        details::showPastRun(race, 1, 1);
+    QWidget* w = shown(window.toLatin1().constData());
+    QVERIFY(w);
+    const QList<QWidget*> controls = w->findChildren<QWidget*>();
+    QVERIFY(controls.size() > 10);
+    for (const QWidget* c : controls)
+        if (qobject_cast<const QLabel*>(c) || qobject_cast<const QPushButton*>(c))
+            QVERIFY2(!c->font().bold(), qPrintable(c->objectName()));
 }
 
 void TestDetailsA::boardClosesEveryDetailWindow()

@@ -564,6 +564,23 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
         QCOMPARE(items(w->File1), listed);
+        // With the focus in the list and nothing selected, no archive is drawn marked.
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->File1->setFocus();
+        QTRY_VERIFY(w->File1->hasFocus());
+        QVERIFY(w->File1->selectedItems().isEmpty());
+        QPalette marked = w->File1->palette();
+        marked.setColor(QPalette::Highlight, Qt::red);
+        w->File1->setPalette(marked);
+        const QImage list = w->File1->viewport()->grab().toImage();
+        for (int i = 0; i < w->File1->count(); ++i) {
+            const QRect row = w->File1->visualItemRect(w->File1->item(i));
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = list.pixelColor(x, y);
+                    QVERIFY2(c.red() - c.blue() < 40, qPrintable(u"row %1 at %2, %3"_qs.arg(i).arg(x).arg(y)));
+                }
+        }
         QVERIFY(w->Label2->text().isEmpty());
         QVERIFY(!w->Check1->isChecked());
         QCOMPARE(w->Check1->text(), u8("消去?"));

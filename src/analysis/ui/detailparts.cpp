@@ -18,7 +18,7 @@ constexpr int RateWidth = 855;
 constexpr int CountWidth = 495; // neighbours share a border
 constexpr int CellHeight = 255;
 constexpr int PercentWidth = 240;
-constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5, true};
+constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5};
 
 QString cellName(const char* stem, const char* part, const char* suffix)
 {

@@ -25,7 +25,7 @@ const QColor Green(0, 192, 0);
 const QColor LightGreen(128, 255, 128);
 const QColor Blue(0, 0, 255);
 
-constexpr ui::FontSpec Value{ui::Mincho, 9.75, true};
+constexpr ui::FontSpec Value{ui::Mincho, 9.75};
 
 Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
 {
@@ -38,7 +38,7 @@ std::vector<Spec> controls()
     std::vector<Spec> s = {
         {ui::Kind::Frame, QStringLiteral("Frame1"), 0, 0, 2835, 1995, {}, {}, {}, Green},
     };
-    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75, true});
+    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75});
     name.height = 285;
     name.bg = LightGreen;
     s.push_back(name);
@@ -50,7 +50,7 @@ std::vector<Spec> controls()
         value("WakuBan", 1620, 690, 525),   value("UmaBan", 2130, 690, 705),
         value("Ninki", 0, 900, 765),        value("Chaku", 750, 900, 765),
         value("Bataiju", 1470, 900, 1365),  value("Tim", 0, 1110, 1395),
-        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5, true}),
+        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5}),
         value("Haron", 0, 1320, 735),       value("Kishu", 720, 1320, 1515),
         value("Label17", 2220, 1320, 615),
     };
@@ -92,7 +92,7 @@ Form18::Form18(QWidget* parent)
 {
     setObjectName(u"Form18"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(ui::font(ui::Mincho, 9.75, true));
+    setFont(ui::font(ui::Mincho, 9.75));
     ui::setFixedTwips(this, 2835, 1965);
 
     const ui::Controls c = ui::build(this, controls());

@@ -27,8 +27,8 @@ using ui::Spec;
 const QColor Green(0, 192, 0);
 const QColor DarkGreen(0, 128, 0);
 
-constexpr ui::FontSpec Text{ui::Mincho, 10.5, true};
-constexpr ui::FontSpec NameFont{ui::Mincho, 12, true};
+constexpr ui::FontSpec Text{ui::Mincho, 10.5};
+constexpr ui::FontSpec NameFont{ui::Mincho, 12};
 
 Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
            ui::FontSpec font = Text, unsigned flags = 0, QColor fg = Qt::black)
@@ -231,7 +231,7 @@ Form7::Form7(QWidget* parent)
     setObjectName(u"Form7"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
-    setFont(ui::font(ui::Mincho, 10.5, true));
+    setFont(ui::font(ui::Mincho, 10.5));
     details::setWindowColors(this, Qt::white, Green);
     ui::setFixedTwips(this, 6915, 6105);
     ui::centerOnScreen(this);
