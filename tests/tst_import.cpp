@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace ts;
 using import::Kind;
 using import::Status;
@@ -165,18 +168,38 @@ QByteArray craftedArchive(const std::vector<Crafted>& members)
     return out + '\x00';
 }
 
+// Where each member of an archive lies: its header, its data and its end.
+struct Span {
+    qsizetype start, data, end;
+};
+std::vector<Span> memberSpans(const QByteArray& archive)
+{
+    std::vector<Span> out;
+    qsizetype pos = 0;
+    while (pos + 11 < archive.size() && archive[pos] != 0) {
+        const qsizetype headerSize = quint8(archive[pos]) + 256 * quint8(archive[pos + 1]);
+        const qsizetype packed = qFromLittleEndian<quint32>(archive.constData() + pos + 7);
+        out.push_back({pos, pos + headerSize, pos + headerSize + packed});
+        pos += headerSize + packed;
+    }
+    return out;
+}
+
 // Flips a byte in the middle of the last member's compressed data.
 QByteArray corruptLastMember(QByteArray archive)
 {
-    qsizetype pos = 0, last = 0;
-    while (pos + 11 < archive.size() && archive[pos] != 0) {
-        last = pos;
-        pos += quint8(archive[pos]) + 256 * quint8(archive[pos + 1]) + qFromLittleEndian<quint32>(archive.constData() + pos + 7);
-    }
-    const qsizetype headerSize = quint8(archive[last]) + 256 * quint8(archive[last + 1]);
-    const qsizetype packed = qFromLittleEndian<quint32>(archive.constData() + last + 7);
-    archive[last + headerSize + packed / 2] = char(archive[last + headerSize + packed / 2] ^ 0x5a);
+    const Span last = memberSpans(archive).back();
+    const qsizetype at = (last.data + last.end) / 2;
+    archive[at] = char(archive[at] ^ 0x5a);
     return archive;
+}
+
+// Makes a folder look `seconds` old.
+bool setAge(const QString& path, int seconds)
+{
+    const timespec t{::time(nullptr) - seconds, 0};
+    const timespec times[2] = {t, t};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // A member large and regular enough for lha to compress it.
@@ -186,7 +209,7 @@ using LhaFunction = int (*)(const char*, char*, int);
 
 LhaFunction lhaFunction()
 {
-    static QLibrary module(qEnvironmentVariable("TURFSCAN_LHA_MODULE_DIR") + u"/lha");
+    static QLibrary module(u8(TS_BIN_DIR) + u"/lha");
     return reinterpret_cast<LhaFunction>(module.resolve("LHA"));
 }
 
@@ -245,6 +268,9 @@ struct Messages {
 class TstImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The module is the one built beside the tests, however the test is started.
+    void initTestCase() { qputenv("TURFSCAN_LHA_MODULE_DIR", TS_BIN_DIR); }
+
     void cleanup()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -310,63 +336,96 @@ private Q_SLOTS:
         QCOMPARE(r.outside(), QStringList{u8("data root's")});
     }
 
-    void sameDayTwice_data()
+    // A day filed before: what is filed never changes; what is missing is filed when the rest is
+    // the archive's own; the archive goes with 消去 only when all it holds is filed byte for byte.
+    void filedBefore_data()
     {
         QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("removed");  // the filed file taken away before the second run
+        QTest::addColumn<int>("changed");      // the member of the second archive that differs, -1 none
+        QTest::addColumn<bool>("asLink");      // the removed file's name taken by a dangling link
         QTest::addColumn<bool>("deleteArchive");
-        QTest::newRow("race data") << Kind::RaceData << false;
-        QTest::newRow("race data, 消去") << Kind::RaceData << true;
-        QTest::newRow("results") << Kind::Results << false;
-        QTest::newRow("results, 消去") << Kind::Results << true;
+        QTest::addColumn<Status>("status");
+
+        QTest::newRow("race data again") << Kind::RaceData << QString() << -1 << false << false << Status::AlreadyFiled;
+        QTest::newRow("race data again, 消去") << Kind::RaceData << QString() << -1 << false << true << Status::AlreadyFiled;
+        QTest::newRow("results again, 消去") << Kind::Results << QString() << -1 << false << true << Status::AlreadyFiled;
+        QTest::newRow("card file gone, 消去") << Kind::RaceData << u".dat"_qs << -1 << false << true << Status::PartlyFiled;
+        QTest::newRow("horse file gone, 消去") << Kind::RaceData << u".ddt"_qs << -1 << false << true << Status::PartlyFiled;
+        QTest::newRow("horse file gone") << Kind::RaceData << u".ddt"_qs << -1 << false << false << Status::PartlyFiled;
+        QTest::newRow("re-issued results, 消去") << Kind::Results << QString() << 0 << false << true << Status::FiledDiffers;
+        QTest::newRow("other card of the day, 消去") << Kind::RaceData << QString() << 0 << false << true << Status::FiledDiffers;
+        QTest::newRow("other horse file, 消去") << Kind::RaceData << QString() << 1 << false << true << Status::FiledDiffers;
+        QTest::newRow("card file gone, horse file differs, 消去") << Kind::RaceData << u".dat"_qs << 1 << false << true << Status::FiledDiffers;
+        QTest::newRow("horse file name taken by a link, 消去") << Kind::RaceData << u".ddt"_qs << -1 << true << true << Status::FiledDiffers;
     }
-    void sameDayTwice()
+    void filedBefore()
     {
         QFETCH(Kind, kind);
+        QFETCH(QString, removed);
+        QFETCH(int, changed);
+        QFETCH(bool, asLink);
         QFETCH(bool, deleteArchive);
+        QFETCH(Status, status);
         Root r;
-        QVERIFY(makeArchive(archiveName(kind), members(kind, raceDay(u"05"_qs))));
+        auto m = members(kind, raceDay(u"05"_qs));
+        QVERIFY(makeArchive(archiveName(kind), m));
         QVERIFY(!import::fileArchive(kind, root::lzh() + archiveName(kind), false).failed());
-        // A second archive of the same day with other contents must not touch the filed files.
+        const QString filed = (kind == Kind::RaceData ? root::meeting(u8("東京"), u"3"_qs) : root::seiseki()) + u8("96東京31");
+        if (!removed.isEmpty()) {
+            QVERIFY(QFile::remove(filed + removed));
+            if (asLink)
+                QVERIFY(QFile::link(r.outer.path() + u"/nowhere", filed + removed));
+        }
+        if (changed >= 0) {
+            QByteArray& bytes = m[std::size_t(changed)].bytes;
+            bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+        }
         const QString second = archiveName(kind, "96053301b");
-        QVERIFY(makeArchive(second, members(kind, raceDay(u"05"_qs, u8("別の特別")))));
+        QVERIFY(makeArchive(second, m));
         const auto before = snapshot();
 
         const import::Outcome o = import::fileArchive(kind, root::lzh() + second, deleteArchive);
-        QCOMPARE(o.status, Status::AlreadyFiled);
-        QCOMPARE(o.text, u8("もう解凍してますよ"));
-        QCOMPARE(snapshot(), before); // filed files untouched, extracted copies gone
-        QCOMPARE(QFile::exists(root::lzh() + second), !deleteArchive);
+        QCOMPARE(o.status, status);
+        const QMap<Status, QString> texts = {{Status::AlreadyFiled, u8("もう解凍してますよ")},
+                                             {Status::PartlyFiled, u8("欠けていたﾌｧｲﾙを補いました")},
+                                             {Status::FiledDiffers, u8("解凍済みのﾌｧｲﾙと内容が違います")}};
+        QCOMPARE(o.text, texts.value(status));
+        auto expected = before;
+        if (status == Status::PartlyFiled) // the missing file is the member, the other one untouched
+            expected[QDir(root::dir()).relativeFilePath(filed + removed)] = m[removed == u".dat" ? 0 : 1].bytes;
+        QCOMPARE(snapshot(), expected);
+        QCOMPARE(QFile::exists(root::lzh() + second), !deleteArchive || status == Status::FiledDiffers);
         QVERIFY(QFile::exists(root::lzh() + archiveName(kind)));
     }
 
-    // Filing is all or nothing: a day never ends with a card file and no horse file.
-    void partlyFiledDay_data()
+    // Packers of the DOS era stored member names in capitals.
+    void memberNamesInAnyCase_data()
     {
-        QTest::addColumn<QString>("present");
-        QTest::addColumn<bool>("asLink");
-        // A card file alone is found before anything moves.
-        QTest::newRow("card file filed") << u8("96東京31.dat") << false;
-        // A dangling link hides from the check and makes the second move fail: the first is undone.
-        QTest::newRow("horse file name taken") << u8("96東京31.ddt") << true;
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("race data") << Kind::RaceData << QStringList{u"JRA#DEN1.DAT"_qs, u"Jra#Umaj.Dat"_qs}
+                                   << QStringList{u8("開催場/東京"), u8("開催場/東京/3"), u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")};
+        QTest::newRow("results") << Kind::Results << QStringList{u"JRA#SEI1.DAT"_qs} << QStringList{u8("成績/96東京31.sei")};
     }
-    void partlyFiledDay()
+    void memberNamesInAnyCase()
     {
-        QFETCH(QString, present);
-        QFETCH(bool, asLink);
+        QFETCH(Kind, kind);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
         Root r;
-        const QString meeting = root::meeting(u8("東京"), u"3"_qs);
-        QVERIFY(QDir().mkpath(meeting));
-        if (asLink)
-            QVERIFY(QFile::link(r.outer.path() + u"/nowhere", meeting + present));
-        else
-            QVERIFY(fixture::writeBytes(meeting + present, "filed before"));
-        QVERIFY(makeArchive(archiveName(Kind::RaceData), members(Kind::RaceData, raceDay(u"05"_qs))));
+        auto m = members(kind, raceDay(u"05"_qs));
+        for (std::size_t i = 0; i < m.size(); ++i)
+            m[i].name = names[qsizetype(i)];
+        QVERIFY(makeArchive(archiveName(kind), m));
         const auto before = snapshot();
-
-        const import::Outcome o = import::fileRaceData(root::lzh() + archiveName(Kind::RaceData), true);
-        QCOMPARE(o.status, Status::AlreadyFiled);
-        QCOMPARE(snapshot(), before);
-        QVERIFY(!QFile::exists(root::lzh() + archiveName(Kind::RaceData)));
+        const import::Outcome o = import::fileArchive(kind, root::lzh() + archiveName(kind), true);
+        QVERIFY2(!o.failed(), qPrintable(o.text));
+        const auto after = snapshot();
+        QCOMPARE(added(before, after), expected);
+        QCOMPARE(after.value(expected.last()), m.back().bytes);
+        QVERIFY(!QFile::exists(root::lzh() + archiveName(kind)));
     }
 
     // A move that fails for another reason than an existing file is reported as that failure.
@@ -399,7 +458,7 @@ private Q_SLOTS:
         QTest::newRow("foreign archive") << Kind::RaceData << u"foreign"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("card file without horse file") << Kind::RaceData << u"cardOnly"_qs << u"jra#umaj.dat"_qs;
         QTest::newRow("race data named as results") << Kind::Results << u"wrongKind"_qs << u"jra#sei1.dat"_qs;
-        QTest::newRow("not an archive") << Kind::RaceData << u"notArchive"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("not an archive") << Kind::RaceData << u"notArchive"_qs << u8("LHA のアーカイブではありません");
         QTest::newRow("corrupted horse file") << Kind::RaceData << u"corrupted"_qs << u"CRC"_qs;
         QTest::newRow("header cut short") << Kind::RaceData << u"shortHeader"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("meeting number names no folder") << Kind::RaceData << u"slash"_qs << u"jra#den1.dat"_qs;
@@ -435,20 +494,85 @@ private Q_SLOTS:
         if (setup == u"noResultsFolder")
             QVERIFY(QDir(root::seiseki()).removeRecursively());
         QTemporaryDir empty;
-        const QByteArray moduleDir = qgetenv("TURFSCAN_LHA_MODULE_DIR");
         if (setup == u"noModule")
             qputenv("TURFSCAN_LHA_MODULE_DIR", QFile::encodeName(empty.path()));
         const auto before = snapshot();
         const QByteArray archiveBytes = readAll(archive);
 
         const import::Outcome o = import::fileArchive(kind, archive, true);
-        qputenv("TURFSCAN_LHA_MODULE_DIR", moduleDir);
+        qputenv("TURFSCAN_LHA_MODULE_DIR", TS_BIN_DIR);
         QCOMPARE(o.status, Status::Failed);
         QVERIFY2(o.text.contains(message), qPrintable(o.text));
         // Nothing filed, moved or deleted; no leftovers.
         QCOMPARE(snapshot(), before);
         QCOMPARE(readAll(archive), archiveBytes);
         QCOMPARE(QFile::exists(archive), setup != u"noArchive");
+    }
+
+    // The first line says in words what went wrong; the module's own report follows as detail.
+    void archiveProblems_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("firstLine"); // %1 the archive's name
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("card file cut short") << u"cutInCard"_qs << u8("%1 が壊れていて、jra#den1.dat を取り出せませんでした。") << u"Truncated"_qs;
+        QTest::newRow("horse file cut short") << u"cutInHorse"_qs << u8("%1 が壊れていて、jra#umaj.dat を取り出せませんでした。") << u"Truncated"_qs;
+        QTest::newRow("horse file corrupted") << u"corrupted"_qs << u8("%1 が壊れていて、jra#umaj.dat を取り出せませんでした。") << u"CRC"_qs;
+        QTest::newRow("header cut short") << u"cutInHeader"_qs << u8("%1 は壊れているか、LHA のアーカイブではありません。") << u"unreadable"_qs;
+        QTest::newRow("horse file far too large") << u"tooLarge"_qs << u8("%1 の jra#umaj.dat は大きすぎて、取り出せませんでした。") << u"4194304"_qs;
+        QTest::newRow("foreign archive") << u"foreign"_qs
+            << u8("%1 から jra#den1.dat と jra#umaj.dat を取り出せませんでした。壊れているか、競走馬データのアーカイブではありません。")
+            << u"1 extracted"_qs;
+    }
+    void archiveProblems()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, detail);
+        Root r;
+        const QString name = archiveName(Kind::RaceData);
+        auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        m.back().bytes = setup == u"tooLarge" ? compressible().repeated(600) : compressible();
+        if (setup == u"foreign")
+            m = {{u"readme.txt"_qs, "not race data"}};
+        QVERIFY(makeArchive(name, m));
+        const QByteArray bytes = readAll(root::lzh() + name);
+        const auto spans = memberSpans(bytes);
+        QCOMPARE(spans.size(), m.size());
+        if (setup == u"cutInCard")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left(spans[0].data + 10)));
+        if (setup == u"cutInHorse")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left((spans[1].data + spans[1].end) / 2)));
+        if (setup == u"cutInHeader")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left(spans[0].start + 12)));
+        if (setup == u"corrupted")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, corruptLastMember(bytes)));
+        const auto before = snapshot();
+
+        const import::Outcome o = import::fileRaceData(root::lzh() + name, true);
+        QCOMPARE(o.status, Status::Failed);
+        QCOMPARE(o.text.section(u'\n', 0, 0), firstLine.arg(name));
+        QVERIFY2(o.text.section(u'\n', 1).contains(detail), qPrintable(o.text));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(QFile::exists(root::lzh() + name));
+    }
+
+    // Staging folders left by a killed run go at the next run; a young one may be another run's, and
+    // folders of other names are not the program's.
+    void staleStagingRemoved()
+    {
+        Root r;
+        const QStringList folders = {u".unpack-Ab12Cd"_qs, u".unpack-YOUNG1"_qs, u".unpack-toolong1"_qs, u"unpack-Ab12Cd"_qs};
+        for (const QString& f : folders) {
+            QVERIFY(QDir().mkpath(root::dir() + f + u"/inner"));
+            QVERIFY(fixture::writeBytes(root::dir() + f + u"/jra#den1.dat", "left behind"));
+            if (f != u".unpack-YOUNG1")
+                QVERIFY(setAge(root::dir() + f, 3600));
+        }
+        QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, raceDay(u"05"_qs))));
+        QCOMPARE(import::fileResults(root::lzh() + archiveName(Kind::Results), false).status, Status::Filed);
+        for (const QString& f : folders)
+            QVERIFY2(QFileInfo::exists(root::dir() + f) == (f != u".unpack-Ab12Cd"), qPrintable(f));
     }
 
     // The module on its own, run in the data root as the original ran it.
@@ -473,6 +597,11 @@ private Q_SLOTS:
         QTest::newRow("own file, CP932 name")
             << craftedArchive({ok, {cp932::encode(u8("基準Ｔ.yes")), "0000"}}) << QString() << 1 << QStringList{};
         QTest::newRow("corrupted member") << QByteArray() << u"big.dat"_qs << 1 << QStringList{};
+        const Crafted undecodable{"\x81\x20\xa0.txt", "lost name"};
+        QTest::newRow("undecodable name first") << craftedArchive({undecodable, ok}) << QString() << 1 << QStringList{};
+        QTest::newRow("undecodable name between") << craftedArchive({ok, undecodable, {"b.txt", "after"}}) << QString() << 1
+                                                  << QStringList{u"b.txt"_qs};
+        QTest::newRow("undecodable name last") << craftedArchive({ok, undecodable}) << QString() << 1 << QStringList{};
         QTest::newRow("CP932 name decoded")
             << craftedArchive({ok, {cp932::encode(u8("馬券ﾒﾓ.txt")), "memo"}}) << QString() << 0
             << QStringList{u8("馬券ﾒﾓ.txt")};
@@ -698,7 +827,7 @@ private Q_SLOTS:
         QCOMPARE(run({r.outer.path() + u"/9elsewhere.lzh", u"readme.lzh"_qs}, &out), 1);
         const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[0].startsWith(r.outer.path() + u"/9elsewhere.lzh\t" + u8("9elsewhere.lzh から")));
+        QVERIFY(lines[0].startsWith(r.outer.path() + u"/9elsewhere.lzh\t" + u8("9elsewhere.lzh は壊れているか、")));
         QVERIFY(lines[1].startsWith(u"readme.lzh\t"_qs));
         QCOMPARE(run({u"--bogus"_qs}, &out), 2);
     }

@@ -19,12 +19,13 @@ const char* const Help =
     "folder; a path is used as given. Its name says which kind of archive it is.\n"
     "\n"
     "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --delete     delete each archive once it is filed or found filed before (消去?)\n"
+    "  --delete     delete each archive once all it holds is filed (消去?)\n"
     "\n"
     "One line per archive: its name, a tab, and the status the window shows\n"
-    "(新たに開催場所、回を作成しました, 新たに開催回を追加しました, 終わりました, もう解凍してますよ)\n"
-    "or what went wrong. Exit status: 0 every archive filed or filed before, 1 any failed,\n"
-    "2 bad arguments or no usable data root.";
+    "(新たに開催場所、回を作成しました, 新たに開催回を追加しました, 終わりました, もう解凍してますよ,\n"
+    "欠けていたﾌｧｲﾙを補いました, 解凍済みのﾌｧｲﾙと内容が違います) or what went wrong. An archive\n"
+    "whose files differ from the ones filed is kept and nothing of it is filed. Exit status: 0 every\n"
+    "archive filed, 1 any failed or differs, 2 bad arguments or no usable data root.";
 
 struct Job {
     QString label; // as the user named it, or the name found in lzh
@@ -80,7 +81,7 @@ int importCommand(QStringList args)
         out(job.label + u'\t' + text.replace(u'\n', QStringLiteral(" / ")));
         if (!o.deleteError.isEmpty())
             err(job.label + u": " + o.deleteError);
-        failed = failed || o.failed() || !o.deleteError.isEmpty();
+        failed = failed || !o.filed() || !o.deleteError.isEmpty();
     }
     return failed ? ExitFailed : ExitOk;
 }
