@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLibrary>
 #include <QListWidget>
@@ -19,7 +20,13 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -240,6 +247,18 @@ void select(QListWidget* list, const QString& name)
     const auto found = list->findItems(name, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(name));
     list->setCurrentItem(found.first());
+}
+
+// Runs turfscan-cli import on the data root; its exit code, -1 when it did not end.
+int runImport(const QString& dir, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", QStringList{u"import"_qs, u"--root"_qs, dir} + args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 // Records the message boxes and what the window looked like while each was up.
@@ -792,6 +811,201 @@ private Q_SLOTS:
         QVERIFY(w->Label2->text().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(QFile::exists(root::lzh() + archiveName(kind))); // 消去? applies to completed runs only
+    }
+
+    // --- Interrupted and failing runs ---
+
+    // Every step of filing fails in turn, once or from then on (a disk gone bad), with each reason:
+    // the run says why, a day is filed whole or not at all, nothing filed changes, the archive stays
+    // unless all of it is filed, and a run on a sound disk completes the day.
+    void faultAtEveryStep_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("removed"); // filed before, then taken away; empty: a new day
+        QTest::newRow("race data, new racecourse") << Kind::RaceData << QString();
+        QTest::newRow("race data, horse file missing") << Kind::RaceData << u".ddt"_qs;
+        QTest::newRow("results") << Kind::Results << QString();
+        QTest::newRow("results filed before") << Kind::Results << u"-"_qs;
+    }
+    void faultAtEveryStep()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, removed);
+        const auto m = members(kind, raceDay(u"05"_qs));
+        const QString base = (kind == Kind::RaceData ? u8("開催場/東京/3/") : u8("成績/")) + u8("96東京31");
+        const QStringList suffixes = kind == Kind::RaceData ? QStringList{u".dat"_qs, u".ddt"_qs} : QStringList{u".sei"_qs};
+        QByteArray archive;
+        {
+            Root once;
+            QVERIFY(makeArchive(archiveName(kind), m));
+            archive = readAll(root::lzh() + archiveName(kind));
+        }
+        std::unique_ptr<Root> r;
+        auto setUp = [&] {
+            r.reset();
+            r = std::make_unique<Root>();
+            QVERIFY(fixture::writeBytes(root::lzh() + archiveName(kind), archive));
+            if (removed.isEmpty())
+                return;
+            QVERIFY(import::fileArchive(kind, root::lzh() + archiveName(kind), false).filed());
+            if (removed.startsWith(u'.'))
+                QVERIFY(QFile::remove(root::dir() + base + removed));
+        };
+        // The day's files stand either as before the run or all filed as the members.
+        auto wholeOrNothing = [&](const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+            if (after == before)
+                return true;
+            for (qsizetype i = 0; i < suffixes.size(); ++i)
+                if (after.value(base + suffixes[i]) != m[std::size_t(i)].bytes)
+                    return false;
+            return true;
+        };
+
+        std::vector<fs::Step> steps; // of a run that nothing disturbs
+        setUp();
+        auto previous = fs::setFaultHook([&](fs::Step s, const QString&) { steps.push_back(s); return 0; });
+        QVERIFY(import::fileArchive(kind, root::lzh() + archiveName(kind), true).filed());
+        fs::setFaultHook(previous);
+        QVERIFY(!steps.empty());
+
+        int runs = 0;
+        for (bool persistent : {false, true}) {
+            for (int err : {ENOSPC, EIO, EACCES}) {
+                const QString reason = QString::fromLocal8Bit(std::strerror(err));
+                for (int k = 0; k < int(steps.size()); ++k) {
+                    setUp();
+                    const auto before = snapshot();
+                    const QByteArray archiveBytes = readAll(root::lzh() + archiveName(kind));
+                    int n = 0;
+                    previous = fs::setFaultHook([&](fs::Step, const QString&) {
+                        const int at = n++;
+                        return at == k || (persistent && at > k) ? err : 0;
+                    });
+                    const import::Outcome o = import::fileArchive(kind, root::lzh() + archiveName(kind), true);
+                    fs::setFaultHook(previous);
+                    ++runs;
+                    const QString where = u"%1 step %2 (%3), %4"_qs.arg(persistent ? u"from"_qs : u"at"_qs).arg(k)
+                                              .arg(QLatin1String(fs::stepName(steps[std::size_t(k)])), reason);
+                    const auto after = snapshot();
+                    const bool archiveKept = readAll(root::lzh() + archiveName(kind)) == archiveBytes;
+                    // The reason reaches the user: in the failure, or in the message of the deletion.
+                    QVERIFY2((o.failed() ? o.text : o.deleteError).contains(reason), qPrintable(where + u": " + o.text));
+                    if (o.failed()) {
+                        QVERIFY2(archiveKept, qPrintable(where));
+                        if (!persistent) // taking back a move can fail only on a disk that keeps failing
+                            QVERIFY2(after == before, qPrintable(where + u": " + o.text));
+                    } else {
+                        QVERIFY2(wholeOrNothing({}, after), qPrintable(where));
+                        QVERIFY2(archiveKept, qPrintable(where)); // the deletion is what failed
+                    }
+                    for (qsizetype i = 0; i < suffixes.size(); ++i) // a file that stands is its member
+                        QVERIFY2(!after.contains(base + suffixes[i]) || after.value(base + suffixes[i]) == m[std::size_t(i)].bytes,
+                                 qPrintable(where));
+                    if (!persistent)
+                        QVERIFY2(wholeOrNothing(before, after), qPrintable(where));
+                    // Once the disk is sound again, a run completes the day.
+                    const import::Outcome again = import::fileArchive(kind, root::lzh() + archiveName(kind), true);
+                    QVERIFY2(again.filed() && again.deleteError.isEmpty(), qPrintable(where + u": " + again.text));
+                    QVERIFY2(wholeOrNothing({}, snapshot()), qPrintable(where));
+                    QVERIFY(!QFile::exists(root::lzh() + archiveName(kind)));
+                }
+            }
+        }
+        QStringList names;
+        for (fs::Step s : steps)
+            names << QLatin1String(fs::stepName(s));
+        qInfo("%s: %d steps (%s), %d runs with a fault injected", QTest::currentDataTag(), int(steps.size()),
+              qPrintable(names.join(u", ")), runs);
+    }
+
+    // turfscan-cli import killed at points spread over a whole run of a batch: whatever the point,
+    // what stands filed is its member, no archive is gone before its day is filed, and a second run
+    // files every day byte for byte with nothing doubled.
+    void killedAnywhere()
+    {
+        std::vector<fixture::Member> archives; // name and bytes, built once
+        QMap<QString, QByteArray> filed;       // what the batch files, relative to the root
+        {
+            Root r;
+            const std::pair<const char*, const char*> days[] = {{"05", "96053301"}, {"05", "96053302"}, {"06", "96063301"},
+                                                                {"09", "96093301"}, {"12", "96123301"}};
+            int nithi = 0;
+            for (const auto& [course, stem] : days) {
+                auto day = raceDay(u8(course));
+                day.nithi = QString::number(++nithi);
+                for (Kind kind : {Kind::RaceData, Kind::Results}) {
+                    const QString name = archiveName(kind, stem);
+                    QVERIFY(makeArchive(name, members(kind, day)));
+                    archives.push_back({name, readAll(root::lzh() + name)});
+                }
+            }
+            const auto before = snapshot();
+            QVERIFY(runImport(r.dir, {u"--delete"_qs}) == 0);
+            const auto after = snapshot();
+            for (const QString& path : added(before, after))
+                if (path.contains(u'.'))
+                    filed[path] = after.value(path);
+            QCOMPARE(filed.size(), 15);
+        }
+        auto layOut = [&](const Root& r) {
+            for (const auto& a : archives)
+                QVERIFY(fixture::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
+        };
+        qint64 wholeRun = 0; // microseconds
+        {
+            Root r;
+            layOut(r);
+            QElapsedTimer t;
+            t.start();
+            QCOMPARE(runImport(r.dir, {u"--delete"_qs}), 0);
+            wholeRun = t.nsecsElapsed() / 1000;
+        }
+
+        const int points = 40;
+        QSet<QString> states; // what the kills left: filed files, archives left, staging folders
+        for (int i = 0; i < points; ++i) {
+            Root r;
+            layOut(r);
+            QProcess p;
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--root"_qs, r.dir, u"--delete"_qs});
+            QVERIFY(p.waitForStarted());
+            QThread::usleep(unsigned(wholeRun * i / points));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished());
+
+            const auto left = snapshot();
+            int filedNow = 0, staging = 0;
+            for (auto it = left.cbegin(); it != left.cend(); ++it) {
+                if (it.key().startsWith(u".unpack-")) {
+                    staging += it.value() == "<dir>";
+                    continue;
+                }
+                if (it.value() == "<dir>" || !it.key().contains(u'/'))
+                    continue;
+                QVERIFY2(filed.value(it.key()) == it.value(), qPrintable(it.key()));
+                ++filedNow;
+            }
+            const QStringList archivesLeft = QDir(r.dir + u"lzh").entryList(QDir::Files);
+            states.insert(u"%1 filed, %2 archives, %3 staging"_qs.arg(filedNow).arg(archivesLeft.size()).arg(staging));
+            for (const auto& a : archives) // an archive gone: its day stands filed whole
+                if (!archivesLeft.contains(a.name))
+                    QVERIFY2(filedNow > 0, qPrintable(a.name));
+
+            QCOMPARE(runImport(r.dir, {u"--delete"_qs}), 0);
+            QMap<QString, QByteArray> files;
+            const auto done = snapshot();
+            for (auto it = done.cbegin(); it != done.cend(); ++it)
+                if (it.value() != "<dir>" && !it.key().startsWith(u".unpack-") && it.key().contains(u'/'))
+                    files[it.key()] = it.value();
+            for (const QString& own : {u8("Kishu.ini"), u8("基準Ｔ.yes")})
+                QCOMPARE(done.value(own), readAll(root::dir() + own));
+            QCOMPARE(files, filed);
+            QVERIFY(QDir(r.dir + u"lzh").isEmpty());
+        }
+        qInfo("%d kills over a run of %lld us, %d distinct states left; after each re-run %d archives, %d days, "
+              "%d filed files checked byte for byte (%d days in all)",
+              points, wholeRun, int(states.size()), int(archives.size()), int(archives.size()) / 2, int(filed.size()),
+              int(archives.size()) / 2 * points);
     }
 
     // --- turfscan-cli import ---

@@ -176,6 +176,14 @@ QStringList extractedAs(const QString& folder, const char* member)
     return out;
 }
 
+// Takes back folders a failed run made (an empty racecourse folder would offer a racecourse with
+// no meeting), the last made first.
+void removeFolders(const QStringList& created)
+{
+    for (auto it = created.crbegin(); it != created.crend(); ++it)
+        QDir().rmdir(*it);
+}
+
 struct DayName {
     QString course, year, kai, nithi;
     QString base() const { return year + course + kai + nithi; }
@@ -206,32 +214,27 @@ std::optional<DayName> readHeader(const QString& path, const Design& d)
     return day;
 }
 
-// Creates the racecourse and meeting folders that are missing and says which case it was.
-std::optional<Status> prepareFolders(const DayName& day, QString* error)
+// Creates the racecourse and meeting folders that are missing and says which case it was;
+// *created gets the folders made, last made last.
+std::optional<Status> prepareFolders(const DayName& day, QStringList* created, QString* error)
 {
     const QString course = root::racecourse(day.course);
     const QString meeting = root::meeting(day.course, day.kai);
+    const Status status = !fs::folderExists(course) ? Status::NewRacecourse
+        : !fs::folderExists(meeting)                ? Status::NewMeeting
+                                                    : Status::Filed;
     QString why;
-    if (!fs::folderExists(course)) {
-        if (!fs::createFolder(course, &why)) {
-            *error = u8("フォルダ %1 を作成できません (%2)").arg(course, why);
+    for (const QString& folder : {course, meeting}) {
+        if (fs::folderExists(folder))
+            continue;
+        if (!fs::createFolder(folder, &why)) {
+            removeFolders(*created);
+            *error = u8("フォルダ %1 を作成できません (%2)").arg(folder, why);
             return std::nullopt;
         }
-        if (!fs::createFolder(meeting, &why)) {
-            QDir().rmdir(course); // an empty racecourse folder would offer a racecourse with no meeting
-            *error = u8("フォルダ %1 を作成できません (%2)").arg(meeting, why);
-            return std::nullopt;
-        }
-        return Status::NewRacecourse;
+        *created << folder;
     }
-    if (!fs::folderExists(meeting)) {
-        if (!fs::createFolder(meeting, &why)) {
-            *error = u8("フォルダ %1 を作成できません (%2)").arg(meeting, why);
-            return std::nullopt;
-        }
-        return Status::NewMeeting;
-    }
-    return Status::Filed;
+    return status;
 }
 
 // Moves every member or none: when a move fails, the members moved before go back.
@@ -351,13 +354,16 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
     Outcome outcome = completed(Status::AlreadyFiled);
     if (!moveFrom.isEmpty()) {
         std::optional<Status> folders = Status::Filed;
+        QStringList created;
         if (kind == Kind::RaceData)
-            folders = prepareFolders(*day, &error);
+            folders = prepareFolders(*day, &created, &error);
         if (!folders)
             return failure(error);
         outcome = moveAll(moveFrom, moveTo, moveFrom.size() == from.size() ? *folders : Status::PartlyFiled);
-        if (outcome.failed())
+        if (outcome.failed()) {
+            removeFolders(created);
             return outcome;
+        }
     }
     if (deleteArchive && !fs::remove(archivePath, &error))
         outcome.deleteError = u8("%1 を消去できません (%2)").arg(archivePath, error);

@@ -127,8 +127,10 @@ bool createFolder(const QString& dir, QString* error)
         path.chop(1);
     if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0)
         return errno == EEXIST && folderExists(dir) ? true : fail(error, errno);
-    if (const int err = sync(Step::SyncFolder, folderOf(path)))
+    if (const int err = sync(Step::SyncFolder, folderOf(path))) {
+        ::rmdir(QFile::encodeName(path).constData()); // made, but not for sure: as if never made
         return fail(error, err);
+    }
     return true;
 }
 
