@@ -98,7 +98,7 @@ std::optional<std::string> decodedName(const wchar_t* wide)
             return std::nullopt;
         raw += char(*w);
     }
-    // Level-0 headers have their '\\' made '/'; after a lead byte it was the second byte of a
+    // Level-0 headers have their backslashes made '/'; after a lead byte it was the second byte of a
     // character ('/' is never one).
     for (size_t i = 0; i + 1 < raw.size(); ++i) {
         const unsigned char c = raw[i];
