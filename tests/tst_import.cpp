@@ -482,6 +482,7 @@ private Q_SLOTS:
         QTest::newRow("header cut short") << Kind::RaceData << u"shortHeader"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("meeting number names no folder") << Kind::RaceData << u"slash"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("results header cut short") << Kind::Results << u"shortHeader"_qs << u"jra#sei1.dat"_qs;
+        QTest::newRow("card file in two cases") << Kind::RaceData << u"twoCases"_qs << u8("大文字と小文字を違えて複数あります");
         QTest::newRow("no module") << Kind::RaceData << u"noModule"_qs << u8("解凍モジュール");
         QTest::newRow("no 成績 folder") << Kind::Results << u"noResultsFolder"_qs << u8("成績");
         QTest::newRow("no archive") << Kind::RaceData << u"noArchive"_qs << u8("ありません");
@@ -498,6 +499,8 @@ private Q_SLOTS:
             m = {{u"readme.txt"_qs, "not race data"}};
         if (setup == u"cardOnly")
             m.pop_back();
+        if (setup == u"twoCases")
+            m.push_back({u"JRA#DEN1.DAT"_qs, m.front().bytes});
         if (setup == u"shortHeader")
             m.front().bytes = "059";
         if (setup == u"slash")
@@ -1035,6 +1038,18 @@ private Q_SLOTS:
                          "96063301.lzh\tもう解凍してますよ\n"
                          "s96053301.lzh\tもう解凍してますよ\n"));
         QVERIFY(QDir(root::lzh()).isEmpty());
+
+        // A day missing a file is completed; re-issued results are kept and fail the run.
+        QVERIFY(QFile::remove(root::meeting(u8("東京"), u"3"_qs) + u8("96東京31.ddt")));
+        QVERIFY(makeArchive(u"96053301.lzh"_qs, members(Kind::RaceData, raceDay(u"05"_qs))));
+        auto reissued = members(Kind::Results, raceDay(u"05"_qs));
+        reissued.front().bytes.chop(1);
+        QVERIFY(makeArchive(u"s96053301.lzh"_qs, reissued));
+        QCOMPARE(run({u"--delete"_qs}, &out), 1);
+        QCOMPARE(out, u8("96053301.lzh\t欠けていたﾌｧｲﾙを補いました\n"
+                         "s96053301.lzh\t解凍済みのﾌｧｲﾙと内容が違います\n"));
+        QCOMPARE(QDir(root::lzh()).entryList(QDir::Files), QStringList{u"s96053301.lzh"_qs});
+        QVERIFY(QFile::remove(root::lzh() + u"s96053301.lzh"));
 
         // A path is used as given; a name that is neither kind, or a failing archive, fails the run.
         QVERIFY(fixture::writeBytes(r.outer.path() + u"/9elsewhere.lzh", "not an archive"));

@@ -14,7 +14,7 @@
 #include <QLibrary>
 #include <QRegularExpression>
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ts::import {
