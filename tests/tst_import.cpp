@@ -152,6 +152,7 @@ struct Crafted {
     QByteArray data;
     QByteArray folder; // the directory extension: '/' becomes the format's 0xFF separator
     int mode = 0100644;
+    qint64 statedSize = -1; // the original size the header gives; -1: the data's
 };
 
 // Stored (-lh0-) members with level-2 headers, as an LHA writer would make them.
@@ -164,7 +165,7 @@ QByteArray craftedArchive(const std::vector<Crafted>& members)
             ext.push_back({'\x02', QByteArray(m.folder).replace('/', '\xff')});
         ext.push_back({'\x50', le16(m.mode)});
         auto size = [&](std::size_t i) { return i < ext.size() ? int(1 + ext[i].second.size() + 2) : 0; };
-        QByteArray h = le16(0) + "-lh0-" + le32(m.data.size()) + le32(m.data.size()) + le32(Stamp.toSecsSinceEpoch())
+        QByteArray h = le16(0) + "-lh0-" + le32(m.data.size()) + le32(m.statedSize < 0 ? m.data.size() : m.statedSize) + le32(Stamp.toSecsSinceEpoch())
             + '\x20' + '\x02' + le16(crc16(m.data)) + 'U' + le16(size(0));
         for (std::size_t i = 0; i < ext.size(); ++i)
             h += ext[i].first + ext[i].second + le16(size(i + 1));
@@ -624,6 +625,8 @@ private Q_SLOTS:
         QTest::newRow("undecodable name between") << craftedArchive({ok, undecodable, {"b.txt", "after"}}) << QString() << 1
                                                   << QStringList{u"b.txt"_qs};
         QTest::newRow("undecodable name last") << craftedArchive({ok, undecodable}) << QString() << 1 << QStringList{};
+        QTest::newRow("size understated") << craftedArchive({ok, {"big.dat", QByteArray(5 << 20, 'x'), {}, 0100644, 10}})
+                                          << u"big.dat"_qs << 1 << QStringList{};
         QTest::newRow("CP932 name decoded")
             << craftedArchive({ok, {cp932::encode(u8("馬券ﾒﾓ.txt")), "memo"}}) << QString() << 0
             << QStringList{u8("馬券ﾒﾓ.txt")};
