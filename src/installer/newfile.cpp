@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +34,25 @@ NewFile::NewFile(const QString& target, Existing existing)
 
 bool NewFile::setMode(unsigned mode) { return ::fchmod(m_temp.handle(), mode_t(mode) & ~currentUmask()) == 0; }
 
+bool NewFile::writeAt(qint64 offset, QByteArrayView data, QString* why)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t r = ::pwrite(m_temp.handle(), data.data() + done, size_t(data.size() - done), off_t(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            *why = systemError(r < 0 ? errno : EIO);
+            return false;
+        }
+        done += r;
+    }
+    m_end = std::max(m_end, offset + done);
+    return true;
+}
+
 NewFile::Commit NewFile::commit(QString* why)
 {
-    if (!m_temp.flush()) {
-        *why = m_temp.errorString();
-        return Commit::Failed;
-    }
     if (::fsync(m_temp.handle()) != 0) {
         *why = systemError(errno);
         return Commit::Failed;

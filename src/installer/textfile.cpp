@@ -36,7 +36,8 @@ bool TextWriter::write(const QByteArray& text)
 {
     QByteArray bytes = text;
     bytes.replace("\n", "\r\n");
-    return m_file.file().write(bytes) == bytes.size();
+    QString why;
+    return m_file.append(bytes, &why);
 }
 
 bool TextWriter::close()

@@ -101,16 +101,16 @@ Result copy(const QStringList& args)
     NewFile out(target, NewFile::Existing::Replace);
     if (!out.open())
         return Failure{QString::fromUtf8("ファイル%1を作成出来ません: %2").arg(target, out.file().errorString())};
+    QString why;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             return Failure{QString::fromUtf8("ファイル%1を読めません: %2").arg(args[0], in.errorString())};
-        if (out.file().write(block) != block.size())
-            return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, out.file().errorString())};
+        if (!out.append(block, &why))
+            return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, why)};
     }
     if (!out.file().setPermissions(source.permissions()))
         return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, out.file().errorString())};
-    QString why;
     if (out.commit(&why) != NewFile::Commit::Placed)
         return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, why)};
     return {};
@@ -177,6 +177,7 @@ QString extractFile(archive* a, archive_entry* entry, const QString& target)
     NewFile out(target, NewFile::Existing::Keep);
     if (!out.open())
         return out.file().errorString();
+    QString why;
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -187,9 +188,8 @@ QString extractFile(archive* a, archive_entry* entry, const QString& target)
         // A CRC mismatch comes as a warning at the member's end: it is a failure all the same.
         if (r != ARCHIVE_OK)
             return archiveError(a);
-        if (!out.file().seek(offset)
-            || out.file().write(static_cast<const char*>(block), qint64(size)) != qint64(size))
-            return out.file().errorString();
+        if (!out.writeAt(offset, QByteArrayView(static_cast<const char*>(block), qsizetype(size)), &why))
+            return why;
     }
     // The permissions as archived, without set-id bits and without write access for others.
     if (!out.setMode((archive_entry_perm(entry) & 0775) | 0600))
@@ -197,7 +197,6 @@ QString extractFile(archive* a, archive_entry* entry, const QString& target)
     if (archive_entry_mtime_is_set(entry))
         out.file().setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry)),
                                QFileDevice::FileModificationTime);
-    QString why;
     return out.commit(&why) == NewFile::Commit::Failed ? why : QString();
 }
 
@@ -273,9 +272,9 @@ Result setpath(const QStringList& args)
         return {}; // a settings file of an earlier installation stays as the user left it
     NewFile out(file, NewFile::Existing::Keep);
     QString why;
-    if (!out.open() || out.file().write(bytes) != bytes.size())
+    if (!out.open())
         why = out.file().errorString();
-    else if (out.commit(&why) == NewFile::Commit::TargetExists)
+    else if (out.append(bytes, &why) && out.commit(&why) == NewFile::Commit::TargetExists)
         why.clear();
     if (!why.isEmpty())
         return Failure{QString::fromUtf8("ファイル%1を作成出来ません: %2").arg(file, why)};

@@ -216,13 +216,20 @@ void TestCommandLibrary::copyOntoAFullDisk()
     if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("no small file system could be mounted here");
     const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("big")), QByteArray(1 << 20, 'b')));
-
-    const Call c = call(m_library, dir.path(), "copy <D>/big <D>/full/");
-    QCOMPARE(c.result, 1);
-    QCOMPARE(c.error, QString::fromUtf8("ファイル%1/full/bigに書けません: No space left on device").arg(dir.path()));
-    // Neither the file nor its temporary is left to fill the disk.
-    QCOMPARE(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // A disk already part full fills up while the last block is written out, as well as one that
+    // fills up before.
+    for (const int fill : {40000, 0}) {
+        const QString other = full + QStringLiteral("/other");
+        QFile::remove(other);
+        QVERIFY(!fill || writeFile(other, QByteArray(fill, 'o')));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("big")), QByteArray(fill ? 30000 : 1 << 20, 'b')));
+        const Call c = call(m_library, dir.path(), "copy <D>/big <D>/full/");
+        QCOMPARE(c.result, 1);
+        QCOMPARE(c.error, QString::fromUtf8("ファイル%1/full/bigに書けません: No space left on device").arg(dir.path()));
+        // Neither the file nor its temporary is left to fill the disk.
+        QCOMPARE(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 fill ? QStringList(QStringLiteral("other")) : QStringList());
+    }
 }
 
 void TestCommandLibrary::extract()

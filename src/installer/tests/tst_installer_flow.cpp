@@ -114,7 +114,8 @@ void TestFlow::runs_data()
         << QByteArray(environ + commands) << QStringLiteral("<S>disk/.") << QStringList()
         << QStringList{dialogs[0], dialogs[1], onTheDisk, aborted} << false;
     QTest::newRow("a folder in the installer's own directory")
-        << QByteArray(environ + commands) << QStringLiteral("<S>disk/sub") << QStringList()
+        << QByteArray(environ + "[Install]\ncopy prog %SETUP%\nmakedir %SETUP%after\n") << QStringLiteral("<S>disk/sub")
+        << QStringList()
         << QStringList{dialogs[0], dialogs[1], onTheDisk, aborted} << false;
     QTest::newRow("a command fails")
         << QByteArray(environ + "[Install]\ncopy missing %SETUP%\nmakedir %SETUP%after\n") << QStringLiteral("<T>")
