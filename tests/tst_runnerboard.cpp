@@ -483,8 +483,8 @@ private Q_SLOTS:
         const auto pay = [](long long yen, int width) -> QString {
             return QString(QChar(0x00A5)) + QString::number(yen).rightJustified(width, u' ');
         };
-        const auto horse = [](int n) { return fixture::digitsOf(n, 2); };
-        const auto pair = [](const fixture::Pay& p, int width) {
+        const auto horse = [](int n) -> QString { return fixture::digitsOf(n, 2); };
+        const auto pair = [](const fixture::Pay& p, int width) -> QString {
             return fixture::digitsOf(p.first, width) + u'-' + fixture::digitsOf(p.second, width);
         };
         QCOMPARE(b.label("HyouziTan", 1)->text(), horse(r.win.first));
