@@ -363,38 +363,38 @@ private Q_SLOTS:
         const horse::PastRun p = horse::readPastRun(f, 0, 3);
         QCOMPARE(p.course, u"06"_qs);
         QCOMPARE(p.track, u"1A"_qs);
-        QCOMPARE(p.kai.text, u"4"_qs);
-        QCOMPARE(p.month.text, u"09"_qs);
+        QCOMPARE(p.kai.text(), u"4"_qs);
+        QCOMPARE(p.month.text(), u"09"_qs);
         QCOMPARE(p.month.value, 9);
         QCOMPARE(p.distance.value, 1600);
-        QCOMPARE(p.place.text, u"03"_qs);
+        QCOMPARE(p.place.text(), u"03"_qs);
         QCOMPARE(p.place.value, 3);
-        QCOMPARE(p.popularity.text, u" 7"_qs);
+        QCOMPARE(p.popularity.text(), u" 7"_qs);
         QCOMPARE(p.popularity.value, 7);
-        QCOMPARE(p.umaBan.text, u"1x"_qs);
+        QCOMPARE(p.umaBan.text(), u"1x"_qs);
         QVERIFY(!p.umaBan.value);
         QCOMPARE(p.time, u"1342"_qs);
         QCOMPARE(p.timeMin.value, 1);
         QCOMPARE(p.timeSec.value, 34);
         QCOMPARE(p.timeTenth.value, 2);
         QCOMPARE(p.weight.value, 550);
-        QCOMPARE(p.weightKg.text + u',' + p.weightTenth.text, u"55,0"_qs);
+        QCOMPARE(p.weightKg.text() + u',' + p.weightTenth.text(), u"55,0"_qs);
         QCOMPARE(p.corner[0].value, 0);
-        QCOMPARE(p.corner[3].text, u"12"_qs);
+        QCOMPARE(p.corner[3].text(), u"12"_qs);
         QCOMPARE(p.bodyWeight.value, 480);
-        QCOMPARE(p.otherHorse9, u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ").left(9));
-        QCOMPARE(p.otherHorse.trimmed(), u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ"));
-        QCOMPARE(p.jockey7, u8("ﾖｺﾔﾏﾉﾘﾋ"));
+        QCOMPARE(cp932::decode(p.otherHorse9), u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ").left(9));
+        QCOMPARE(cp932::decode(p.otherHorse).trimmed(), u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ"));
+        QCOMPARE(cp932::decode(p.jockey7), u8("ﾖｺﾔﾏﾉﾘﾋ"));
         // Run 2 was never written: blanks, and no numbers.
         const horse::PastRun blank = horse::readPastRun(f, 0, 2);
-        QCOMPARE(blank.place.text, u"  "_qs);
+        QCOMPARE(blank.place.text(), u"  "_qs);
         QVERIFY(!blank.place.value && !blank.distance.value && !blank.corner[0].value);
         // A file that ends inside the body weight: it reads as nothing, the fields before it still read.
         Scratch cut;
         const RecordFile& g = cut.write(r.bytes().left(int(run3 + horse::RunBodyWeight.pos)));
         const horse::PastRun c = horse::readPastRun(g, 0, 3);
         QVERIFY(!c.bodyWeight.value);
-        QCOMPARE(c.bodyWeight.text, u"4"_qs);
+        QCOMPARE(c.bodyWeight.text(), u"4"_qs);
         QCOMPARE(c.weight.value, 550);
         QVERIFY(c.jockey.isEmpty());
     }
@@ -416,17 +416,17 @@ private Q_SLOTS:
         const RecordFile& f = s.write(r.bytes());
         const results::ResultLine l = results::readLine(f, 1, 5);
         QCOMPARE(l.frame.value, 3);
-        QCOMPARE(l.place.text, u"01"_qs);
+        QCOMPARE(l.place.text(), u"01"_qs);
         QCOMPARE(l.place.value, 1);
-        QCOMPARE(l.timeMin.text + u'.' + l.timeSec.text + u'.' + l.timeTenth.text, u"1.34.2"_qs);
-        QCOMPARE(l.weight.text, u"550"_qs);
+        QCOMPARE(l.timeMin.text() + u'.' + l.timeSec.text() + u'.' + l.timeTenth.text(), u"1.34.2"_qs);
+        QCOMPARE(l.weight.text(), u"550"_qs);
         QCOMPARE(l.bodyWeight.value, 480);
         QCOMPARE(l.corner[0].value, 0);
-        QCOMPARE(l.corner[2].text, u"07"_qs);
+        QCOMPARE(l.corner[2].text(), u"07"_qs);
         QCOMPARE(l.corner[2].value, 7);
         QVERIFY(!l.corner[1].value); // blanks
-        QCOMPARE(l.last3FSec.text + u'.' + l.last3FTenth.text, u"35.2"_qs);
-        QCOMPARE(l.popularity.text, u"ab"_qs);
+        QCOMPARE(l.last3FSec.text() + u'.' + l.last3FTenth.text(), u"35.2"_qs);
+        QCOMPARE(l.popularity.text(), u"ab"_qs);
         QVERIFY(!l.popularity.value);
         QVERIFY(!results::readLine(f, 2, 1).place.value); // beyond the file
     }

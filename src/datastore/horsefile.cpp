@@ -14,7 +14,8 @@ PastRun readPastRun(const RecordFile& f, qint64 index, int run)
 {
     const qint64 b = runBase(index, run);
     const auto t = [&](const Field& field) { return f.text(field, b); };
-    const auto d = [&](const Field& field) { return readDigits(f, field, b); };
+    const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
+    const auto raw = [&](const Field& field) { return f.raw(field, b); };
     PastRun r;
     r.course = t(RunCourse);
     r.track = t(RunTrack);
@@ -22,11 +23,11 @@ PastRun readPastRun(const RecordFile& f, qint64 index, int run)
     r.grade = t(RunGrade);
     r.weather = t(RunWeather);
     r.going = t(RunGoing);
-    r.raceName = t(RunRaceName);
-    r.otherHorse = t(RunOtherHorse);
-    r.otherHorse9 = t(RunOtherHorse9);
-    r.jockey = t(RunJockey);
-    r.jockey7 = t(RunJockey7);
+    r.raceName = raw(RunRaceName);
+    r.otherHorse = raw(RunOtherHorse);
+    r.otherHorse9 = raw(RunOtherHorse9);
+    r.jockey = raw(RunJockey);
+    r.jockey7 = raw(RunJockey7);
     r.winnerTime = t(RunWinnerTime);
     r.time = t(RunTime);
     r.year = d(RunYear);

@@ -77,9 +77,10 @@ constexpr qint64 statsBase(qint64 index, int k) { return recordBase(index) + Sta
 // that ended) reads as blanks, or as nothing where the file ends.
 struct PastRun {
     QString course, track, classCode, grade, weather, going; // codes
-    QString raceName;                 // 3 characters
-    QString otherHorse, otherHorse9;  // 36 and the first 9 characters
-    QString jockey, jockey7;          // 16 and the first 7 characters
+    // Names as their CP932 bytes, decoded only where they are shown.
+    QByteArray raceName;                 // 3 characters
+    QByteArray otherHorse, otherHorse9;  // 36 and the first 9 characters
+    QByteArray jockey, jockey7;          // 16 and the first 7 characters
     QString winnerTime, time;         // 4 characters each: minutes, seconds, tenths
     Digits year, kai, nithi, umaBan, month, day, distance, runners, frame, place, popularity;
     Digits timeMin, timeSec, timeTenth;

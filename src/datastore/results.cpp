@@ -10,7 +10,7 @@ bool hasRace(const RecordFile* f, int race)
 ResultLine readLine(const RecordFile& f, int race, int horse)
 {
     const qint64 b = lineBase(race, horse);
-    const auto d = [&](const Field& field) { return readDigits(f, field, b); };
+    const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
     ResultLine l;
     l.frame = d(LineFrame);
     l.place = d(LinePlace);

@@ -94,7 +94,7 @@ RunCell scoreRun(const horse::PastRun& run, const RecordFile& standard, const To
     }
     const auto group = groupOf(run.course);
     const auto column = classColumn(run.classCode);
-    const auto S = standard::lookup(standard, run.course, run.track, run.distance.text);
+    const auto S = standard::lookup(standard, run.course, run.track, run.distance.text());
     const auto D = run.distance.value;
     const auto min = run.timeMin.value;
     const auto sec = run.timeSec.value;

@@ -255,18 +255,18 @@ void Form10::fillTable(const RaceView& race)
         cell[Bamei]->setText(r.bamei);
         cell[Sei]->setText(r.sei);
         cell[Nenrei]->setText(QString::number(r.nenrei) + u"歳");
-        cell[Seki]->setText(l.weight.text);
+        cell[Seki]->setText(l.weight.text());
         cell[Kishu]->setText(r.kishu);
         cell[Cho]->setText(r.choukyoushi);
         cell[Ninki]->setText(details::numberText(l.popularity.value));
-        cell[Tim]->setText(l.timeMin.text + u'.' + l.timeSec.text + u'.' + l.timeTenth.text);
+        cell[Tim]->setText(l.timeMin.text() + u'.' + l.timeSec.text() + u'.' + l.timeTenth.text());
         for (std::size_t k = 0; k < l.corner.size(); ++k) {
             const std::optional<int> corner = l.corner[k].value;
             // The first two corners are not run in every race.
             cell[Tuka1 + int(k)]->setText(k < 2 && corner == 0 ? QStringLiteral("-") : details::numberText(corner));
         }
-        cell[Ato3]->setText(l.last3FSec.text + u'.' + l.last3FTenth.text);
-        cell[Juryo]->setText(l.bodyWeight.text + u"㎏");
+        cell[Ato3]->setText(l.last3FSec.text() + u'.' + l.last3FTenth.text());
+        cell[Juryo]->setText(l.bodyWeight.text() + u"㎏");
     }
 }
 

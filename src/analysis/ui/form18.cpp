@@ -6,6 +6,7 @@
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
+#include "platform/cp932.h"
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -133,28 +134,28 @@ void Form18::fill(const RaceView& race, int runner, int run)
     const auto number = [](const Digits& d) { return details::numberText(d.value); };
     Kaisaibi->setText(number(r.kai) + u"回" + racecourseName(r.course) + number(r.nithi) + u"日");
     NenTuki->setText(number(r.year) + u"年" + number(r.month) + u"月" + number(r.day) + u"日");
-    Kyosomei->setText(r.raceName);
+    Kyosomei->setText(cp932::decode(r.raceName));
     JoukenA->setText(pastRunClassText(r.classCode, r.grade));
-    KyoriTrack->setText(pastRunTrackText(r.track) + r.distance.text + u'm');
+    KyoriTrack->setText(pastRunTrackText(r.track) + r.distance.text() + u'm');
     BabaJoutai->setText(goingText(r.going));
     TenkoJotai->setText(weatherText(r.weather));
-    TorokuTou->setText(r.runners.text + u"頭");
-    WakuBan->setText(r.frame.text + u"枠");
-    UmaBan->setText(r.umaBan.text + u"番");
-    Ninki->setText(r.popularity.text + u"人気");
-    Chaku->setText(r.place.text + u"着");
-    Bataiju->setText(r.weightKg.text + u',' + r.weightTenth.text + u"kg");
-    Label17->setText(r.bodyWeight.text + u"kg");
+    TorokuTou->setText(r.runners.text() + u"頭");
+    WakuBan->setText(r.frame.text() + u"枠");
+    UmaBan->setText(r.umaBan.text() + u"番");
+    Ninki->setText(r.popularity.text() + u"人気");
+    Chaku->setText(r.place.text() + u"着");
+    Bataiju->setText(r.weightKg.text() + u',' + r.weightTenth.text() + u"kg");
+    Label17->setText(r.bodyWeight.text() + u"kg");
     Tim->setText(timeText(r.time));
-    Haron->setText(r.last3FSec.text + u'.' + r.last3FTenth.text + u"秒");
-    Kishu->setText(r.jockey7);
+    Haron->setText(r.last3FSec.text() + u'.' + r.last3FTenth.text() + u"秒");
+    Kishu->setText(cp932::decode(r.jockey7));
     for (int k = 1; k <= 4; ++k) {
         const std::optional<int> pos = r.corner[std::size_t(k - 1)].value;
         // The first two corners are not run in every race: no position there shows "-".
         Corner[k]->setText(k <= 2 && pos == 0 ? QStringLiteral("-") : details::numberText(pos));
     }
     Tim2->setText(timeText(r.winnerTime));
-    Bamei2->setText(r.otherHorse9);
+    Bamei2->setText(cp932::decode(r.otherHorse9));
 }
 
 namespace details {

@@ -5,6 +5,7 @@
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
+#include "platform/cp932.h"
 #include "platform/filetable.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
@@ -195,29 +196,30 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
 {
     using T = Form7;
     Form7::RunTexts t;
-    t[T::SouKai] = r.kai.text + u"回";
+    t[T::SouKai] = r.kai.text() + u"回";
     t[T::SouBasho] = racecourseNameOrEmpty(r.course);
-    t[T::SouNiti] = r.nithi.text + u"日";
+    t[T::SouNiti] = r.nithi.text() + u"日";
     t[T::SouBaba] = goingShort(r.going);
-    t[T::SouTime] = r.timeMin.text + u',' + r.timeSec.text + u',' + r.timeTenth.text + u"秒";
-    t[T::SouMe] = QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝') + r.distance.text + u'm';
-    t[T::SouHaron1] = u'H' + r.corner[0].text;
+    t[T::SouTime] = r.timeMin.text() + u',' + r.timeSec.text() + u',' + r.timeTenth.text() + u"秒";
+    t[T::SouMe] = QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝') + r.distance.text() + u'm';
+    t[T::SouHaron1] = u'H' + r.corner[0].text();
     for (std::size_t k = 1; k < r.corner.size(); ++k)
-        t[T::SouHaron1 + k] = r.corner[k].text;
-    t[T::SouTai] = r.bodyWeight.text + u"kg";
-    t[T::SouSeki] = r.weightKg.text + u',' + r.weightTenth.text + u"kg";
+        t[T::SouHaron1 + k] = r.corner[k].text();
+    t[T::SouTai] = r.bodyWeight.text() + u"kg";
+    t[T::SouSeki] = r.weightKg.text() + u',' + r.weightTenth.text() + u"kg";
     t[T::SouGra] = horseGradeText(r.grade);
     t[T::SouJou] = horseClassText(r.classCode, r.track);
-    t[T::SouKou] = u"３Ｆ" + r.last3FSec.text + u',' + r.last3FTenth.text;
-    t[T::SouWaku] = r.frame.text + u"枠";
-    t[T::SouBan] = r.umaBan.text + u"番";
-    t[T::SouHon] = r.raceName.trimmed().isEmpty() ? QString::fromUtf8("一般") : r.raceName;
-    t[T::SouTou] = r.runners.text + u"頭立";
-    t[T::SouChaku] = r.place.text + u"着";
-    t[T::SouNin] = u"人気" + r.popularity.text;
+    t[T::SouKou] = u"３Ｆ" + r.last3FSec.text() + u',' + r.last3FTenth.text();
+    t[T::SouWaku] = r.frame.text() + u"枠";
+    t[T::SouBan] = r.umaBan.text() + u"番";
+    const QString name = cp932::decode(r.raceName);
+    t[T::SouHon] = name.trimmed().isEmpty() ? QString::fromUtf8("一般") : name;
+    t[T::SouTou] = r.runners.text() + u"頭立";
+    t[T::SouChaku] = r.place.text() + u"着";
+    t[T::SouNin] = u"人気" + r.popularity.text();
     t[T::SouIccha] = r.winnerTime;
-    t[T::SouKishu] = r.jockey;
-    t[T::SouBamei] = r.otherHorse;
+    t[T::SouKishu] = cp932::decode(r.jockey);
+    t[T::SouBamei] = cp932::decode(r.otherHorse);
     return t;
 }
 
