@@ -567,11 +567,12 @@ void Form14::fillPayouts()
     button("ButtonSeiseki")->setAvailable(m_race->payouts.has_value());
     if (!m_race->payouts)
         return;
+    // Numbers and amounts as stored, leading zeros and blanks included.
     const QChar yen(0x00A5); // the code page's 0x5C as the screen shows it
     for (const PayoutSpec& g : payoutGroups()) {
         const std::vector<PayoutLine>& paid = (*m_race->payouts).*g.paid;
         for (int line = 0; line < g.lines && line < int(paid.size()); ++line) {
-            m_ui.get<QLabel>(g.group, 2 * line + 1)->setText(paid[line].numbers);
+            m_ui.get<QLabel>(g.group, 2 * line + 1)->setText(paid[line].shown);
             m_ui.get<QLabel>(g.group, 2 * line + 2)->setText(yen + paid[line].pay);
         }
     }
