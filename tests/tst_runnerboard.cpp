@@ -7,6 +7,7 @@
 #include "analysis/ui/picturebutton.h"
 #include "platform/filetable.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
 #include "support/fixtureroot.h"
 
@@ -500,6 +501,13 @@ private Q_SLOTS:
         QCOMPARE(b.label("HyouziUma", 1)->text(), pair(r.quinella, 2));
         QCOMPARE(b.label("HyouziUma", 2)->text(), pay(r.quinella.yen, 8));
         QVERIFY(b.button("ButtonSeiseki")->isAvailable());
+        // Every number and amount shows whole, on one line of its label.
+        for (const auto& [group, count] : {std::pair{"HyouziTan", 4}, {"HyouziFuku", 6}, {"HyouziWaku", 4}, {"HyouziUma", 4}})
+            for (int k = 1; k <= count; ++k) {
+                const auto* label = qobject_cast<const ui::Label*>(b.label(group, k));
+                QVERIFY(label);
+                QVERIFY2(label->captionLines().size() <= 1, qPrintable(label->captionLines().join(u'/')));
+            }
 
         // The next race clears what this one showed.
         const int next = race == 1 ? 2 : 1;

@@ -244,9 +244,10 @@ std::vector<Spec> controlTable()
         s.push_back({Kind::Label, g.heading, 0, y, 1260, 210, u8(g.title), small, Yellow, Blue, box, u"Frame12"_qs});
         y += 210;
         for (int line = 0; line < g.lines; ++line, y += 210) {
-            s.push_back({Kind::Label, ui::member(g.group, 2 * line + 1), 0, y, 420, 210, {}, small, {}, White,
+            // Wide enough for a quinella pair as stored ("07-08") and the widest amount ("¥" and 8 digits).
+            s.push_back({Kind::Label, ui::member(g.group, 2 * line + 1), 0, y, 450, 210, {}, small, {}, White,
                          ui::Opaque | ui::Center, u"Frame12"_qs});
-            s.push_back({Kind::Label, ui::member(g.group, 2 * line + 2), 420, y, 840, 210, {}, small, {}, White,
+            s.push_back({Kind::Label, ui::member(g.group, 2 * line + 2), 450, y, 810, 210, {}, small, {}, White,
                          ui::Opaque | ui::Right, u"Frame12"_qs});
         }
     }
