@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch;
     QString rootDir = app.arguments().value(1);
+    if (!rootDir.isEmpty())
+        rootDir = QFileInfo(rootDir).absoluteFilePath(); // the data root becomes the working directory
     if (rootDir.isEmpty()) {
         QString error;
         rootDir = scratch.path() + u"/seasons";

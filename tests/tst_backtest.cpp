@@ -1,16 +1,22 @@
 #include "analysis/backtest.h"
 #include "analysis/raceview.h"
 #include "datastore/horsefile.h"
+#include "datastore/people.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
+#include "platform/datatree.h"
 #include "support/fixtureroot.h"
+#include "support/seasons.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <set>
 
 using namespace ts;
 using namespace ts::fixture;
@@ -645,6 +651,84 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(message));
         QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+    // Pari-mutuel payouts per 100 yen: rounded down to 10 yen, never under 100 yen.
+    void poolPayouts_data()
+    {
+        QTest::addColumn<double>("takeout");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<qlonglong>("yen");
+        QTest::newRow("half the win pool") << 0.20 << 0.5 << 160LL;
+        QTest::newRow("rounded down") << 0.20 << 0.3 << 260LL; // 266.7
+        QTest::newRow("quinella takeout") << 0.225 << 0.01 << 7750LL;
+        QTest::newRow("a heavy favourite pays 100") << 0.20 << 0.9 << 100LL; // 88.9
+        QTest::newRow("nothing on it") << 0.20 << 0.0 << 100LL;
+    }
+    void poolPayouts()
+    {
+        QFETCH(double, takeout);
+        QFETCH(double, share);
+        QTEST(qlonglong(poolPayout(takeout, share)), "yen");
+    }
+    void placePayouts()
+    {
+        // 80 % left of the place pool, 50 % of it on the three placed horses: each share of the
+        // profit is 10 %, which on a horse carrying 10 % of the pool pays 200 yen.
+        QCOMPARE(placePayout(0.20, 0.10, 0.50, 3), 200LL);
+        QCOMPARE(placePayout(0.20, 0.30, 0.50, 3), 130LL); // 133.3
+        // More on the placed horses than the pool holds: the minimum.
+        QCOMPARE(placePayout(0.20, 0.40, 0.90, 3), 100LL);
+    }
+
+    // A season of the multi-season demo: its days, races and fields as the calendar has them,
+    // every race readable, and the jockey and trainer of every runner in the reference files.
+    void oneSeason()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString error;
+        SeasonsSummary summary;
+        QVERIFY2(writeSeasons(dir.path(), {1, 7, false}, &summary, &error), qPrintable(error));
+        QCOMPARE(summary.days, 288);
+        QCOMPARE(summary.races, 288 * 12);
+        QVERIFY(summary.minField >= 5 && summary.maxField <= 18);
+        const double meanField = double(summary.runs) / summary.races;
+        QVERIFY2(meanField >= 12 && meanField <= 16, qPrintable(QString::number(meanField)));
+        QVERIFY(summary.jumps > 0 && summary.turf > summary.jumps && summary.dirt > summary.jumps);
+
+        QVERIFY(root::set(dir.path()));
+        FileTable files;
+        Report report;
+        std::set<QString> classes;
+        int unknownPeople = 0;
+        backtest::Options options;
+        options.onRace = [&](const backtest::RaceOutcome& o) {
+            classes.insert(backtest::groupOf(backtest::Key::Class, o.traits).label);
+        };
+        QCOMPARE(backtest::run(files, options, report), openday::ReferenceResult::Opened);
+        QCOMPARE(report.total.days, 288);
+        QCOMPARE(report.total.races, 288 * 12);
+        QVERIFY(report.skipped.empty());
+        QCOMPARE(classes, (std::set<QString>{u8("新馬"), u8("未出走"), u8("未勝利"), u8("500万以下"), u8("900万以下"),
+                                            u8("1500万以下"), u8("オープン"), u8("障害")}));
+
+        // The reference files know every rider and stable on the cards.
+        QVERIFY(openday::openReferenceFiles(files) == openday::ReferenceResult::Opened);
+        for (const QString& path : openday::filedCardFiles()) {
+            RecordFile cardFile;
+            QVERIFY(cardFile.open(path));
+            for (int r = 1; r <= card::MaxRaces; ++r)
+                for (int n = 1; n <= card::runnersOf(cardFile, r); ++n) {
+                    const qint64 eb = card::entryBase(r, n);
+                    const QByteArray jockey = cardFile.bytes(eb + card::JockeyCode.pos, 4).toByteArray();
+                    const QByteArray trainer = cardFile.bytes(eb + card::TrainerCode.pos, 4).toByteArray();
+                    unknownPeople += people::find(files.at(JockeyFileNo), people::Jockey, jockey) ? 0 : 1;
+                    unknownPeople += people::find(files.at(TrainerFileNo), people::Trainer, trainer) ? 0 : 1;
+                }
+        }
+        files.closeAll();
+        QCOMPARE(unknownPeople, 0);
     }
 
     void dateKey_data()

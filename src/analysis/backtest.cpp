@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace ts::backtest {
 
@@ -447,6 +450,115 @@ struct GroupCount {
     int lastDay = -1; // the day that last added a race
 };
 
+// What one day gives: its races as counted, and what was left out.
+struct DayCount {
+    std::vector<Skipped> skipped;
+    std::vector<RaceOutcome> races;
+};
+
+DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
+{
+    DayCount out;
+    if (filter.from || filter.to) {
+        if (day.date == 0) {
+            out.skipped.push_back({day.name, 0, Why::NoDate});
+            return out;
+        }
+        if ((filter.from && day.date < *filter.from) || (filter.to && day.date > *filter.to))
+            return out;
+    }
+    if (openday::openDay(files, QFileInfo(day.path).absolutePath() + u'/', day.name) != openday::DayResult::Opened) {
+        out.skipped.push_back({day.name, 0, Why::DayFiles});
+        return out;
+    }
+    const int announced = announcedRaces(files.at(CardFileNo), files.file(ResultsFileNo));
+    if (announced == 0)
+        out.skipped.push_back({day.name, 0, Why::NoRaces});
+    for (int r = 1; r <= announced; ++r) {
+        RaceOutcome race{day.name, r, {}, {}};
+        Outcome outcome = Outcome::FilteredOut;
+        if (const auto why = countRace(files, r, filter, day.date, race.traits, race.figures, outcome))
+            out.skipped.push_back({day.name, r, *why});
+        else if (outcome == Outcome::Counted)
+            out.races.push_back(std::move(race));
+    }
+    return out;
+}
+
+// Days are counted by a few workers, each with its own open files, and taken up in date order by
+// the caller's thread, which does all the adding up and calls back. A worker keeps at most
+// `Ahead` days of the others' work waiting, so memory stays that of a few days.
+class DayQueue {
+public:
+    static constexpr int Ahead = 32;
+
+    DayQueue(const std::vector<DayRef>& days, const Filter& filter) : m_days(days), m_filter(filter), m_done(days.size())
+    {
+        const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+        for (int w = 0; w < std::min<int>(workers, int(days.size())); ++w)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~DayQueue()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+    }
+    // The count of day d, once it is there; days must be taken in order.
+    DayCount take(int d)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done[std::size_t(d)].has_value(); });
+        DayCount out = std::move(*m_done[std::size_t(d)]);
+        m_done[std::size_t(d)].reset();
+        m_taken = d + 1;
+        lock.unlock();
+        m_changed.notify_all();
+        return out;
+    }
+
+private:
+    void work()
+    {
+        FileTable files;
+        const bool opened = openday::openReferenceFiles(files) == openday::ReferenceResult::Opened;
+        for (;;) {
+            int d;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_next >= int(m_days.size()) || m_next < m_taken + Ahead; });
+                if (m_stop || m_next >= int(m_days.size()))
+                    break;
+                d = m_next++;
+            }
+            DayCount count;
+            if (opened)
+                count = countDay(files, m_days[std::size_t(d)], m_filter);
+            else // the reference files went away since the run began
+                count.skipped.push_back({m_days[std::size_t(d)].name, 0, Why::DayFiles});
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done[std::size_t(d)] = std::move(count);
+            }
+            m_changed.notify_all();
+        }
+        files.closeAll();
+    }
+
+    const std::vector<DayRef>& m_days;
+    const Filter& m_filter;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<DayCount>> m_done;
+    int m_next = 0, m_taken = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
 } // namespace
 
 openday::ReferenceResult run(FileTable& files, const Options& options, Report& report)
@@ -457,55 +569,32 @@ openday::ReferenceResult run(FileTable& files, const Options& options, Report& r
         files.closeAll();
         return ref;
     }
-    const Filter& filter = options.filter;
-    const bool byDate = filter.from || filter.to;
-    const std::vector<DayRef> days = daysToCount(filter);
+    const std::vector<DayRef> days = daysToCount(options.filter);
     std::map<int, GroupCount> groups;
-    for (int d = 0; d < int(days.size()); ++d) {
-        const DayRef& day = days[std::size_t(d)];
-        if (options.onDay && !options.onDay(d, int(days.size())))
-            break;
-        if (byDate) {
-            if (day.date == 0) {
-                report.skipped.push_back({day.name, 0, Why::NoDate});
-                continue;
-            }
-            if ((filter.from && day.date < *filter.from) || (filter.to && day.date > *filter.to))
-                continue;
-        }
-        if (openday::openDay(files, QFileInfo(day.path).absolutePath() + u'/', day.name) != openday::DayResult::Opened) {
-            report.skipped.push_back({day.name, 0, Why::DayFiles});
-            continue;
-        }
-        const int announced = announcedRaces(files.at(CardFileNo), files.file(ResultsFileNo));
-        if (announced == 0)
-            report.skipped.push_back({day.name, 0, Why::NoRaces});
-        bool counted = false;
-        for (int r = 1; r <= announced; ++r) {
-            RaceOutcome race{day.name, r, {}, {}};
-            Outcome outcome = Outcome::FilteredOut;
-            if (const auto why = countRace(files, r, filter, day.date, race.traits, race.figures, outcome)) {
-                report.skipped.push_back({day.name, r, *why});
-                continue;
-            }
-            if (outcome != Outcome::Counted)
-                continue;
-            race.figures.days = 1;
-            if (!counted)
+    {
+        DayQueue queue(days, options.filter);
+        for (int d = 0; d < int(days.size()); ++d) {
+            if (options.onDay && !options.onDay(d, int(days.size())))
+                break;
+            DayCount day = queue.take(d);
+            report.skipped.insert(report.skipped.end(), day.skipped.begin(), day.skipped.end());
+            if (!day.races.empty())
                 ++report.total.days;
-            counted = true;
-            addFigures(report.total, race.figures);
-            if (options.by) {
-                const GroupOf key = groupOf(*options.by, race.traits);
-                GroupCount& g = groups[key.order];
-                g.group.key = key;
-                if (g.lastDay != d)
-                    ++g.group.figures.days;
-                g.lastDay = d;
-                addFigures(g.group.figures, race.figures);
+            for (RaceOutcome& race : day.races) {
+                race.figures.days = 1;
+                addFigures(report.total, race.figures);
+                if (options.by) {
+                    const GroupOf key = groupOf(*options.by, race.traits);
+                    GroupCount& g = groups[key.order];
+                    g.group.key = key;
+                    if (g.lastDay != d)
+                        ++g.group.figures.days;
+                    g.lastDay = d;
+                    addFigures(g.group.figures, race.figures);
+                }
+                if (options.onRace)
+                    options.onRace(race);
             }
-            if (options.onRace)
-                options.onRace(race);
         }
     }
     for (auto& [order, g] : groups)

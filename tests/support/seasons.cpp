@@ -40,6 +40,7 @@ namespace {
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
 constexpr double WinTakeout = 0.20, PlaceTakeout = 0.20, QuinellaTakeout = 0.225;
+constexpr double SecondPower = 0.81, ThirdPower = 0.65; // the discount of the chances of second and third
 
 enum Surface { Turf, Dirt, Jump };
 // Classes: 0 maiden (新馬, 未出走, 未勝利), 1 500万, 2 900万, 3 1500万, 4 open.
@@ -712,7 +713,7 @@ double World::publicForm(const Horse& h, int today)
         w += wk;
     }
     const double tiredOfTrying = h.runs.size() >= 3 ? 0 : 0.1; // little to go on: a touch doubtful
-    return sum / w - tiredOfTrying + 0.15 * m_rng.normal();
+    return sum / w - tiredOfTrying + 0.12 * m_rng.normal();
 }
 
 std::vector<Person> World::people(bool jockeys) const
@@ -824,7 +825,8 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
                 lost -= p.surface == Turf ? 0.5 * h.mudder * goingPerKm(Turf, going) : 0.3 * wet * (h.mudder - 0.5);
             }
             s.perKm = par - h.ability + lost + 0.32 * m_rng.normal();
-            s.market -= WeightPerKg * 0.5 * (s.weight / 10.0 - 55.0); // the public weighs the weights, a little
+            // The public weighs the weights, a little, and knows its jockeys.
+            s.market += -WeightPerKg * 0.5 * (s.weight / 10.0 - 55.0) + 0.2 * m_riders[size_t(j)].skill;
         }
 
         // Places follow the times.
@@ -860,6 +862,15 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
         for (int k = 0; k < n; ++k)
             popularity[size_t(byPopularity[size_t(k)])] = k + 1;
         const int placesPaid = n >= 8 ? 3 : 2;
+        // The chance of finishing second or third among the rest is flatter than the win chances:
+        // they are discounted by a power (the way racing analysts correct the plain product).
+        std::vector<double> secondChance(static_cast<size_t>(n)), thirdChance(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            secondChance[size_t(k)] = std::pow(chance[size_t(k)], SecondPower);
+            thirdChance[size_t(k)] = std::pow(chance[size_t(k)], ThirdPower);
+        }
+        const double allSecond = std::accumulate(secondChance.begin(), secondChance.end(), 0.0);
+        const double allThird = std::accumulate(thirdChance.begin(), thirdChance.end(), 0.0);
         std::vector<double> placeShare(size_t(n), 0.0);
         std::vector<std::vector<double>> pair(size_t(n), std::vector<double>(size_t(n), 0.0));
         for (int a = 0; a < n; ++a) {
@@ -868,13 +879,15 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
             for (int b = 0; b < n; ++b) {
                 if (b == a)
                     continue;
-                const double pab = pa * chance[size_t(b)] / (1 - pa);
+                const double pab = pa * secondChance[size_t(b)] / (allSecond - secondChance[size_t(a)]);
                 placeShare[size_t(b)] += pab;
                 pair[size_t(std::min(a, b))][size_t(std::max(a, b))] += pab;
-                if (placesPaid == 3)
+                if (placesPaid == 3) {
+                    const double rest = allThird - thirdChance[size_t(a)] - thirdChance[size_t(b)];
                     for (int c = 0; c < n; ++c)
                         if (c != a && c != b)
-                            placeShare[size_t(c)] += pab * chance[size_t(c)] / (1 - pa - chance[size_t(b)]);
+                            placeShare[size_t(c)] += pab * thirdChance[size_t(c)] / rest;
+                }
             }
         }
         double placeTotal = 0;
@@ -883,7 +896,7 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
         for (double& s : placeShare)
             s /= placeTotal;
         const int first = order[0], second = order[1];
-        // A quinella's share after the noise of the betting, as a share of its noisy pool.
+        // A quinella's share of its pool, after the noise of the betting.
         double pairTotal = 0;
         for (int a = 0; a < n; ++a)
             for (int b = a + 1; b < n; ++b)

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto share = [](double part, double whole) -> QString { return QString::number(100.0 * part / whole, 'f', 1) + QStringLiteral("%"); };
-    QTextStream(stdout) << "sampledata: " << seasonCount << " seasons from " << FirstSeason << " written to " << path
+    QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons") << " from " << FirstSeason << " written to " << path
                         << (parser.isSet(archives) ? " as archives in lzh/" : "") << " (seed " << seedValue << ") in "
                         << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
                         << "  " << s.days << " race days, " << s.races << " races (turf " << s.turf << ", dirt "
