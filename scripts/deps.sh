@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libarchive-dev jlha-utils
+  libarchive-dev jlha-utils lhasa
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth imagemagick poppler-utils
+  desktop-file-utils appstream
 )
 if [ "${TS_WITH_CLANG:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
@@ -25,3 +26,8 @@ sudo=""
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# lhasa (only the import benchmark's reference) also offers itself as `lha`, but it cannot make
+# archives: the tests make theirs with jlha's `lha a`, so the `lha` link stays on jlha.
+if [ "$(readlink -f /usr/bin/lha)" != /usr/bin/jlha ]; then
+  $sudo update-alternatives --set lha /usr/bin/jlha
+fi

@@ -1,5 +1,6 @@
 #include "datastore/codetables.h"
 #include "datastore/horsefile.h"
+#include "datastore/openday.h"
 #include "datastore/people.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -8,12 +9,16 @@
 #include "datastore/standardtime.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
+#include "support/fixtureroot.h"
 #include "support/recordbuffer.h"
+#include "support/unblock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace ts;
 using fixture::RecordBuffer;
@@ -479,6 +484,50 @@ private Q_SLOTS:
         hand.close();
         QCOMPARE(*settings::readPath(ini), u"/srv/kishu.dat"_qs);
         QVERIFY(!settings::readPath(dir.filePath(u"Chou.ini"_qs)));
+    }
+
+    // A reference file that is not a regular file is not found: its message, at once, and nothing
+    // from Qt on the terminal.
+    void referenceFilesThatAreNoFiles_data()
+    {
+        QTest::addColumn<QString>("file");  // the settings file or the standard-time file
+        QTest::addColumn<QString>("names"); // what a settings file's path names; empty: the file itself is a FIFO
+        QTest::addColumn<int>("result");
+        const int jockey = int(openday::ReferenceResult::NoJockeyFile);
+        QTest::newRow("jockey path names a FIFO") << u"Kishu.ini"_qs << u"fifo"_qs << jockey;
+        QTest::newRow("jockey path names a directory") << u"Kishu.ini"_qs << u"成績"_qs << jockey;
+        QTest::newRow("jockey path names a device") << u"Kishu.ini"_qs << u"/dev/zero"_qs << jockey;
+        QTest::newRow("jockey path holds a NUL") << u"Kishu.ini"_qs << u"kishu\0.dat"_qs << jockey;
+        QTest::newRow("trainer path names a FIFO") << u"Chou.ini"_qs << u"fifo"_qs
+                                                   << int(openday::ReferenceResult::NoTrainerFile);
+        QTest::newRow("Kishu.ini is a FIFO") << u"Kishu.ini"_qs << QString() << jockey;
+        QTest::newRow("standard times are a FIFO") << u8("基準Ｔ.yes") << QString()
+                                                   << int(openday::ReferenceResult::NoStandardTimeFile);
+    }
+    void referenceFilesThatAreNoFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, names);
+        QFETCH(int, result);
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList fifos = {root.filePath(u"fifo"_qs), root.filePath(file)};
+        QCOMPARE(::mkfifo(QFile::encodeName(fifos[0]).constData(), 0600), 0);
+        if (names.isEmpty()) {
+            QVERIFY(QFile::remove(fifos[1]));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifos[1]).constData(), 0600), 0);
+        } else {
+            QVERIFY(settings::write(fifos[1], names, settings::KishuPadding));
+        }
+
+        auto r = openday::ReferenceResult::Opened;
+        const fixture::Unblocked run =
+            fixture::runUnblocked([&] { r = openday::openReferenceFiles(openFiles()); }, fifos);
+        QVERIFY2(run.returnedByItself, "opening waited for a writer");
+        QCOMPARE(run.warnings, QStringList());
+        QCOMPARE(int(r), result);
+        for (int n : {StandardTimeFileNo, KishuIniNo, ChouIniNo})
+            QVERIFY(!openFiles().isOpen(n));
     }
 };
 

@@ -2,10 +2,14 @@
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/recordfile.h"
+#include "support/unblock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace ts;
 
@@ -113,6 +117,71 @@ private Q_SLOTS:
         QVERIFY(f.open(writeFile(dir, u"empty"_qs, {})));
         QVERIFY(f.eofAt(1));
         QCOMPARE(f.text(1, 5), QString());
+    }
+
+    // Only a regular file is a data file; the rest is not found, at once and without a word from Qt.
+    void recordFileOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("regular file") << u"file"_qs << true;
+        QTest::newRow("link to a regular file") << u"link to file"_qs << true;
+        QTest::newRow("FIFO") << u"fifo"_qs << false;
+        QTest::newRow("link to a FIFO") << u"link to fifo"_qs << false;
+        QTest::newRow("directory") << u"directory"_qs << false;
+        QTest::newRow("character device") << u"/dev/zero"_qs << false;
+        QTest::newRow("name with a NUL") << u"nul"_qs << false;
+        QTest::newRow("empty name") << u"empty"_qs << false;
+        QTest::newRow("larger than any data file") << u"huge"_qs << false;
+    }
+    void recordFileOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(u"fifo"_qs);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString file = writeFile(dir, u"file"_qs, "abc");
+        const QString huge = writeFile(dir, u"huge"_qs, {});
+        QVERIFY(QFile::resize(huge, RecordFile::MaxSize + 1)); // sparse: nothing is written
+        QVERIFY(QFile::link(file, dir.filePath(u"link to file"_qs)));
+        QVERIFY(QFile::link(fifo, dir.filePath(u"link to fifo"_qs)));
+        QVERIFY(QDir(dir.path()).mkdir(u"directory"_qs));
+        const QString path = kind == u"nul" ? file + QChar(0) + u"x"
+                             : kind == u"empty"  ? QString()
+                             : kind.startsWith(u'/') ? kind
+                                                      : dir.filePath(kind);
+
+        RecordFile f;
+        bool opened = false;
+        const fixture::Unblocked run = fixture::runUnblocked([&] { opened = f.open(path); }, {fifo});
+        QVERIFY2(run.returnedByItself, "the open waited for a writer");
+        QCOMPARE(run.warnings, QStringList());
+        QCOMPARE(opened, opens);
+        QCOMPARE(f.isOpen(), opens);
+        QCOMPARE(f.text(1, 3), opens ? u"abc"_qs : QString());
+    }
+
+    // What is read is what was there when the file was opened: a file cut short or rewritten by
+    // another program meanwhile is no fault (a mapped file would die of SIGBUS on the next read).
+    void recordFileKeepsWhatWasOpened()
+    {
+        QTemporaryDir dir;
+        QByteArray bytes;
+        for (int i = 0; i < 3 * 4096; ++i)
+            bytes += char('0' + i % 10);
+        const QString path = writeFile(dir, u"kishu.dat"_qs, bytes);
+        RecordFile f;
+        QVERIFY(f.open(path));
+        QVERIFY(QFile::resize(path, 10));
+        QCOMPARE(f.size(), bytes.size());
+        QCOMPARE(f.text(9001, 4), u"0123"_qs);
+        QVERIFY(!f.eofAt(bytes.size()));
+        writeFile(dir, u"kishu.dat"_qs, "other");
+        QCOMPARE(f.text(1, 3), u"012"_qs);
+        QVERIFY(f.open(path)); // opened again, the file as it is now
+        QCOMPARE(f.size(), 5);
+        QCOMPARE(f.text(1, 5), u"other"_qs);
     }
 
     void fileTable()

@@ -316,7 +316,8 @@ private Q_SLOTS:
                          u"av2"_qs, u"av3"_qs, u"av4"_qs, u"recommended"_qs, u"payouts"_qs};
         keys.sort();
         QCOMPARE(o.keys(), keys);
-        QCOMPARE(o[u"caption"].toString(), v.caption);
+        QCOMPARE(o[u"caption"].toString(), u8("3回東京1日2R府中ステークス")); // without the name's padding
+        QVERIFY(v.caption.startsWith(o[u"caption"].toString()));
         QCOMPARE(o[u"recommended"].toArray().size(), 8);
         QCOMPARE(o[u"av4"].toArray().size(), 6);
         QCOMPARE(o[u"recommended"].toArray()[0].toInt(), v.prediction.recommended[1]);
@@ -380,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2); // the heading and the one day
-        QCOMPARE(lines[1].simplified(), u8("96東京31.dat 東京 3回1日 3R あり"));
+        QCOMPARE(lines[1].simplified(), u8("96東京31.dat 東京 3回1日 3R あり 1996-06-01"));
     }
 };
 

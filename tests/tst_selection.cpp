@@ -1,3 +1,4 @@
+#include "datastore/settingsfile.h"
 #include "datastore/ui/form4.h"
 #include "datastore/ui/selection.h"
 #include "platform/datatree.h"
@@ -24,6 +25,31 @@ Form4* form4()
         if (w->objectName() == u"Form4" && w->isVisible())
             return qobject_cast<Form4*>(w);
     return nullptr;
+}
+
+// The messages shown while it lives, as "title|text".
+class MessageLog {
+public:
+    MessageLog()
+        : m_previous(ui::setMessageHandler([this](const ui::Message& m) {
+              texts.push_back(m.title + u'|' + m.text);
+              return true;
+          }))
+    {
+    }
+    ~MessageLog() { ui::setMessageHandler(m_previous); }
+    std::vector<QString> texts;
+
+private:
+    ui::MessageHandler m_previous;
+};
+
+bool boardShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"Form14" && w->isVisible())
+            return true;
+    return false;
 }
 
 // Step 1 as the main window runs it; the open selection window, or none.
@@ -214,6 +240,51 @@ private Q_SLOTS:
         for (int n : {StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
             QVERIFY(openFiles().isOpen(n));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Step 1 run again while the selection window stays open, and failing (the jockey path was
+    // changed meanwhile), closes the reference files: picking a day then says what is missing and
+    // opens nothing, until the path is right again.
+    void referenceFilesClosedWhileOpen()
+    {
+        FixtureRoot root;
+        const fixture::RaceDay& day = fixture::sampleDay();
+        QVERIFY(root.fileDay(day));
+        Form4* w = start();
+        QVERIFY(w);
+        const QString kishuIni = root.filePath(u"Kishu.ini"_qs);
+        QVERIFY(settings::write(kishuIni, u"moved/kishu.dat"_qs, settings::KishuPadding));
+        const std::vector<QString> missing{u8("ターフスキャン|騎手ﾌｧｲﾙが見つかりません")};
+        std::vector<QString> messages;
+        QCOMPARE(start(&messages), w);
+        QCOMPARE(messages, missing);
+        QVERIFY(!openFiles().isOpen(JockeyFileNo) && !openFiles().isOpen(StandardTimeFileNo));
+
+        click(course(w, "Toukyou"));
+        click(w->Kai[4]);
+        clickItem(w->File1, u8("96東京41.dat"));
+        {
+            MessageLog log;
+            QTest::mouseClick(w->Sentaku, Qt::LeftButton);
+            QCOMPARE(log.texts, missing);
+        }
+        QCOMPARE(form4(), w);
+        QVERIFY(!boardShown());
+        for (int n = 1; n <= FileTable::MaxNo; ++n)
+            QVERIFY2(!openFiles().isOpen(n), qPrintable(QString::number(n)));
+        QVERIFY(!QApplication::overrideCursor());
+
+        QVERIFY(settings::write(kishuIni, u"kishu.dat"_qs, settings::KishuPadding));
+        {
+            MessageLog log;
+            QTest::mouseClick(w->Sentaku, Qt::LeftButton);
+            QCOMPARE(log.texts, std::vector<QString>());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!form4());
+        QVERIFY(boardShown());
+        for (int n : {CardFileNo, HorseFileNo, StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
+            QVERIFY2(openFiles().isOpen(n), qPrintable(QString::number(n)));
     }
 
     void horseFileMissing()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -89,6 +90,29 @@ struct FileState {
 FileState stateOf(const QString& path) { return {readAll(path), QFileInfo(path).lastModified()}; }
 
 QString padded(const QString& s) { return s.leftJustified(40, u' '); }
+
+// Calls `shown` when a window of that name is first shown, as it happens.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QString name, std::function<void()> shown) : m_name(std::move(name)), m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shown && watched->objectName() == m_name) {
+            m_shown();
+            m_shown = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_shown;
+};
 
 } // namespace
 
@@ -159,26 +183,32 @@ private Q_SLOTS:
 
     void startUp()
     {
+        // The moment the main window is shown, and whether the splash window was still there then.
+        QPointer<QWidget> splash;
+        qint64 shownAfter = -1;
+        bool splashUntilThen = false;
         QElapsedTimer clock;
+        ShowWatch watch(QStringLiteral("Form1"), [&] {
+            shownAfter = clock.elapsed();
+            splashUntilThen = splash && splash->isVisible();
+        });
         clock.start();
         shell::start();
         QVERIFY(fs::folderExists(root::kaisai()));
         QVERIFY(fs::folderExists(root::seiseki()));
 
-        QPointer<QWidget> splash = topLevel(QStringLiteral("Form17"));
+        splash = topLevel(QStringLiteral("Form17"));
         QVERIFY(splash);
         QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(splash->size(), QSize(417, 94));
         QCOMPARE(splash->findChild<QLabel*>(QStringLiteral("Label1(0)"))->text(), QString::fromUtf8("ターフスキャン　Ver.1.5"));
         QVERIFY(!splash->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
 
-        QTest::qWait(1000);
-        QVERIFY(!topLevel(QStringLiteral("Form1")));
-        QVERIFY(splash && splash->isVisible());
-
-        QTRY_VERIFY_WITH_TIMEOUT(topLevel(QStringLiteral("Form1")), 5000);
-        QVERIFY(clock.elapsed() >= shell::Form17::DelayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAfter >= 0, 5000);
+        QVERIFY2(shownAfter >= shell::Form17::DelayMs, qPrintable(QString::number(shownAfter)));
+        QVERIFY(splashUntilThen);
         QTRY_VERIFY(!splash);
+        QVERIFY(topLevel(QStringLiteral("Form1")));
         QVERIFY(messageTexts().isEmpty());
     }
 
@@ -351,14 +381,20 @@ private Q_SLOTS:
             m_messages.clear();
             f->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(f));
-            // Taken from a timer, so that a window run in its own modal loop is seen and closed too.
+            // Taken as soon as something is there, from a timer, so that a window run in its own
+            // modal loop is seen and closed too.
             QStringList outcome;
-            QTimer::singleShot(300, [&] {
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, [&] {
                 outcome = windowsExcept(QStringLiteral("Form1")) + messageTexts();
-                closeWindowsExcept(QStringLiteral("Form1"));
+                if (!outcome.isEmpty()) {
+                    poll.stop();
+                    closeWindowsExcept(QStringLiteral("Form1"));
+                }
             });
+            poll.start(10);
             way();
-            QTest::qWait(500);
+            QTRY_VERIFY(!poll.isActive());
             QVERIFY(topLevel(QStringLiteral("Form1")));
             outcomes << outcome;
         }
@@ -374,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(f);
         f->KIFA->trigger();
         f->Command1->click();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(windowsExcept(QStringLiteral("Form1")), QStringList{QStringLiteral("Form13")});
     }
 
@@ -390,10 +426,9 @@ private Q_SLOTS:
         QVERIFY(openFiles().open(StandardTimeFileNo, kishuIni()));
 
         f->Shuuryou->click();
-        QTest::qWait(50);
+        QTRY_COMPARE(windowsExcept({}), QStringList());
         for (int n = 1; n <= FileTable::MaxNo; ++n)
             QVERIFY(!openFiles().isOpen(n));
-        QCOMPARE(windowsExcept({}), QStringList());
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(stateOf(kishuIni()), before);
     }
@@ -560,7 +595,7 @@ private Q_SLOTS:
         w->Text1->setText(QStringLiteral("changed.dat"));
         QTest::keyClick(w->Text1, Qt::Key_Return);
         QTest::keyClick(w->Text1, Qt::Key_Escape);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(topLevel(QStringLiteral("Form13")));
         QCOMPARE(stateOf(kishuIni()), kishu);
     }
@@ -575,12 +610,82 @@ private Q_SLOTS:
         QCOMPARE(w->Text1->text(), QString());
         w->Text1->setText(QStringLiteral("kishu.dat"));
         w->OK->click();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(w && w->isVisible());
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.first().text.contains(kishuIni()));
         QCOMPARE(w->Text1->text(), QStringLiteral("kishu.dat"));
         delete w;
+    }
+
+    // A character the settings file cannot hold would come back as another one: the window names
+    // it, writes neither file and keeps what was typed.
+    void settingsCharacters_data()
+    {
+        QTest::addColumn<QString>("trainer");
+        QTest::addColumn<QString>("refused"); // the character and its code point named; empty: written
+        QTest::newRow("full-width, NEC special and half-width kana are written")
+            << QString::fromUtf8("/srv/競馬①㎏ﾀｰﾌ/chou.dat") << QString();
+        QTest::newRow("euro sign") << QString::fromUtf8("/srv/€/chou.dat") << QString::fromUtf8("「€」(U+20AC)");
+        QTest::newRow("umlaut") << QString::fromUtf8("/home/jürgen/chou.dat") << QString::fromUtf8("「ü」(U+00FC)");
+        QTest::newRow("beyond the BMP") << QString::fromUtf8("/srv/𠮷野家.dat") << QString::fromUtf8("「𠮷」(U+20BB7)");
+        QTest::newRow("lone surrogate") << u"/srv/\xD800.dat"_qs << QString(u"「" + QChar(0xD800) + u"」(U+D800)");
+    }
+    void settingsCharacters()
+    {
+        QFETCH(QString, trainer);
+        QFETCH(QString, refused);
+        const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
+        QPointer<Form13> w = new Form13;
+        w->show();
+        w->Text1->setText(QStringLiteral("other.dat"));
+        w->Text2->setText(trainer);
+        w->OK->click();
+        if (refused.isEmpty()) {
+            QTRY_VERIFY(!w);
+            QCOMPARE(readAll(kishuIni()), iniLine(QStringLiteral("other.dat"), 56));
+            QCOMPARE(readAll(chouIni()), iniLine(trainer, 50));
+            QVERIFY(m_messages.isEmpty());
+            return;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
+        QCOMPARE(m_messages.first().icon, ui::Icon::Exclamation);
+        QVERIFY2(m_messages.first().text.contains(refused), qPrintable(m_messages.first().text));
+        QVERIFY(m_messages.first().text.contains(QString::fromUtf8("調教師")));
+        QCOMPARE(stateOf(kishuIni()), kishu);
+        QCOMPARE(stateOf(chouIni()), chou);
+        QCOMPARE(w->Text2->text(), trainer);
+        delete w;
+    }
+
+    // The real message box shows its text as it stands: no markup, line breaks kept.
+    void messageBoxPlainText()
+    {
+        const ui::MessageHandler answering = ui::setMessageHandler({});
+        const QString text = QStringLiteral("<b>kishu.dat</b>\nline 2");
+        QString shown;
+        int lines = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                shown = label->textFormat() == Qt::PlainText ? label->text() : QString();
+                lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(10);
+        ui::warn(nullptr, text);
+        ui::setMessageHandler(answering);
+        QCOMPARE(shown, text);
+        QCOMPARE(lines, 2);
     }
 
     void helpViewer()

@@ -4,7 +4,6 @@
 #include "datastore/racecourse.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace ts::cli {
@@ -142,7 +141,7 @@ void printSkipped(const Report& r)
     out(u8("対象外"));
     out(padRight(u8("開催日"), 16) + padLeft(u8("レース"), 6) + u"  " + u8("理由"));
     for (const backtest::Skipped& s : r.skipped)
-        out(padRight(s.day, 16) + padLeft(s.race == 0 ? u"-"_qs : QString::number(s.race) + u'R', 6) + u"  "
+        out(padRight(cell(s.day), 16) + padLeft(s.race == 0 ? u"-"_qs : QString::number(s.race) + u'R', 6) + u"  "
             + backtest::whyText(s.why));
 }
 
@@ -219,8 +218,7 @@ QString csvRate(long long part, long long whole)
     return whole == 0 ? QString() : QString::number(100.0 * double(part) / double(whole), 'f', 1);
 }
 
-// The rows of the text breakdown in CSV, with the counts behind the rates. The labels are the
-// program's own fixed texts and hold no comma or quote, so no cell needs quoting.
+// The rows of the text breakdown in CSV, with the counts behind the rates.
 void printCsv(const Report& r)
 {
     out(u"key,days,races,honmeiRunners,honmeiWins,honmeiWinRate,honmeiTop3,honmeiTop3Rate,"
@@ -230,7 +228,7 @@ void printCsv(const Report& r)
     for (const BreakdownRow& row : breakdownRows(r)) {
         const Figures& f = *row.f;
         const MarkCounts& h = f.marks[backtest::Honmei];
-        QStringList cells = {row.label, QString::number(f.days), QString::number(f.races), QString::number(h.runners),
+        QStringList cells = {csvCell(row.label), QString::number(f.days), QString::number(f.races), QString::number(h.runners),
                              QString::number(h.wins), csvRate(h.wins, h.runners), QString::number(h.top3),
                              csvRate(h.top3, h.runners)};
         for (const TicketCounts* t : {&f.win, &f.quinella, &f.favouriteWin, &f.favouriteQuinella})
@@ -313,8 +311,7 @@ int backtestCommand(QStringList args)
         return ExitFailed;
     }
     if (json) {
-        const QJsonObject o = options.by ? breakdownJson(*options.by, report) : totalJson(report);
-        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)).trimmed());
+        out(jsonText(options.by ? breakdownJson(*options.by, report) : totalJson(report)));
     } else if (csv) {
         printCsv(report);
     } else if (options.by) {

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 namespace ts::cli {
 
 namespace {
@@ -23,13 +27,38 @@ const char* const Help =
     "\n"
     "One line per archive: its name, a tab, and the status the window shows\n"
     "(新たに開催場所、回を作成しました, 新たに開催回を追加しました, 終わりました, もう解凍してますよ)\n"
-    "or what went wrong. Exit status: 0 every archive filed or filed before, 1 any failed,\n"
-    "2 bad arguments or no usable data root.";
+    "or what went wrong. On stderr a last line counts them: filed (解凍), filed before (解凍済み)\n"
+    "and refused (解凍できず); while the archives are filed, stderr shows how far the run is when it\n"
+    "is a terminal. Exit status: 0 every archive filed or filed before, 1 any failed or the output\n"
+    "could not be written, 2 bad arguments or no usable data root.";
 
 struct Job {
     QString label; // as the user named it, or the name found in lzh
     QString path;
     std::optional<import::Kind> kind;
+};
+
+// On a terminal, one line of stderr that says which archive of how many is being filed, cleared
+// before each result line so the two never share a line.
+class Progress {
+public:
+    explicit Progress(std::size_t total) : m_total(total), m_on(::isatty(STDERR_FILENO) == 1) {}
+    void show(std::size_t index, const QString& label) const
+    {
+        if (!m_on)
+            return;
+        const QByteArray line = shown(QString::fromUtf8("解凍中 %1/%2  %3").arg(index + 1).arg(m_total).arg(label)).toUtf8();
+        std::fprintf(stderr, "\r\033[K%s", line.constData());
+    }
+    void clear() const
+    {
+        if (m_on)
+            std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    std::size_t m_total;
+    bool m_on;
 };
 
 } // namespace
@@ -45,12 +74,6 @@ int importCommand(QStringList args)
     const QDir startDir = QDir::current();
     if (!takeRoot(args))
         return ExitUsage;
-    for (const QString& a : args) {
-        if (a.startsWith(u'-')) {
-            err(u"import: unknown option " + a);
-            return ExitUsage;
-        }
-    }
     // As at program start: the filing folders exist beside lzh.
     fs::createFolder(root::kaisai());
     fs::createFolder(root::seiseki());
@@ -69,19 +92,35 @@ int importCommand(QStringList args)
     }
 
     bool failed = false;
-    for (const Job& job : jobs) {
+    int filed = 0, filedBefore = 0, refused = 0;
+    const Progress progress(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
         if (!job.kind) {
-            out(job.label + u'\t' + QString::fromUtf8("9*.lzh (競走馬データ) でも s*.lzh (成績データ) でもありません"));
+            out(shown(job.label) + u'\t' + QString::fromUtf8("9*.lzh (競走馬データ) でも s*.lzh (成績データ) でもありません"));
             failed = true;
+            ++refused;
             continue;
         }
+        progress.show(i, job.label);
         const import::Outcome o = import::fileArchive(*job.kind, job.path, deleteArchives);
+        progress.clear();
         QString text = o.text;
-        out(job.label + u'\t' + text.replace(u'\n', QStringLiteral(" / ")));
+        // One line per archive, its two parts apart by the tab: a name or message from outside keeps neither.
+        out(shown(job.label) + u'\t' + shown(text.replace(u'\n', QStringLiteral(" / "))));
+        std::fflush(stdout); // before the next progress line, when both go to the terminal
         if (!o.deleteError.isEmpty())
             err(job.label + u": " + o.deleteError);
         failed = failed || o.failed() || !o.deleteError.isEmpty();
+        if (o.failed())
+            ++refused;
+        else if (o.status == import::Status::AlreadyFiled)
+            ++filedBefore;
+        else
+            ++filed;
     }
+    if (!jobs.empty())
+        err(QString::fromUtf8("解凍 %1件、解凍済み %2件、解凍できず %3件").arg(filed).arg(filedBefore).arg(refused));
     return failed ? ExitFailed : ExitOk;
 }
 

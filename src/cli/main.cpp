@@ -1,11 +1,9 @@
 #include "cli/cli.h"
 
 #include "platform/datatree.h"
+#include "platform/installdirs.h"
 
 #include <QCoreApplication>
-#include <QDir>
-
-#include <cstdio>
 
 namespace ts::cli {
 
@@ -17,19 +15,6 @@ bool wantsHelp(QStringList& args)
     const bool b = takeFlag(args, QStringLiteral("-h"));
     return a || b;
 }
-
-int columns(const QString& s)
-{
-    int w = 0;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        w += (u < 0x1100 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
-    }
-    return w;
-}
-
-QString padRight(const QString& s, int width) { return s + QString(qMax(0, width - columns(s)), u' '); }
-QString padLeft(const QString& s, int width) { return QString(qMax(0, width - columns(s)), u' ') + s; }
 
 QString takeOption(QStringList& args, const QString& name, bool* missingValue)
 {
@@ -57,26 +42,18 @@ bool takeRoot(QStringList& args)
         err(QStringLiteral("--root needs a directory"));
         return false;
     }
+    for (const QString& a : args) {
+        if (a.startsWith(u'-') && a.size() > 1) {
+            err(QCoreApplication::arguments().value(1) + u": unknown option " + a);
+            return false;
+        }
+    }
     const QString problem = root::problem(dir);
     if (!problem.isEmpty()) {
         err(problem);
         return false;
     }
     return root::set(dir);
-}
-
-void out(const QString& text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, std::size_t(b.size()), stdout);
-    std::fputc('\n', stdout);
-}
-
-void err(const QString& text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
-    std::fputc('\n', stderr);
 }
 
 namespace {
@@ -89,18 +66,43 @@ struct Command {
 
 const Command commands[] = {
     {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]   file race-data and results archives"},
-    {"days", daysCommand, "days [--root DIR]                              list the filed race days"},
-    {"race", raceCommand, "race [--root DIR] DAY R [--json | --csv]       show race R of a filed day"},
+    {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
+    {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--json]       count the prediction against the results"},
+    {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
 };
 
-void usage()
+// To stdout when asked for, to stderr after a mistake.
+void usage(void (*print)(const QString&))
 {
-    out(QStringLiteral("turfscan-cli COMMAND [OPTIONS]\n\nCommands:"));
+    print(QStringLiteral("turfscan-cli COMMAND [OPTIONS]\n\nCommands:"));
     for (const Command& c : commands)
-        out(u"  " + QString::fromUtf8(c.summary));
-    out(QStringLiteral("\nThe data root is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan.\n"
-                       "turfscan-cli COMMAND --help explains a command."));
+        print(u"  " + QString::fromUtf8(c.summary));
+    print(QStringLiteral("\nThe data root is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan.\n"
+                         "turfscan-cli COMMAND --help explains a command."));
+}
+
+int run(QStringList args)
+{
+    if (args.isEmpty()) {
+        usage(err);
+        return ExitUsage;
+    }
+    if (args.first() == u"--help" || args.first() == u"-h") {
+        usage(out);
+        return ExitOk;
+    }
+    if (args.first() == u"--version") {
+        out(u"turfscan-cli " + install::version());
+        return ExitOk;
+    }
+    const QString name = args.takeFirst();
+    for (const Command& c : commands)
+        if (name == QString::fromUtf8(c.name))
+            return c.run(args);
+    err(u"unknown command: " + name);
+    usage(err);
+    return ExitUsage;
 }
 
 } // namespace
@@ -108,17 +110,11 @@ void usage()
 
 int main(int argc, char** argv)
 {
+    ts::cli::guardStandardStreams();
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
-        ts::cli::usage();
-        return args.isEmpty() ? ts::cli::ExitUsage : ts::cli::ExitOk;
-    }
-    const QString name = args.takeFirst();
-    for (const auto& c : ts::cli::commands)
-        if (name == QString::fromUtf8(c.name))
-            return c.run(args);
-    ts::cli::err(u"unknown command: " + name);
-    ts::cli::usage();
-    return ts::cli::ExitUsage;
+    const int code = ts::cli::run(app.arguments().mid(1));
+    // Output that did not arrive is a failure, also of a command that did its work.
+    if (!ts::cli::finishOutput() && code == ts::cli::ExitOk)
+        return ts::cli::ExitFailed;
+    return code;
 }

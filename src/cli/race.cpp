@@ -1,45 +1,59 @@
 #include "cli/cli.h"
 
+#include "analysis/backtest.h"
 #include "analysis/raceview.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
+#include "datastore/results.h"
 #include "platform/datatree.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <limits>
 
 namespace ts::cli {
 
 namespace {
 
 const char* const RaceHelp =
-    "turfscan-cli race [--root DIR] DAY R [--json | --csv]\n"
+    "turfscan-cli race [--root DIR] DAY R|all [--json | --csv]\n"
     "\n"
     "Shows race R (1 to 12) of a filed race day as the runner board shows it: the heading, one line\n"
     "per runner with its frame, mark, names, sex, affiliation, age, carried weight, coat, jockey,\n"
     "trainer and the run scores of its last five runs, the averages, the four top-six lists, the\n"
-    "recommended order and, when the results are filed, the payouts. DAY is the name of a filed\n"
-    "card file such as 96東京31.dat, or a path to one. The jockey, trainer and standard-time files\n"
+    "recommended order and, when the results are filed, the payouts. With all instead of R, every\n"
+    "race of the day in turn. DAY is a card file filed under 開催場/ of the data root: its name such\n"
+    "as 96東京31.dat (days lists them), or a path to it. The jockey, trainer and standard-time files\n"
     "are those of the data root, as when the day is opened in the program.\n"
     "\n"
     "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --json       one JSON object (UTF-8) instead of the table\n"
+    "  --json       one JSON object (UTF-8) instead of the table; with all, an array of them\n"
     "  --csv        the runner rows as CSV (UTF-8, a header row of the JSON runner keys; the five\n"
-    "               runs of scores, scoreTexts, scoreColors, scoreBackgrounds as KEY1 ... KEY5)\n"
+    "               runs of scores, scoreTexts, scoreColors, scoreBackgrounds as KEY1 ... KEY5); with\n"
+    "               all, one CSV whose first column race gives the race of the row\n"
     "\n"
-    "Exit status: 0 shown, 1 the day, its reference files or the race are missing, 2 bad arguments\n"
-    "or no usable data root.";
+    "Texts are given without the blanks that pad their fields; control characters in them are shown\n"
+    "as U+FFFD (escaped in JSON).\n"
+    "\n"
+    "Exit status: 0 shown, 1 the day, its reference files or the race are missing or the output could\n"
+    "not be written, 2 bad arguments or no usable data root.";
 
 const char* const DaysHelp =
-    "turfscan-cli days [--root DIR]\n"
+    "turfscan-cli days [--root DIR] [--json]\n"
     "\n"
-    "Lists the filed race days: the card file name (the DAY of the race command), racecourse,\n"
-    "meeting and day, the number of races the card file holds, and whether the results are filed.\n"
+    "Lists the filed race days in date order: the card file name (the DAY of the race command),\n"
+    "racecourse, meeting and day, the number of races the card file holds, whether the results are\n"
+    "filed and the date the results file gives. A day without results has no date; it comes after\n"
+    "the dated days of its year.\n"
     "\n"
-    "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)";
+    "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
+    "  --json       one JSON array (UTF-8) of the days: day, basho, kai, nithi, date (YYYY-MM-DD or\n"
+    "               null), races, results (true or false)";
 
 // A place of a list: its runner number, or blank when the place stayed empty.
 QString place(int n) { return n == prediction::NoRunner ? QString() : QString::number(n); }
@@ -140,19 +154,13 @@ constexpr CsvColumn CsvColumns[] = {
     {"avg3", 0}, {"avg5", 0}, {"avgAll", 0},
 };
 
-// A field quoted when it holds a comma, a quote or a line break, its quotes doubled.
-QString csvField(const QJsonValue& value)
-{
-    QString s = value.isString() ? value.toString() : QString::number(value.toInteger());
-    if (s.contains(u',') || s.contains(u'"') || s.contains(u'\n') || s.contains(u'\r'))
-        s = u'"' + s.replace(u'"', u"\"\""_qs) + u'"';
-    return s;
-}
-
-// The runner rows of the JSON form, one CSV line each under a header row.
-void printCsv(const RaceView& v)
+// The runner rows of the JSON form of every race, one CSV line each under one header row. Rows of
+// several races begin with the race number.
+void printCsv(const std::vector<RaceView>& views, bool withRace)
 {
     QStringList header;
+    if (withRace)
+        header << u"race"_qs;
     for (const CsvColumn& c : CsvColumns) {
         const QString key = QString::fromUtf8(c.key);
         if (c.runs == 0)
@@ -161,16 +169,20 @@ void printCsv(const RaceView& v)
             header << key + QString::number(k);
     }
     out(header.join(u','));
-    for (const QJsonValue& runner : raceJson(v)[u"runners"].toArray()) {
-        QStringList cells;
-        for (const CsvColumn& c : CsvColumns) {
-            const QJsonValue value = runner[QString::fromUtf8(c.key)];
-            if (c.runs == 0)
-                cells << csvField(value);
-            for (int k = 0; k < c.runs; ++k)
-                cells << csvField(value[k]);
+    for (const RaceView& v : views) {
+        for (const QJsonValue& runner : raceJson(v)[u"runners"].toArray()) {
+            QStringList cells;
+            if (withRace)
+                cells << QString::number(v.race);
+            for (const CsvColumn& c : CsvColumns) {
+                const QJsonValue value = runner[QString::fromUtf8(c.key)];
+                if (c.runs == 0)
+                    cells << csvCell(value);
+                for (int k = 0; k < c.runs; ++k)
+                    cells << csvCell(value[k]);
+            }
+            out(cells.join(u','));
         }
-        out(cells.join(u','));
     }
 }
 
@@ -179,8 +191,8 @@ void printCsv(const RaceView& v)
 void printRace(const RaceView& v)
 {
     const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
-    out(v.basho + u"  " + v.kaiNithi + u"  " + v.hondai.trimmed());
-    out(QStringList{v.shubethu.trimmed(), v.jouken, v.juu, v.trackKyori, v.tousuu}.join(u"  "));
+    out(cell(v.basho) + u"  " + cell(v.kaiNithi) + u"  " + cell(v.hondai));
+    out(QStringList{cell(v.shubethu), cell(v.jouken), cell(v.juu), cell(v.trackKyori), cell(v.tousuu)}.join(u"  "));
     out({});
 
     struct Column {
@@ -199,7 +211,8 @@ void printRace(const RaceView& v)
         QStringList line;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const Column& c = cols[i];
-            line << (c.right ? padLeft(cells[i], c.width) : padRight(cells[i], c.width));
+            const QString text = cell(cells[i]);
+            line << (c.right ? padLeft(text, c.width) : padRight(text, c.width));
         }
         out(line.join(u' ').trimmed());
     };
@@ -210,7 +223,7 @@ void printRace(const RaceView& v)
     for (const RunnerView& r : v.runner) {
         const prediction::RunnerScores& s = v.prediction.runner[std::size_t(r.uma)];
         QStringList cells{QString::number(r.waku), QString::number(r.uma), v.prediction.mark[std::size_t(r.uma)],
-                          r.bamei.trimmed(), r.fuba.trimmed(), r.banusi.trimmed(), r.sei, r.shozoku,
+                          r.bamei, r.fuba, r.banusi, r.sei, r.shozoku,
                           QString::number(r.nenrei), r.seki, r.keiro, r.kishu, r.choukyoushi};
         for (int k = 5; k >= 1; --k)
             cells << s.run[std::size_t(k)].text;
@@ -239,13 +252,118 @@ void printRace(const RaceView& v)
     const auto group = [&](const char* name, const std::vector<PayoutLine>& lines) {
         QStringList cells;
         for (const PayoutLine& l : lines)
-            cells << l.numbers + u"  ¥" + QString::number(l.yen);
+            cells << cell(l.numbers) + u"  ¥" + QString::number(l.yen);
         out(padRight(u8(name), 10) + cells.join(u"    "));
     };
     group("単勝", v.payouts->tan);
     group("複勝式", v.payouts->fuku);
     group("枠番連勝", v.payouts->waku);
     group("馬番連勝", v.payouts->uma);
+}
+
+// The races of a card file as the board offers them: from race 1, each whose record begins in the
+// file and that the board can select.
+int racesOnCard(const RecordFile& card)
+{
+    int n = 0;
+    while (n < card::MaxRaces && !card.eofAt(card::raceBase(n + 1) + 1) && card::boardHasRace(card, n + 1))
+        ++n;
+    return n;
+}
+
+// The filed card file that DAY names: a name is looked up in the data tree, a path (taken from
+// `startDir`) must lead to one of its card files. Empty for anything else.
+QString filedCard(const QString& day, const QDir& startDir)
+{
+    if (!day.contains(u'/'))
+        return openday::findCardFile(day);
+    const QString wanted = QFileInfo(startDir.absoluteFilePath(day)).canonicalFilePath();
+    if (wanted.isEmpty())
+        return {};
+    for (const QString& path : openday::filedCardFiles())
+        if (QFileInfo(path).canonicalFilePath() == wanted)
+            return path;
+    return {};
+}
+
+// The date of a results file: that of its first record whose year, month and day hold a date.
+std::optional<int> resultsDate(const QString& path)
+{
+    RecordFile f;
+    if (!f.open(path))
+        return std::nullopt;
+    for (int r = 1; r <= card::MaxRaces && results::hasRace(&f, r); ++r) {
+        const qint64 b = results::raceBase(r);
+        if (const auto key = backtest::dateKey(f.text(results::Year, b) + f.text(results::Month, b)
+                                               + f.text(results::Day, b)))
+            return key;
+    }
+    return std::nullopt;
+}
+
+struct FiledDay {
+    QString file;   // the card file's name, the DAY of the race command
+    QString course; // the racecourse folder it is filed in
+    QString kai, nithi, year; // as the card's first record holds them
+    int races = 0;
+    bool results = false;    // a results file is filed
+    std::optional<int> date; // from the results file, as YYYYMMDD
+};
+
+FiledDay filedDay(const QString& path)
+{
+    const QFileInfo info(path);
+    FiledDay d;
+    d.file = info.fileName();
+    d.course = QFileInfo(info.absolutePath()).dir().dirName(); // 開催場/COURSE/MEETING/
+    RecordFile f;
+    f.open(path);
+    d.kai = f.text(card::Kai);
+    d.nithi = f.text(card::Nithi);
+    d.year = f.text(card::Year);
+    d.races = racesOnCard(f);
+    const QString resultsPath = root::seiseki() + openday::resultsFileName(d.file);
+    d.results = QFileInfo(resultsPath).isFile();
+    if (d.results)
+        d.date = resultsDate(resultsPath);
+    return d;
+}
+
+// Days in date order, a day without a date after the dated days of its year (the card's year; a
+// year that is no number puts it last), days of one date in name order.
+std::vector<FiledDay> filedDays()
+{
+    std::vector<FiledDay> days;
+    for (const QString& path : openday::filedCardFiles())
+        days.push_back(filedDay(path));
+    const auto order = [](const FiledDay& d) {
+        if (d.date)
+            return *d.date;
+        const std::optional<int> yearEnd = backtest::dateKey(d.year + u"1231");
+        return yearEnd ? *yearEnd + 1 : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(days.begin(), days.end(),
+                     [&](const FiledDay& a, const FiledDay& b) { return order(a) < order(b); });
+    return days;
+}
+
+QString isoDate(int key) { return QDate(key / 10000, key / 100 % 100, key % 100).toString(Qt::ISODate); }
+
+QJsonValue numberOrNull(const QString& digits)
+{
+    const std::optional<int> n = parseNumber(digits.toLatin1());
+    return n ? QJsonValue(*n) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject dayJson(const FiledDay& d)
+{
+    return {{u"day"_qs, d.file},
+            {u"basho"_qs, d.course},
+            {u"kai"_qs, numberOrNull(d.kai)},
+            {u"nithi"_qs, numberOrNull(d.nithi)},
+            {u"date"_qs, d.date ? QJsonValue(isoDate(*d.date)) : QJsonValue(QJsonValue::Null)},
+            {u"races"_qs, d.races},
+            {u"results"_qs, d.results}};
 }
 
 } // namespace
@@ -265,20 +383,21 @@ int raceCommand(QStringList args)
     const QDir startDir = QDir::current(); // a DAY path is taken from where the command was started
     if (!takeRoot(args))
         return ExitUsage;
-    if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-')) {
-        err(QStringLiteral("usage: turfscan-cli race [--root DIR] DAY R [--json | --csv]"));
+    if (args.size() != 2) {
+        err(QStringLiteral("usage: turfscan-cli race [--root DIR] DAY R|all [--json | --csv]"));
         return ExitUsage;
     }
-    bool ok = false;
-    const int race = args[1].toInt(&ok);
-    if (!ok || race < 1 || race > card::MaxRaces) {
-        err(u"race: R must be a race number from 1 to 12, not " + args[1]);
+    const bool all = args[1] == u"all";
+    bool ok = all;
+    const int race = all ? 0 : args[1].toInt(&ok);
+    if (!ok || (!all && (race < 1 || race > card::MaxRaces))) {
+        err(u"race: R must be a race number from 1 to 12 or all, not " + args[1]);
         return ExitUsage;
     }
-    const QString day = args[0].contains(u'/') ? startDir.absoluteFilePath(args[0]) : args[0];
-    const QString cardPath = openday::findCardFile(day);
+    const QString cardPath = filedCard(args[0], startDir);
     if (cardPath.isEmpty()) {
-        err(u"race: no filed card file " + args[0]);
+        err(u"race: " + args[0] + u" is no card file filed under " + root::kaisai()
+            + u" (turfscan-cli days lists them)");
         return ExitFailed;
     }
 
@@ -294,20 +413,36 @@ int raceCommand(QStringList args)
         files.closeAll();
         return ExitFailed;
     }
-    if (!raceSelectable(files, race)) {
-        err(u"race: " + card.fileName() + u" holds no race " + QString::number(race));
+    std::vector<int> races;
+    if (all) {
+        for (int r = 1; r <= racesOnCard(files.at(CardFileNo)); ++r)
+            races.push_back(r);
+    } else if (raceSelectable(files, race)) {
+        races.push_back(race);
+    }
+    if (races.empty()) {
+        err(u"race: " + card.fileName() + u" holds no race" + (all ? QString() : u' ' + QString::number(race)));
         files.closeAll();
         return ExitFailed;
     }
-    const RaceView v = loadRace(files, race);
+    std::vector<RaceView> views;
+    for (int r : races)
+        views.push_back(loadRace(files, r));
     files.closeAll();
+
     if (json) {
-        const QByteArray bytes = QJsonDocument(raceJson(v)).toJson(QJsonDocument::Indented);
-        out(QString::fromUtf8(bytes).trimmed());
+        QJsonArray array;
+        for (const RaceView& v : views)
+            array.append(raceJson(v));
+        out(jsonText(all ? QJsonValue(array) : array.first()));
     } else if (csv) {
-        printCsv(v);
+        printCsv(views, all);
     } else {
-        printRace(v);
+        for (const RaceView& v : views) {
+            if (&v != &views.front())
+                out({});
+            printRace(v);
+        }
     }
     return ExitOk;
 }
@@ -318,30 +453,33 @@ int daysCommand(QStringList args)
         out(QString::fromUtf8(DaysHelp));
         return ExitOk;
     }
+    const bool json = takeFlag(args, QStringLiteral("--json"));
     if (!takeRoot(args))
         return ExitUsage;
     if (!args.isEmpty()) {
         err(u"days: unexpected argument " + args.first());
         return ExitUsage;
     }
-    const QStringList days = openday::filedCardFiles();
-    if (days.isEmpty()) {
+    const std::vector<FiledDay> days = filedDays();
+    if (json) {
+        QJsonArray array;
+        for (const FiledDay& d : days)
+            array.append(dayJson(d));
+        out(jsonText(array));
+        return ExitOk;
+    }
+    if (days.empty()) {
         err(u"days: no race day is filed under " + root::kaisai());
         return ExitOk;
     }
     const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
     out(padRight(u8("開催日"), 16) + padRight(u8("開催場"), 8) + padRight(u8("回日"), 8) + padRight(u8("レース"), 8)
-        + u8("成績"));
-    for (const QString& path : days) {
-        const QFileInfo info(path);
-        RecordFile f;
-        f.open(path);
-        const qint64 races = std::min<qint64>(card::MaxRaces, (f.size() + card::RecordSize - 1) / card::RecordSize);
-        const QString kaiNithi = f.text(card::Kai) + u"回" + f.text(card::Nithi) + u"日";
-        const bool results = fs::exists(root::seiseki() + openday::resultsFileName(info.fileName()));
-        const QString course = QFileInfo(info.absolutePath()).dir().dirName(); // 開催場/COURSE/MEETING/
-        out(padRight(info.fileName(), 16) + padRight(course, 8) + padRight(kaiNithi, 8) + padRight(QString::number(races) + u'R', 8) + (results ? u8("あり") : u8("なし")));
-    }
+        + padRight(u8("成績"), 6) + u8("日付"));
+    for (const FiledDay& d : days)
+        out(QString(padRight(cell(d.file), 16) + padRight(cell(d.course), 8)
+             + padRight(cell(d.kai) + u"回" + cell(d.nithi) + u"日", 8) + padRight(QString::number(d.races) + u'R', 8)
+             + padRight(d.results ? u8("あり") : u8("なし"), 6) + (d.date ? isoDate(*d.date) : QString()))
+                .trimmed());
     return ExitOk;
 }
 

@@ -27,7 +27,7 @@ bool openThroughSettings(FileTable& files, int iniNo, const char* iniName, int f
     if (!files.open(iniNo, ini))
         return false;
     const auto path = settings::readPath(ini);
-    return path && !path->isEmpty() && QFileInfo(*path).isFile() && files.open(fileNo, *path);
+    return path && !path->isEmpty() && files.open(fileNo, *path);
 }
 
 ReferenceResult fail(FileTable& files, ReferenceResult r)
@@ -50,6 +50,14 @@ ReferenceResult openReferenceFiles(FileTable& files)
     return ReferenceResult::Opened;
 }
 
+ReferenceResult ensureReferenceFiles(FileTable& files)
+{
+    for (int n : {StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
+        if (!files.isOpen(n))
+            return openReferenceFiles(files);
+    return ReferenceResult::Opened;
+}
+
 QString horseFileName(const QString& cardName)
 {
     QString s = cardName;
@@ -66,8 +74,7 @@ QString resultsFileName(const QString& cardName)
 
 DayResult openDay(FileTable& files, const QString& meetingFolder, const QString& cardName)
 {
-    if (cardName.isEmpty() || !QFileInfo(meetingFolder + cardName).isFile()
-        || !files.open(CardFileNo, meetingFolder + cardName))
+    if (cardName.isEmpty() || !files.open(CardFileNo, meetingFolder + cardName))
         return DayResult::NoCardFile;
     if (!files.open(HorseFileNo, meetingFolder + horseFileName(cardName))) {
         files.close(CardFileNo);

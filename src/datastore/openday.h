@@ -14,9 +14,13 @@ QString message(ReferenceResult r);
 // Step 1: closes all files, opens the jockey (5) and trainer (6) files through "Kishu.ini" (8) and
 // "Chou.ini" (9), then "基準Ｔ.yes" (3). On failure closes 1, 2, 3, 8 and 9.
 ReferenceResult openReferenceFiles(FileTable& files);
+// Step 1 again when the jockey, trainer or standard-time file is not open (a later step 1 failed
+// while the selection window stayed open), so that a day never opens without them.
+ReferenceResult ensureReferenceFiles(FileTable& files);
 
 enum class DayResult { Opened, NoCardFile, NoHorseFile };
-// Opens card, horse and results files of the card file `cardName` in `meetingFolder`.
+// Opens card, horse and results files of the card file `cardName` in `meetingFolder`; the reference
+// files are step 1's.
 DayResult openDay(FileTable& files, const QString& meetingFolder, const QString& cardName);
 
 // The first "dat" of the card file's name replaced by "ddt" / "sei".

@@ -2,17 +2,16 @@
 
 #include "platform/cp932.h"
 #include "platform/datatree.h"
-
-#include <QFile>
+#include "platform/recordfile.h"
 
 namespace ts::settings {
 
 std::optional<QString> readField(const QString& iniPath)
 {
-    QFile f(iniPath);
-    if (!f.open(QIODevice::ReadOnly))
+    RecordFile f;
+    if (!f.open(iniPath))
         return std::nullopt;
-    QByteArray bytes = f.read(2 * PathChars);
+    QByteArray bytes = f.bytes(1, 2 * PathChars).toByteArray();
     // A settings file written by hand may be shorter than the padded line.
     const qsizetype eol = bytes.indexOf('\n');
     if (eol >= 0)

@@ -4,9 +4,9 @@
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
+#include "platform/installdirs.h"
 #include "platform/recordfile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,20 +73,11 @@ Outcome failure(const QString& text) { return {Status::Failed, text, {}}; }
 constexpr int BufferSize = 8000;
 using LhaFunction = int (*)(const char*, char*, int);
 
-// The module lies beside the program unless $TURFSCAN_LHA_MODULE_DIR names its folder.
-QString modulePath()
-{
-    QString dir = qEnvironmentVariable("TURFSCAN_LHA_MODULE_DIR");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    return dir + u'/' + QLatin1String(TS_LHA_MODULE_NAME);
-}
-
 // Has the module extract the archive into `folder`, which is the working directory for the two
 // calls. *report gets the module's own text (what it refused and why).
 bool extract(const QString& archivePath, const QString& folder, QString* report, QString* error)
 {
-    QLibrary module(modulePath());
+    QLibrary module(install::lhaModulePath());
     const auto lha = reinterpret_cast<LhaFunction>(module.resolve("LHA"));
     if (!lha) {
         *error = u8("解凍モジュールを読み込めません (%1)").arg(module.errorString());

@@ -24,6 +24,7 @@ pack(${disk1}/TSDATA1.LZH kishu.dat chou.dat lzh)
 pack(${disk2}/TSDATA2.LZH 開催場 成績)
 
 file(COPY ${INSTALLER} ${PROGRAMS} "${DATA}/ﾀｰﾌｽｷｬﾝ.hlp" "${root}/基準Ｔ.yes" DESTINATION ${disk1})
+file(RENAME ${disk1}/ts-install ${disk1}/install)
 file(COPY ${DATA}/DISK2 DESTINATION ${disk2})
 
 # FreeSize: everything the script puts in place, in kilobytes, with a tenth to spare.

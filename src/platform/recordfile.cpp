@@ -2,6 +2,13 @@
 
 #include "platform/cp932.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ts {
 
 std::optional<int> parseNumber(QByteArrayView bytes)
@@ -23,25 +30,57 @@ std::optional<int> parseNumber(QByteArrayView bytes)
     return static_cast<int>(value);
 }
 
+namespace {
+// The whole contents of the regular file at `path`. The type is tested before the file is opened, so
+// that no device is opened at all, and again on the open file, which is what counts: opening does
+// not wait (a FIFO put there meanwhile would block a plain open until someone writes to it).
+std::optional<QByteArray> readRegularFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= RecordFile::MaxSize) {
+        // Read to the end rather than to the size seen: the file may change while it is read.
+        QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        qsizetype got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (bytes.size() > RecordFile::MaxSize)
+                    break;
+                bytes.resize(std::min<qsizetype>(2 * bytes.size(), RecordFile::MaxSize + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (n == 0) {
+                bytes.truncate(got);
+                out = std::move(bytes);
+                break;
+            }
+            got += n;
+        }
+    }
+    ::close(fd);
+    return out;
+}
+} // namespace
+
 RecordFile::~RecordFile() { close(); }
 
 bool RecordFile::open(const QString& path)
 {
     close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    auto contents = readRegularFile(path);
+    if (!contents)
         return false;
-    m_size = m_file.size();
-    // The data files are read in small fields many times over; mapping them keeps each read a copy
-    // from the page cache instead of a system call.
-    if (m_size > 0) {
-        m_data = m_file.map(0, m_size);
-        if (!m_data) {
-            m_file.close();
-            m_size = 0;
-            return false;
-        }
-    }
+    m_data = std::move(*contents);
     m_path = path;
     m_open = true;
     return true;
@@ -49,12 +88,7 @@ bool RecordFile::open(const QString& path)
 
 void RecordFile::close()
 {
-    if (m_data)
-        m_file.unmap(const_cast<uchar*>(m_data));
-    m_data = nullptr;
-    if (m_file.isOpen())
-        m_file.close();
-    m_size = 0;
+    m_data.clear();
     m_open = false;
     m_path.clear();
 }
@@ -63,8 +97,8 @@ QByteArrayView RecordFile::bytes(qint64 pos, qint64 count) const
 {
     if (eofAt(pos) || count <= 0)
         return {};
-    const qint64 avail = m_size - (pos - 1);
-    return QByteArrayView(reinterpret_cast<const char*>(m_data) + (pos - 1), std::min(count, avail));
+    const qint64 avail = size() - (pos - 1);
+    return QByteArrayView(m_data.constData() + (pos - 1), std::min(count, avail));
 }
 
 QByteArrayView RecordFile::span(qint64 pos, int chars, bool* truncated) const

@@ -2,7 +2,6 @@
 // Read-only access to a fixed-width CP932 data file by 1-based byte position, the way every reader
 // of the data tree addresses its fields.
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -26,19 +25,26 @@ std::optional<int> parseNumber(QByteArrayView bytes);
 
 class RecordFile {
 public:
+    // Larger than any data file of the tree or its reference files could be; such a file is not
+    // opened.
+    static constexpr qint64 MaxSize = 64LL * 1024 * 1024;
+
     RecordFile() = default;
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
 
+    // Only a regular file opens; a FIFO, a directory, a device, a name with a NUL or a missing file
+    // is not found. The contents are taken whole when the file is opened, so a file another program
+    // cuts short or rewrites meanwhile changes nothing that is read.
     bool open(const QString& path);
     void close();
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
-    qint64 size() const { return m_size; }
+    qint64 size() const { return m_data.size(); }
 
     // True when positioning at `pos` (1-based) leaves no byte to read: the end-of-file test.
-    bool eofAt(qint64 pos) const { return !m_open || pos < 1 || pos > m_size; }
+    bool eofAt(qint64 pos) const { return !m_open || pos < 1 || pos > size(); }
 
     // The bytes of `chars` characters from `pos`; a lead byte takes its trail byte with it. A read that
     // runs past the end returns what is there and sets *truncated.
@@ -58,9 +64,7 @@ private:
     // The bytes of `chars` characters from `pos` as read() takes them, without a copy.
     QByteArrayView span(qint64 pos, int chars, bool* truncated) const;
 
-    QFile m_file;
-    const uchar* m_data = nullptr;
-    qint64 m_size = 0;
+    QByteArray m_data;
     bool m_open = false;
     QString m_path;
 };

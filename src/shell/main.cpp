@@ -1,13 +1,16 @@
-// turfscan: the windowed program. Checks the data root, makes it the working directory and starts
-// the shell.
+// turfscan: the windowed program. Checks the data root (offering to lay out a missing one), makes it
+// the working directory and starts the shell; an archive named on the command line is taken in.
 #include "platform/datatree.h"
+#include "platform/installdirs.h"
 #include "platform/ui/appicon.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
+#include "shell/ui/launch.h"
 #include "shell/ui/shell.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -20,8 +23,12 @@ const char* const Description =
     "The data root holds lzh/ (downloaded archives, put there by you), 開催場/ and 成績/\n"
     "(the filed race days and results, created at start), Kishu.ini and Chou.ini (the paths\n"
     "of the jockey and trainer files), 基準Ｔ.yes (standard times) and ﾀｰﾌｽｷｬﾝ.hlp (help).\n"
-    "It is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan, and must exist with its lzh/\n"
-    "folder. The program runs in the data root as its working directory.";
+    "It is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan. When it or its lzh/ folder is\n"
+    "missing, the program offers to lay it out (as turfscan-cli init does). The program runs\n"
+    "in the data root as its working directory.\n"
+    "\n"
+    "ARCHIVE (9*.lzh race data, s*.lzh results) is copied into lzh/, never over a file there,\n"
+    "and the unpacking window of its kind opens with it selected.";
 
 void printErr(const QString& text)
 {
@@ -61,14 +68,17 @@ int main(int argc, char** argv)
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("turfscan"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.5"));
+    QCoreApplication::setApplicationVersion(ts::install::version());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Use DIR as the data root."),
                                         QStringLiteral("DIR"));
     parser.addOption(rootOption);
+    parser.addPositionalArgument(QStringLiteral("ARCHIVE"), QStringLiteral("An archive to copy into lzh/ and unpack."),
+                                 QStringLiteral("[ARCHIVE]"));
     if (!parser.parse(app->arguments())) {
         printErr(parser.errorText() + u'\n' + parser.helpText());
         return 2;
@@ -77,10 +87,17 @@ int main(int argc, char** argv)
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        printErr(u"unexpected argument: " + parser.positionalArguments().constFirst() + u'\n' + parser.helpText());
+    if (parser.isSet(version)) {
+        std::fputs(QString(u"turfscan " + ts::install::version() + u'\n').toUtf8().constData(), stdout);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        printErr(u"unexpected argument: " + positional.at(1) + u'\n' + parser.helpText());
         return 2;
     }
+    // Taken before the data root becomes the working directory.
+    const QString archive = positional.isEmpty() ? QString() : QFileInfo(positional.constFirst()).absoluteFilePath();
 
     if (gui) {
         QApplication::setWindowIcon(ts::ui::appIcon());
@@ -88,8 +105,12 @@ int main(int argc, char** argv)
     }
     const QString dir = ts::root::choose(parser.value(rootOption));
     const QString problem = ts::root::problem(dir);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty() && !gui)
         return fail(problem, gui);
+    if (!ts::shell::offerDataRoot(dir)) {
+        printErr(problem);
+        return 1;
+    }
     if (!ts::root::set(dir))
         return fail(QString::fromUtf8("データフォルダ %1 を作業フォルダにできません。").arg(dir), gui);
     if (!gui) {
@@ -98,5 +119,7 @@ int main(int argc, char** argv)
     }
 
     ts::shell::start();
+    if (!archive.isEmpty())
+        ts::shell::openArchiveWhenShown(archive);
     return QCoreApplication::exec();
 }

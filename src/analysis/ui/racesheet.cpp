@@ -5,6 +5,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/printing.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace ts::racesheet {

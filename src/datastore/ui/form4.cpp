@@ -10,6 +10,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/messages.h"
 #include "shell/ui/shell.h"
 
 #include <QEvent>
@@ -145,6 +146,12 @@ void Form4::meetingChosen(int k)
 
 void Form4::openChosenDay()
 {
+    // A step 1 that failed while this window stayed open has closed the reference files.
+    const openday::ReferenceResult ref = openday::ensureReferenceFiles(openFiles());
+    if (ref != openday::ReferenceResult::Opened) {
+        warn(this, openday::message(ref));
+        return;
+    }
     BusyCursor busy;
     // The day is taken from the folder the list shows, so card and horse file come from one place.
     switch (openday::openDay(openFiles(), m_files.folder(), m_files.selectedName())) {

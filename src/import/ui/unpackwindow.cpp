@@ -65,6 +65,15 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 }
 
+bool UnpackWindow::select(const QString& name)
+{
+    const QList<QListWidgetItem*> found = File1->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    File1->setCurrentItem(found.constFirst());
+    return true;
+}
+
 void UnpackWindow::unpack()
 {
     Command1->setEnabled(false);

@@ -36,6 +36,9 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
+    // Selects the listed archive of that name; false when the list does not hold it.
+    bool select(const QString& name);
+
 protected:
     UnpackWindow(const WindowDesign& design, QWidget* owner);
 

@@ -31,6 +31,8 @@ bool show(const Message& m)
         return handler()(m);
     QMessageBox box(boxIcon(m.icon), m.title, m.text,
                     m.buttons == Buttons::Ok ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Cancel), m.owner);
+    // File names and texts from the data are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Ok;
 }

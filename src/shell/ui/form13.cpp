@@ -63,6 +63,24 @@ qsizetype pathChars(QString text)
     return cp932::charCount(cp932::encode(text));
 }
 
+// A character of a path that CP932 cannot hold as it stands: it would be written as "?" (or as
+// another character), and the path read back would name another file.
+struct Unwritable {
+    QString character; // empty when every character can be written
+    char32_t code = 0;
+};
+Unwritable firstUnwritable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString c = text.mid(i, pair ? 2 : 1);
+        if (cp932::decode(cp932::encode(c)) != c)
+            return {c, pair ? QChar::surrogateToUcs4(c[0], c[1]) : char32_t(c[0].unicode())};
+        i += c.size();
+    }
+    return {};
+}
+
 QPointer<Form13>& current()
 {
     static QPointer<Form13> w;
@@ -117,11 +135,23 @@ Form13::Form13(QWidget* parent)
 
 void Form13::okPressed()
 {
+    const std::pair<const IniFile*, QLineEdit*> boxes[] = {{&kishuIni, Text1}, {&chouIni, Text2}};
+    std::vector<std::pair<const IniFile*, QString>> changed;
+    for (const auto& [ini, box] : boxes)
+        if (readField(*ini) != box->text()) // unchanged: the file is left as it is
+            changed.emplace_back(ini, box->text());
+    // Nothing is written while either path holds a character the settings file cannot store.
+    for (const auto& [ini, text] : changed) {
+        const Unwritable u = firstUnwritable(text);
+        if (u.character.isEmpty())
+            continue;
+        const QString code = QString::number(u.code, 16).toUpper().rightJustified(4, u'0');
+        warn(this, QString::fromUtf8("%1のﾊﾟｽに使えない文字「%2」(U+%3)があります。書き込みませんでした")
+                       .arg(QString::fromUtf8(ini->what), u.character, code));
+        return;
+    }
     bool written = true;
-    for (const auto& [ini, box] : {std::pair{&kishuIni, Text1}, std::pair{&chouIni, Text2}}) {
-        const QString text = box->text();
-        if (readField(*ini) == text)
-            continue; // unchanged: the file is left as it is
+    for (const auto& [ini, text] : changed) {
         // Only the first 40 characters are read back, so a longer path would be cut when a day opens.
         if (pathChars(text) > settings::PathChars)
             warn(this, QString::fromUtf8("%1のﾊﾟｽが%2文字を超えています。先頭の%2文字しか読まれません")

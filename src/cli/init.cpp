@@ -1,0 +1,49 @@
+#include "cli/cli.h"
+
+#include "datastore/newroot.h"
+#include "platform/datatree.h"
+#include "platform/installdirs.h"
+
+namespace ts::cli {
+
+namespace {
+const char* const Help =
+    "turfscan-cli init [--root DIR]\n"
+    "\n"
+    "Lays out a new data root: the folder, lzh/, 開催場/ and 成績/, the standard-time file 基準Ｔ.yes,\n"
+    "the jockey and trainer files kishu.dat and chou.dat, the help file ﾀｰﾌｽｷｬﾝ.hlp, and Kishu.ini and\n"
+    "Chou.ini naming the two files. A file or folder that is there already is kept as it is, so init\n"
+    "also completes a partial data root and never overwrites anything.\n"
+    "\n"
+    "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
+    "\n"
+    "One line per entry: 作成 (made) or 既存 (kept) and its name. Exit status: 0 done, 1 something\n"
+    "could not be made (what was made before stays), 2 bad arguments.";
+} // namespace
+
+int initCommand(QStringList args)
+{
+    if (wantsHelp(args)) {
+        out(QString::fromUtf8(Help));
+        return ExitOk;
+    }
+    bool missing = false;
+    const QString dir = root::choose(takeOption(args, QStringLiteral("--root"), &missing));
+    if (missing || !args.isEmpty()) {
+        err(missing ? QStringLiteral("--root needs a directory") : u"unexpected argument: " + args.constFirst());
+        return ExitUsage;
+    }
+    const newroot::Report r = newroot::create(dir, install::dataDir());
+    out(QString::fromUtf8(r.createdFolder ? "作成\t%1" : "既存\t%1").arg(r.dir));
+    for (const QString& name : r.created)
+        out(QString::fromUtf8("作成\t") + name);
+    for (const QString& name : r.kept)
+        out(QString::fromUtf8("既存\t") + name);
+    if (!r.ok()) {
+        err(r.error);
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace ts::cli

@@ -1,0 +1,101 @@
+#include "datastore/newroot.h"
+
+#include "datastore/settingsfile.h"
+#include "platform/datatree.h"
+#include "platform/newfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace ts::newroot {
+
+namespace {
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+bool makeFolder(Report& r, const QString& name)
+{
+    const QString path = r.dir + name;
+    if (QFileInfo(path).isDir()) {
+        r.kept << name;
+        return true;
+    }
+    if (!QDir().mkpath(path)) {
+        r.error = u8("フォルダ %1 を作れません").arg(path);
+        return false;
+    }
+    r.created << name;
+    return true;
+}
+
+bool placeFile(Report& r, const QString& name, const std::function<bool(const QString&)>& write)
+{
+    const fs::Move m = fs::createNew(r.dir + name, write);
+    switch (m.result) {
+    case fs::MoveResult::Moved: r.created << name; return true;
+    case fs::MoveResult::TargetExists: r.kept << name; return true;
+    case fs::MoveResult::Failed: break;
+    }
+    r.error = u8("%1 を作れません: %2").arg(r.dir + name, m.error);
+    return false;
+}
+
+bool copyFrom(Report& r, const QString& sourceDir, const char* fileName)
+{
+    const QString name = u8(fileName);
+    QFile source(sourceDir + u'/' + name);
+    const auto copy = [&](const QString& temporary) {
+        return source.open(QIODevice::ReadOnly) && fs::writeAtomically(temporary, source.readAll());
+    };
+    if (placeFile(r, name, copy))
+        return true;
+    if (!source.isOpen())
+        r.error = u8("%1 を読めません: %2").arg(source.fileName(), source.errorString());
+    return false;
+}
+
+bool settingsFile(Report& r, const char* iniName, const char* names, int padding)
+{
+    return placeFile(r, u8(iniName),
+                     [&](const QString& temporary) { return settings::write(temporary, u8(names), padding); });
+}
+} // namespace
+
+Report create(const QString& dir, const QString& sourceDir)
+{
+    Report r;
+    const QString abs = QFileInfo(dir).absoluteFilePath();
+    r.dir = abs.endsWith(u'/') ? abs : abs + u'/';
+    if (QFileInfo(abs).exists() && !QFileInfo(abs).isDir()) {
+        r.error = u8("%1 はフォルダではありません").arg(abs);
+        return r;
+    }
+    if (!QFileInfo(abs).isDir()) {
+        if (!QDir().mkpath(abs)) {
+            r.error = u8("フォルダ %1 を作れません").arg(abs);
+            return r;
+        }
+        r.createdFolder = true;
+    }
+    // The two filed-data folders are made at every start of the windowed program; making them here
+    // lets turfscan-cli import file into a root it has just laid out.
+    const std::function<bool()> steps[] = {
+        [&] { return makeFolder(r, u8("lzh/")); },
+        [&] { return makeFolder(r, u8("開催場/")); },
+        [&] { return makeFolder(r, u8("成績/")); },
+        [&] { return copyFrom(r, sourceDir, StandardTimeName); },
+        [&] { return copyFrom(r, sourceDir, JockeyFileName); },
+        [&] { return copyFrom(r, sourceDir, TrainerFileName); },
+        [&] { return copyFrom(r, sourceDir, HelpFileName); },
+        [&] { return settingsFile(r, KishuIniName, JockeyFileName, settings::KishuPadding); },
+        [&] { return settingsFile(r, ChouIniName, TrainerFileName, settings::ChouPadding); },
+    };
+    for (const auto& step : steps)
+        if (!step())
+            break;
+    return r;
+}
+
+} // namespace ts::newroot

@@ -1,0 +1,63 @@
+#include "import/incoming.h"
+
+#include "platform/datatree.h"
+#include "platform/newfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ts::import {
+
+namespace {
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+std::optional<QByteArray> contents(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+} // namespace
+
+Incoming bringIn(const QString& path)
+{
+    const QFileInfo source(path);
+    Incoming in{Arrival::Failed, kindOf(source.fileName()), source.fileName(), {}};
+    if (!in.kind) {
+        in.arrival = Arrival::NotAnArchive;
+        in.text = u8("%1 は競走馬データ (9*.lzh) でも成績データ (s*.lzh) でもありません。").arg(in.name);
+        return in;
+    }
+    const QString target = root::lzh() + in.name;
+    if (source.isFile() && QFileInfo(target).canonicalFilePath() == source.canonicalFilePath()) {
+        in.arrival = Arrival::AlreadyThere;
+        return in;
+    }
+    const std::optional<QByteArray> bytes = contents(path);
+    if (!bytes) {
+        in.text = u8("%1 を読めません。").arg(source.absoluteFilePath());
+        return in;
+    }
+    const fs::Move m = fs::createNew(target, [&](const QString& temporary) { return fs::writeAtomically(temporary, *bytes); });
+    switch (m.result) {
+    case fs::MoveResult::Moved:
+        in.arrival = Arrival::Copied;
+        break;
+    case fs::MoveResult::TargetExists:
+        if (contents(target) == bytes) {
+            in.arrival = Arrival::AlreadyThere;
+        } else {
+            in.arrival = Arrival::NameTaken;
+            in.text = u8("lzh フォルダには同じ名前の別のファイル %1 があります。置き換えずに、lzh にある方を選んでおきます。")
+                          .arg(in.name);
+        }
+        break;
+    case fs::MoveResult::Failed:
+        in.text = u8("%1 を lzh フォルダにコピーできません: %2").arg(in.name, m.error);
+        break;
+    }
+    return in;
+}
+
+} // namespace ts::import
