@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <numeric>
 
 namespace ts::fixture {
@@ -230,6 +234,82 @@ struct Start {
     double market; // what the public makes of its form
 };
 
+// Archives are made by `lha a`, which takes most of the time of writing them: a few run at once.
+// Jobs wait in a short queue, so no more than a few days' bytes are held.
+class Packer {
+public:
+    struct Job {
+        QString path;
+        std::vector<Member> members;
+        QDateTime stamp;
+    };
+
+    Packer()
+    {
+        const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+        for (int w = 0; w < workers; ++w)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~Packer() { finish(); }
+
+    void add(Job job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_jobs.size() < 8; });
+        m_jobs.push_back(std::move(job));
+        m_changed.notify_all();
+    }
+    // Waits for every archive; false with *error set when one failed. The archives' sizes in *bytes.
+    bool finish(QString* error = nullptr, long long* bytes = nullptr)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+        m_workers.clear();
+        if (error && !m_error.isEmpty())
+            *error = m_error;
+        if (bytes)
+            *bytes = m_bytes;
+        return m_error.isEmpty();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_closed || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            m_changed.notify_all();
+            QString error;
+            const bool ok = makeLhaArchive(job.path, job.members, job.stamp, &error);
+            const long long size = QFileInfo(job.path).size();
+            const std::lock_guard lock(m_mutex);
+            if (!ok && m_error.isEmpty())
+                m_error = error;
+            m_bytes += size;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    bool m_closed = false;
+    QString m_error;
+    long long m_bytes = 0;
+    std::vector<std::thread> m_workers;
+};
+
 class World {
 public:
     World(const SeasonsOptions& o, QString root) : m_options(o), m_root(std::move(root)), m_rng(o.seed) {}
@@ -270,6 +350,7 @@ private:
     std::vector<QString> m_raceNames;
     int m_specials = 0, m_stakes = 0, m_graded = 0, m_gradedStart = 0;
     int m_year = 0;
+    std::unique_ptr<Packer> m_packer; // with archives
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1123,13 +1204,8 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
     if (m_options.archives) {
         const QString name = date.toString(QStringLiteral("yyMMdd")) + day.course + u".lzh";
         const QDateTime stamp(date, QTime(18, 0), Qt::UTC);
-        const QString raceData = m_root + u"lzh/" + name, resultsArchive = m_root + u"lzh/s" + name;
-        if (!makeLhaArchive(raceData, raceDataMembers(day), stamp, error)
-            || !makeLhaArchive(resultsArchive, resultsMembers(day, results), stamp.addDays(1), error)) {
-            *ok = false;
-            return;
-        }
-        summary.bytes += QFileInfo(raceData).size() + QFileInfo(resultsArchive).size();
+        m_packer->add({m_root + u"lzh/" + name, raceDataMembers(day), stamp});
+        m_packer->add({m_root + u"lzh/s" + name, resultsMembers(day, results), stamp.addDays(1)});
     } else {
         const QByteArray card = cardFile(day), horses = horseFile(day), sei = resultsFile(day, results);
         if (!writeBytes(cardPath(m_root, day), card) || !writeBytes(horsePath(m_root, day), horses)
@@ -1154,6 +1230,8 @@ bool World::run(SeasonsSummary& summary, QString* error)
             *error = QStringLiteral("cannot lay out the data root in %1").arg(m_root);
         return false;
     }
+    if (m_options.archives)
+        m_packer = std::make_unique<Packer>();
     // A year of racing before the first written season gives every horse its past runs.
     const int warmUp = FirstSeason - 1;
     m_year = warmUp;
@@ -1173,6 +1251,11 @@ bool World::run(SeasonsSummary& summary, QString* error)
             if (!ok)
                 break;
         }
+    }
+    if (m_packer) {
+        long long bytes = 0;
+        ok = m_packer->finish(ok ? error : nullptr, &bytes) && ok;
+        summary.bytes += bytes;
     }
     if (!ok)
         return false;
