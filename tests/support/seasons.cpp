@@ -348,7 +348,7 @@ private:
     std::vector<bool> m_trainerEast;
     std::vector<Tally> m_jockeyThis, m_jockeyLast, m_trainerThis, m_trainerLast;
     std::vector<QString> m_raceNames;
-    int m_specials = 0, m_stakes = 0, m_graded = 0, m_gradedStart = 0;
+    int m_specials = 0, m_stakesStart = 0, m_graded = 0, m_gradedStart = 0;
     int m_year = 0;
     std::unique_ptr<Packer> m_packer; // with archives
 };
@@ -432,8 +432,8 @@ void World::makeNamesAndStock()
     for (const auto* list : {&names::specialRaces(), &names::stakesRaces(), &names::gradedRaces()})
         for (const QString& n : *list)
             m_raceNames.push_back(n);
-    m_stakes = int(names::specialRaces().size());
-    m_gradedStart = m_stakes + int(names::stakesRaces().size());
+    m_stakesStart = int(names::specialRaces().size());
+    m_gradedStart = m_stakesStart + int(names::stakesRaces().size());
 }
 
 int World::takeName()
@@ -659,13 +659,13 @@ Program World::drawProgram(int course, const QDate& date, int raceNo, bool jumpD
     case 9:
         choose({{Older, C900}, {Older, C1500}});
         p.surface = Turf;
-        p.raceName = m_specials++ % m_stakes;
+        p.raceName = m_specials++ % m_stakesStart;
         p.grade = 'E';
         break;
     case 10:
         choose({{Older, C1500}, {Older, C900}});
         p.surface = m_rng.chance(0.6) ? Turf : Dirt;
-        p.raceName = m_specials++ % m_stakes;
+        p.raceName = m_specials++ % m_stakesStart;
         p.grade = 'E';
         break;
     case 11: {
@@ -675,7 +675,7 @@ Program World::drawProgram(int course, const QDate& date, int raceNo, bool jumpD
         const bool sunday = date.dayOfWeek() == Qt::Sunday;
         const int g = sunday && course >= 5 && course != 7 ? m_rng.weighted({5, 3, 2, 1}) : 0;
         if (g == 0) {
-            p.raceName = m_stakes + m_rng.between(0, m_gradedStart - m_stakes - 1);
+            p.raceName = m_stakesStart + m_rng.between(0, m_gradedStart - m_stakesStart - 1);
             p.grade = 'D';
         } else {
             p.raceName = m_gradedStart + m_graded++ % int(m_raceNames.size() - size_t(m_gradedStart));
