@@ -120,7 +120,7 @@ bool fromMember(const std::vector<fuzz::Member>& members, const QString& filedPa
         if (!filedPath.endsWith(QLatin1String(n.first)))
             continue;
         return std::any_of(members.begin(), members.end(), [&](const fuzz::Member& m) {
-            return m.readName() == n.second && m.bytes == bytes;
+            return m.readName().compare(QByteArrayView(n.second), Qt::CaseInsensitive) == 0 && m.bytes == bytes;
         });
     }
     return false;

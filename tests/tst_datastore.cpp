@@ -171,6 +171,10 @@ private Q_SLOTS:
         QTest::newRow("25") << u"25"_qs << QString() << QString() << QString() << int(Surface::Other);
         QTest::newRow("51") << u"51"_qs << QString() << QString() << QString() << int(Surface::Other);
         QTest::newRow("1") << u"1 "_qs << QString() << QString() << QString() << int(Surface::Other);
+        // Inside "11" to "22" as text, but only two digits are a track.
+        QTest::newRow("1A") << u"1A"_qs << QString() << QString() << QString() << int(Surface::Other);
+        QTest::newRow("2 blank") << u"2 "_qs << QString() << QString() << QString() << int(Surface::Other);
+        QTest::newRow("full-width 12") << u8("１２") << QString() << QString() << QString() << int(Surface::Other);
     }
     void tracksAndRules()
     {
@@ -337,6 +341,99 @@ private Q_SLOTS:
         QVERIFY(g.eofAt(run2 + horse::RunBodyWeight.pos));
         QVERIFY(!g.number(horse::RunBodyWeight, run2));
         QCOMPARE(g.number(horse::RunTimeMin, run2).value_or(-1), 1);
+    }
+
+    // A past run read once for every window: each digit field both as read and as a number.
+    void pastRunRead()
+    {
+        RecordBuffer r(horse::RecordSize);
+        const qint64 run3 = horse::runBase(0, 3);
+        r.put(horse::RunCourse, u"06"_qs, run3);
+        r.put(horse::RunTrack, u"1A"_qs, run3);
+        r.put(horse::RunKai, u"4"_qs, run3);
+        r.put(horse::RunMonth, u"09"_qs, run3);
+        r.put(horse::RunDistance, u"1600"_qs, run3);
+        r.put(horse::RunPlace, u"03"_qs, run3);
+        r.put(horse::RunPopularity, u" 7"_qs, run3); // a leading blank still reads as a number
+        r.put(horse::RunUmaBan, u"1x"_qs, run3);     // no number, shown as read
+        r.put(horse::RunTime, u"1342"_qs, run3);
+        r.put(horse::RunWeight, u"550"_qs, run3);
+        r.put(horse::RunCorner[0], u"00"_qs, run3);
+        r.put(horse::RunCorner[3], u"12"_qs, run3);
+        r.put(horse::RunOtherHorse, u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ"), run3);
+        r.put(horse::RunJockey, u8("ﾖｺﾔﾏﾉﾘﾋﾛ"), run3);
+        r.put(horse::RunBodyWeight, u"480"_qs, run3);
+        Scratch s;
+        const RecordFile& f = s.write(r.bytes());
+        const horse::PastRun p = horse::readPastRun(f, 0, 3);
+        QCOMPARE(p.course, u"06"_qs);
+        QCOMPARE(p.track, u"1A"_qs);
+        QCOMPARE(p.kai.text(), u"4"_qs);
+        QCOMPARE(p.month.text(), u"09"_qs);
+        QCOMPARE(p.month.value, 9);
+        QCOMPARE(p.distance.value, 1600);
+        QCOMPARE(p.place.text(), u"03"_qs);
+        QCOMPARE(p.place.value, 3);
+        QCOMPARE(p.popularity.text(), u" 7"_qs);
+        QCOMPARE(p.popularity.value, 7);
+        QCOMPARE(p.umaBan.text(), u"1x"_qs);
+        QVERIFY(!p.umaBan.value);
+        QCOMPARE(p.time, u"1342"_qs);
+        QCOMPARE(p.timeMin.value, 1);
+        QCOMPARE(p.timeSec.value, 34);
+        QCOMPARE(p.timeTenth.value, 2);
+        QCOMPARE(p.weight.value, 550);
+        QCOMPARE(p.weightKg.text() + u',' + p.weightTenth.text(), u"55,0"_qs);
+        QCOMPARE(p.corner[0].value, 0);
+        QCOMPARE(p.corner[3].text(), u"12"_qs);
+        QCOMPARE(p.bodyWeight.value, 480);
+        QCOMPARE(cp932::decode(p.otherHorse9), u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ").left(9));
+        QCOMPARE(cp932::decode(p.otherHorse).trimmed(), u8("ﾏﾔﾉﾄｯﾌﾟｶﾞﾝ"));
+        QCOMPARE(cp932::decode(p.jockey7), u8("ﾖｺﾔﾏﾉﾘﾋ"));
+        // Run 2 was never written: blanks, and no numbers.
+        const horse::PastRun blank = horse::readPastRun(f, 0, 2);
+        QCOMPARE(blank.place.text(), u"  "_qs);
+        QVERIFY(!blank.place.value && !blank.distance.value && !blank.corner[0].value);
+        // A file that ends inside the body weight: it reads as nothing, the fields before it still read.
+        Scratch cut;
+        const RecordFile& g = cut.write(r.bytes().left(int(run3 + horse::RunBodyWeight.pos)));
+        const horse::PastRun c = horse::readPastRun(g, 0, 3);
+        QVERIFY(!c.bodyWeight.value);
+        QCOMPARE(c.bodyWeight.text(), u"4"_qs);
+        QCOMPARE(c.weight.value, 550);
+        QVERIFY(c.jockey.isEmpty());
+    }
+
+    void resultLineRead()
+    {
+        RecordBuffer r(results::RecordSize);
+        const qint64 line = results::lineBase(1, 5);
+        r.put(results::LineFrame, u"3"_qs, line);
+        r.put(results::LinePlace, u"01"_qs, line);
+        r.put(results::LineTime, u"1342"_qs, line);
+        r.put(results::LineWeight, u"550"_qs, line);
+        r.put(results::LineBodyWeight, u"480"_qs, line);
+        r.put(results::LineCorner[0], u"00"_qs, line);
+        r.put(results::LineCorner[2], u"07"_qs, line);
+        r.put(results::LineLast3F, u"352"_qs, line);
+        r.put(results::LinePopularity, u"ab"_qs, line);
+        Scratch s;
+        const RecordFile& f = s.write(r.bytes());
+        const results::ResultLine l = results::readLine(f, 1, 5);
+        QCOMPARE(l.frame.value, 3);
+        QCOMPARE(l.place.text(), u"01"_qs);
+        QCOMPARE(l.place.value, 1);
+        QCOMPARE(l.timeMin.text() + u'.' + l.timeSec.text() + u'.' + l.timeTenth.text(), u"1.34.2"_qs);
+        QCOMPARE(l.weight.text(), u"550"_qs);
+        QCOMPARE(l.bodyWeight.value, 480);
+        QCOMPARE(l.corner[0].value, 0);
+        QCOMPARE(l.corner[2].text(), u"07"_qs);
+        QCOMPARE(l.corner[2].value, 7);
+        QVERIFY(!l.corner[1].value); // blanks
+        QCOMPARE(l.last3FSec.text() + u'.' + l.last3FTenth.text(), u"35.2"_qs);
+        QCOMPARE(l.popularity.text(), u"ab"_qs);
+        QVERIFY(!l.popularity.value);
+        QVERIFY(!results::readLine(f, 2, 1).place.value); // beyond the file
     }
 
     void payouts()

@@ -129,6 +129,8 @@ private Q_SLOTS:
     // Shared behaviour.
     void closingByClick_data();
     void closingByClick();
+    void regularWeight_data();
+    void regularWeight();
     void boardClosesEveryDetailWindow();
 };
 
@@ -403,28 +405,29 @@ void TestDetailsA::horsePanels()
 
     const QStringList run1 = {
         u8("SouKai1=2回"),      u8("SouBasho1=東京"),   u8("SouNiti1=1日"),     u8("SouBaba1=良"),
-        u8("SouTime1=1,34,2秒"), u8("SouMe1=芝1600m"),  u8("SouHaron11=H0"),    u8("SouHaron12=0"),
-        u8("SouHaron13=4"),     u8("SouHaron14=3"),     u8("SouTai1=480kg"),    u8("SouSeki1=55,0kg"),
+        u8("SouTime1=1,34,2秒"), u8("SouMe1=芝1600m"),  u8("SouHaron11=H00"),   u8("SouHaron12=00"),
+        u8("SouHaron13=04"),    u8("SouHaron14=03"),     u8("SouTai1=480kg"),    u8("SouSeki1=55,0kg"),
         u8("SouGra1=平場"),     u8("SouJou1=500万"),    u8("SouKou1=３Ｆ35,2"), u8("SouWaku1=3枠"),
-        u8("SouBan1=05番"),     u8("SouHon1=５００"),   u8("SouTou1=16頭立"),   u8("SouChaku1=2着"),
-        u8("SouNin1=人気3"),    u8("SouIccha1=1340"),   u8("SouKishu1=ﾀﾅｶ ｲﾁﾛｳ"), u8("SouBamei1=ｻｸﾗｽﾀｰ"),
+        u8("SouBan1=05番"),     u8("SouHon1=５００"),   u8("SouTou1=16頭立"),   u8("SouChaku1=02着"),
+        u8("SouNin1=人気03"),   u8("SouIccha1=1340"),   u8("SouKishu1=ﾀﾅｶ ｲﾁﾛｳ"), u8("SouBamei1=ｻｸﾗｽﾀｰ"),
     };
     QStringList labels;
     for (const QString& t : run1)
         labels << t.section(u'=', 0, 0);
     QCOMPARE(texts(w, labels), run1);
 
-    // A steeplechase at a racecourse outside the table, without name, place, frame or first corners.
+    // A steeplechase at a racecourse outside the table, without name; its blank place, frame and first
+    // corners show as read, with their prefixes and suffixes (trailing blanks are cut here).
     QCOMPARE(texts(w, {u"SouMe2"_qs, u"SouJou2"_qs, u"SouGra2"_qs, u"SouBasho2"_qs, u"SouBaba2"_qs, u"SouHon2"_qs,
                        u"SouHaron21"_qs, u"SouHaron22"_qs, u"SouHaron23"_qs, u"SouHaron24"_qs, u"SouChaku2"_qs,
                        u"SouNin2"_qs, u"SouWaku2"_qs}),
              QStringList({u8("SouMe2=芝3000m"), u8("SouJou2=障害"), u8("SouGra2=Ｇ１"), u8("SouBasho2="),
-                          u8("SouBaba2=梢"), u8("SouHon2=一般"), u8("SouHaron21="), u8("SouHaron22="),
-                          u8("SouHaron23=12"), u8("SouHaron24=0"), u8("SouChaku2="), u8("SouNin2="),
-                          u8("SouWaku2=")}));
+                          u8("SouBaba2=梢"), u8("SouHon2=一般"), u8("SouHaron21=H"), u8("SouHaron22="),
+                          u8("SouHaron23=12"), u8("SouHaron24=00"), u8("SouChaku2=  着"), u8("SouNin2=人気"),
+                          u8("SouWaku2= 枠")}));
     QCOMPARE(texts(w, {u"SouMe3"_qs, u"SouJou3"_qs, u"SouGra3"_qs, u"SouBasho3"_qs, u"SouBaba3"_qs, u"SouChaku3"_qs}),
              QStringList({u8("SouMe3=ダ1800m"), u8("SouJou3=未勝利"), u8("SouGra3=平場"), u8("SouBasho3=阪神"),
-                          u8("SouBaba3=不"), u8("SouChaku3=")}));
+                          u8("SouBaba3=不"), u8("SouChaku3=19着")}));
 }
 
 void TestDetailsA::horsePanelSwitchAndRefill()
@@ -444,7 +447,7 @@ void TestDetailsA::horsePanelSwitchAndRefill()
     QTest::mouseClick(sou2, Qt::LeftButton);
     QCOMPARE(sou2->text(), u8("四走前"));
     QCOMPARE(texts(w, {u"SouKai2"_qs, u"SouGra2"_qs, u"SouChaku2"_qs}),
-             QStringList({u8("SouKai2=4回"), u8("SouGra2=特別"), u8("SouChaku2=1着")}));
+             QStringList({u8("SouKai2=4回"), u8("SouGra2=特別"), u8("SouChaku2=01着")}));
     QTest::mouseClick(sou3, Qt::LeftButton);
     QCOMPARE(sou3->text(), u8("五走前"));
     QCOMPARE(texts(w, {u"SouKai3"_qs, u"SouGra3"_qs, u"SouChaku3"_qs}),
@@ -553,7 +556,7 @@ void TestDetailsA::pastRunCard()
                        u"Label17"_qs, u"Tim"_qs, u"Haron"_qs, u"Kishu"_qs, u"Tim2"_qs, u"Bamei2"_qs}),
              QStringList({u8("Bamei=ハシルウマ"), u8("NenTuki=96年5月12日"), u8("Kyosomei=５００"),
                           u8("BabaJoutai=良"), u8("TenkoJotai=晴"), u8("TorokuTou=16頭"), u8("WakuBan=3枠"),
-                          u8("UmaBan=05番"), u8("Ninki=3人気"), u8("Chaku=2着"), u8("Bataiju=55,0kg"),
+                          u8("UmaBan=05番"), u8("Ninki=03人気"), u8("Chaku=02着"), u8("Bataiju=55,0kg"),
                           u8("Label17=480kg"), u8("Tim=1.34.2秒"), u8("Haron=35.2秒"), u8("Kishu=ﾀﾅｶ ｲﾁﾛ"),
                           u8("Tim2=1.34.0秒"), u8("Bamei2=ｻｸﾗｽﾀｰ")}));
     QCOMPARE(text(w, "Tim"), u8("1.34.2秒 "));
@@ -568,7 +571,7 @@ void TestDetailsA::pastRunCard()
     QCOMPARE(shown("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("2走前"));
     QCOMPARE(texts(w, {u"Chaku"_qs, u"Ninki"_qs, u"Label17"_qs}),
-             QStringList({u8("Chaku="), u8("Ninki="), u8("Label17=512kg")}));
+             QStringList({u8("Chaku=19着"), u8("Ninki=ab人気"), u8("Label17=512kg")}));
     details::showPastRun(race, 2, 3);
     QCOMPARE(shown("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("3走前"));
@@ -793,6 +796,39 @@ void TestDetailsA::closingByClick()
     QTest::mouseClick(at, Qt::LeftButton, {}, point);
     settle();
     QCOMPARE(w.isNull(), closes);
+}
+
+// These windows give no bold font: every text of theirs is in regular weight.
+void TestDetailsA::regularWeight_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("race-day card") << u"Form2"_qs;
+    QTest::newRow("horse") << u"Form7"_qs;
+    QTest::newRow("person") << u"Form5"_qs;
+    QTest::newRow("past run") << u"Form18"_qs;
+}
+
+void TestDetailsA::regularWeight()
+{
+    QFETCH(QString, window);
+    fixture::FixtureRoot root;
+    QVERIFY(openPersonDay(root));
+    const RaceView race = loadRace(openFiles(), 1);
+    if (window == u"Form2")
+        details::showRaceCard();
+    else if (window == u"Form7")
+        details::showHorse(race, 1);
+    else if (window == u"Form5")
+        details::showPerson(race, 1, false);
+    else
+        details::showPastRun(race, 1, 1);
+    QWidget* w = shown(window.toLatin1().constData());
+    QVERIFY(w);
+    const QList<QWidget*> controls = w->findChildren<QWidget*>();
+    QVERIFY(controls.size() > 10);
+    for (const QWidget* c : controls)
+        if (qobject_cast<const QLabel*>(c) || qobject_cast<const QPushButton*>(c))
+            QVERIFY2(!c->font().bold(), qPrintable(c->objectName()));
 }
 
 void TestDetailsA::boardClosesEveryDetailWindow()

@@ -217,6 +217,55 @@ private Q_SLOTS:
         }
     }
 
+    // Texts wider than their labels show from their first character: a race name padded to its
+    // 30 characters with full-width blanks, the longest class, a five-character jockey name.
+    void resultsLongTextsShowTheirStart()
+    {
+        fixture::Race race = raceOf(6);
+        race.classCode = u"015"_qs;
+        fixture::RaceResult res = resultOf(6);
+        res.name = u8("夕月特別") + QString(26, QChar(0x3000));
+        OpenDay day(race, res);
+        day.view.runner[0].kishu = u8("佐々木康之");
+        details::showResults(day.view);
+        auto* w = window<Form10>("Form10");
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->Jouken->text(), u8("１５００万以下"));
+
+        struct Case {
+            QLabel* label;
+            QString firstLine;
+        };
+        const Case cases[] = {
+            {w->Daimei, u8("夕月特別")},
+            {w->Jouken, u8("１５００万")},
+            {w->Frame1[1].cell[Form10::Kishu], u8("佐々木康")},
+            {w->Frame1[1].cell[Form10::Juryo], u8("480")},
+        };
+        for (const Case& c : cases) {
+            auto* label = qobject_cast<ui::Label*>(c.label);
+            QVERIFY(label);
+            QCOMPARE(label->captionLines().value(0), c.firstLine);
+            // Its ink lies clear of both sides: no character is cut at either end.
+            const QImage shot = label->grab().toImage();
+            const QRect inside = label->contentsRect();
+            int first = -1, last = -1;
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                for (int y = inside.top(); y <= inside.bottom(); ++y)
+                    if (qGray(shot.pixel(x, y)) < 96) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+            const QString where = label->captionLines().join(u'/') + u": ink "_qs + QString::number(first) + u".."_qs + QString::number(last)
+                                  + u" in "_qs + QString::number(inside.left()) + u".."_qs + QString::number(inside.right());
+            QVERIFY2(first > inside.left() && last < inside.right(), qPrintable(where));
+            if (c.label == w->Daimei) // centred without its padding
+                QVERIFY2(std::abs((first - inside.left()) - (inside.right() - last)) <= 2, qPrintable(where));
+        }
+    }
+
     void resultsSecondEntries()
     {
         fixture::RaceResult res = resultOf(8);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLibrary>
 #include <QListWidget>
@@ -19,7 +20,16 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace ts;
 using import::Kind;
@@ -142,6 +152,7 @@ struct Crafted {
     QByteArray data;
     QByteArray folder; // the directory extension: '/' becomes the format's 0xFF separator
     int mode = 0100644;
+    qint64 statedSize = -1; // the original size the header gives; -1: the data's
 };
 
 // Stored (-lh0-) members with level-2 headers, as an LHA writer would make them.
@@ -154,7 +165,7 @@ QByteArray craftedArchive(const std::vector<Crafted>& members)
             ext.push_back({'\x02', QByteArray(m.folder).replace('/', '\xff')});
         ext.push_back({'\x50', le16(m.mode)});
         auto size = [&](std::size_t i) { return i < ext.size() ? int(1 + ext[i].second.size() + 2) : 0; };
-        QByteArray h = le16(0) + "-lh0-" + le32(m.data.size()) + le32(m.data.size()) + le32(Stamp.toSecsSinceEpoch())
+        QByteArray h = le16(0) + "-lh0-" + le32(m.data.size()) + le32(m.statedSize < 0 ? m.data.size() : m.statedSize) + le32(Stamp.toSecsSinceEpoch())
             + '\x20' + '\x02' + le16(crc16(m.data)) + 'U' + le16(size(0));
         for (std::size_t i = 0; i < ext.size(); ++i)
             h += ext[i].first + ext[i].second + le16(size(i + 1));
@@ -165,18 +176,38 @@ QByteArray craftedArchive(const std::vector<Crafted>& members)
     return out + '\x00';
 }
 
+// Where each member of an archive lies: its header, its data and its end.
+struct Span {
+    qsizetype start, data, end;
+};
+std::vector<Span> memberSpans(const QByteArray& archive)
+{
+    std::vector<Span> out;
+    qsizetype pos = 0;
+    while (pos + 11 < archive.size() && archive[pos] != 0) {
+        const qsizetype headerSize = quint8(archive[pos]) + 256 * quint8(archive[pos + 1]);
+        const qsizetype packed = qFromLittleEndian<quint32>(archive.constData() + pos + 7);
+        out.push_back({pos, pos + headerSize, pos + headerSize + packed});
+        pos += headerSize + packed;
+    }
+    return out;
+}
+
 // Flips a byte in the middle of the last member's compressed data.
 QByteArray corruptLastMember(QByteArray archive)
 {
-    qsizetype pos = 0, last = 0;
-    while (pos + 11 < archive.size() && archive[pos] != 0) {
-        last = pos;
-        pos += quint8(archive[pos]) + 256 * quint8(archive[pos + 1]) + qFromLittleEndian<quint32>(archive.constData() + pos + 7);
-    }
-    const qsizetype headerSize = quint8(archive[last]) + 256 * quint8(archive[last + 1]);
-    const qsizetype packed = qFromLittleEndian<quint32>(archive.constData() + last + 7);
-    archive[last + headerSize + packed / 2] = char(archive[last + headerSize + packed / 2] ^ 0x5a);
+    const Span last = memberSpans(archive).back();
+    const qsizetype at = (last.data + last.end) / 2;
+    archive[at] = char(archive[at] ^ 0x5a);
     return archive;
+}
+
+// Makes a folder look `seconds` old.
+bool setAge(const QString& path, int seconds)
+{
+    const timespec t{::time(nullptr) - seconds, 0};
+    const timespec times[2] = {t, t};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // A member large and regular enough for lha to compress it.
@@ -186,7 +217,7 @@ using LhaFunction = int (*)(const char*, char*, int);
 
 LhaFunction lhaFunction()
 {
-    static QLibrary module(qEnvironmentVariable("TURFSCAN_LHA_MODULE_DIR") + u"/lha");
+    static QLibrary module(u8(TS_BIN_DIR) + u"/lha");
     return reinterpret_cast<LhaFunction>(module.resolve("LHA"));
 }
 
@@ -219,6 +250,18 @@ void select(QListWidget* list, const QString& name)
     list->setCurrentItem(found.first());
 }
 
+// Runs turfscan-cli import on the data root; its exit code, -1 when it did not end.
+int runImport(const QString& dir, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", QStringList{u"import"_qs, u"--root"_qs, dir} + args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
 // Records the message boxes and what the window looked like while each was up.
 struct Messages {
     struct Seen {
@@ -245,6 +288,9 @@ struct Messages {
 class TstImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The module is the one built beside the tests, however the test is started.
+    void initTestCase() { qputenv("TURFSCAN_LHA_MODULE_DIR", TS_BIN_DIR); }
+
     void cleanup()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -310,63 +356,96 @@ private Q_SLOTS:
         QCOMPARE(r.outside(), QStringList{u8("data root's")});
     }
 
-    void sameDayTwice_data()
+    // A day filed before: what is filed never changes; what is missing is filed when the rest is
+    // the archive's own; the archive goes with 消去 only when all it holds is filed byte for byte.
+    void filedBefore_data()
     {
         QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("removed");  // the filed file taken away before the second run
+        QTest::addColumn<int>("changed");      // the member of the second archive that differs, -1 none
+        QTest::addColumn<bool>("asLink");      // the removed file's name taken by a dangling link
         QTest::addColumn<bool>("deleteArchive");
-        QTest::newRow("race data") << Kind::RaceData << false;
-        QTest::newRow("race data, 消去") << Kind::RaceData << true;
-        QTest::newRow("results") << Kind::Results << false;
-        QTest::newRow("results, 消去") << Kind::Results << true;
+        QTest::addColumn<Status>("status");
+
+        QTest::newRow("race data again") << Kind::RaceData << QString() << -1 << false << false << Status::AlreadyFiled;
+        QTest::newRow("race data again, 消去") << Kind::RaceData << QString() << -1 << false << true << Status::AlreadyFiled;
+        QTest::newRow("results again, 消去") << Kind::Results << QString() << -1 << false << true << Status::AlreadyFiled;
+        QTest::newRow("card file gone, 消去") << Kind::RaceData << u".dat"_qs << -1 << false << true << Status::PartlyFiled;
+        QTest::newRow("horse file gone, 消去") << Kind::RaceData << u".ddt"_qs << -1 << false << true << Status::PartlyFiled;
+        QTest::newRow("horse file gone") << Kind::RaceData << u".ddt"_qs << -1 << false << false << Status::PartlyFiled;
+        QTest::newRow("re-issued results, 消去") << Kind::Results << QString() << 0 << false << true << Status::FiledDiffers;
+        QTest::newRow("other card of the day, 消去") << Kind::RaceData << QString() << 0 << false << true << Status::FiledDiffers;
+        QTest::newRow("other horse file, 消去") << Kind::RaceData << QString() << 1 << false << true << Status::FiledDiffers;
+        QTest::newRow("card file gone, horse file differs, 消去") << Kind::RaceData << u".dat"_qs << 1 << false << true << Status::FiledDiffers;
+        QTest::newRow("horse file name taken by a link, 消去") << Kind::RaceData << u".ddt"_qs << -1 << true << true << Status::FiledDiffers;
     }
-    void sameDayTwice()
+    void filedBefore()
     {
         QFETCH(Kind, kind);
+        QFETCH(QString, removed);
+        QFETCH(int, changed);
+        QFETCH(bool, asLink);
         QFETCH(bool, deleteArchive);
+        QFETCH(Status, status);
         Root r;
-        QVERIFY(makeArchive(archiveName(kind), members(kind, raceDay(u"05"_qs))));
+        auto m = members(kind, raceDay(u"05"_qs));
+        QVERIFY(makeArchive(archiveName(kind), m));
         QVERIFY(!import::fileArchive(kind, root::lzh() + archiveName(kind), false).failed());
-        // A second archive of the same day with other contents must not touch the filed files.
+        const QString filed = (kind == Kind::RaceData ? root::meeting(u8("東京"), u"3"_qs) : root::seiseki()) + u8("96東京31");
+        if (!removed.isEmpty()) {
+            QVERIFY(QFile::remove(filed + removed));
+            if (asLink)
+                QVERIFY(QFile::link(r.outer.path() + u"/nowhere", filed + removed));
+        }
+        if (changed >= 0) {
+            QByteArray& bytes = m[std::size_t(changed)].bytes;
+            bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+        }
         const QString second = archiveName(kind, "96053301b");
-        QVERIFY(makeArchive(second, members(kind, raceDay(u"05"_qs, u8("別の特別")))));
+        QVERIFY(makeArchive(second, m));
         const auto before = snapshot();
 
         const import::Outcome o = import::fileArchive(kind, root::lzh() + second, deleteArchive);
-        QCOMPARE(o.status, Status::AlreadyFiled);
-        QCOMPARE(o.text, u8("もう解凍してますよ"));
-        QCOMPARE(snapshot(), before); // filed files untouched, extracted copies gone
-        QCOMPARE(QFile::exists(root::lzh() + second), !deleteArchive);
+        QCOMPARE(o.status, status);
+        const QMap<Status, QString> texts = {{Status::AlreadyFiled, u8("もう解凍してますよ")},
+                                             {Status::PartlyFiled, u8("欠けていたﾌｧｲﾙを補いました")},
+                                             {Status::FiledDiffers, u8("解凍済みのﾌｧｲﾙと内容が違います")}};
+        QCOMPARE(o.text, texts.value(status));
+        auto expected = before;
+        if (status == Status::PartlyFiled) // the missing file is the member, the other one untouched
+            expected[QDir(root::dir()).relativeFilePath(filed + removed)] = m[removed == u".dat" ? 0 : 1].bytes;
+        QCOMPARE(snapshot(), expected);
+        QCOMPARE(QFile::exists(root::lzh() + second), !deleteArchive || status == Status::FiledDiffers);
         QVERIFY(QFile::exists(root::lzh() + archiveName(kind)));
     }
 
-    // Filing is all or nothing: a day never ends with a card file and no horse file.
-    void partlyFiledDay_data()
+    // Packers of the DOS era stored member names in capitals.
+    void memberNamesInAnyCase_data()
     {
-        QTest::addColumn<QString>("present");
-        QTest::addColumn<bool>("asLink");
-        // A card file alone is found before anything moves.
-        QTest::newRow("card file filed") << u8("96東京31.dat") << false;
-        // A dangling link hides from the check and makes the second move fail: the first is undone.
-        QTest::newRow("horse file name taken") << u8("96東京31.ddt") << true;
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("race data") << Kind::RaceData << QStringList{u"JRA#DEN1.DAT"_qs, u"Jra#Umaj.Dat"_qs}
+                                   << QStringList{u8("開催場/東京"), u8("開催場/東京/3"), u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")};
+        QTest::newRow("results") << Kind::Results << QStringList{u"JRA#SEI1.DAT"_qs} << QStringList{u8("成績/96東京31.sei")};
     }
-    void partlyFiledDay()
+    void memberNamesInAnyCase()
     {
-        QFETCH(QString, present);
-        QFETCH(bool, asLink);
+        QFETCH(Kind, kind);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
         Root r;
-        const QString meeting = root::meeting(u8("東京"), u"3"_qs);
-        QVERIFY(QDir().mkpath(meeting));
-        if (asLink)
-            QVERIFY(QFile::link(r.outer.path() + u"/nowhere", meeting + present));
-        else
-            QVERIFY(fixture::writeBytes(meeting + present, "filed before"));
-        QVERIFY(makeArchive(archiveName(Kind::RaceData), members(Kind::RaceData, raceDay(u"05"_qs))));
+        auto m = members(kind, raceDay(u"05"_qs));
+        for (std::size_t i = 0; i < m.size(); ++i)
+            m[i].name = names[qsizetype(i)];
+        QVERIFY(makeArchive(archiveName(kind), m));
         const auto before = snapshot();
-
-        const import::Outcome o = import::fileRaceData(root::lzh() + archiveName(Kind::RaceData), true);
-        QCOMPARE(o.status, Status::AlreadyFiled);
-        QCOMPARE(snapshot(), before);
-        QVERIFY(!QFile::exists(root::lzh() + archiveName(Kind::RaceData)));
+        const import::Outcome o = import::fileArchive(kind, root::lzh() + archiveName(kind), true);
+        QVERIFY2(!o.failed(), qPrintable(o.text));
+        const auto after = snapshot();
+        QCOMPARE(added(before, after), expected);
+        QCOMPARE(after.value(expected.last()), m.back().bytes);
+        QVERIFY(!QFile::exists(root::lzh() + archiveName(kind)));
     }
 
     // A move that fails for another reason than an existing file is reported as that failure.
@@ -399,11 +478,12 @@ private Q_SLOTS:
         QTest::newRow("foreign archive") << Kind::RaceData << u"foreign"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("card file without horse file") << Kind::RaceData << u"cardOnly"_qs << u"jra#umaj.dat"_qs;
         QTest::newRow("race data named as results") << Kind::Results << u"wrongKind"_qs << u"jra#sei1.dat"_qs;
-        QTest::newRow("not an archive") << Kind::RaceData << u"notArchive"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("not an archive") << Kind::RaceData << u"notArchive"_qs << u8("LHA のアーカイブではありません");
         QTest::newRow("corrupted horse file") << Kind::RaceData << u"corrupted"_qs << u"CRC"_qs;
         QTest::newRow("header cut short") << Kind::RaceData << u"shortHeader"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("meeting number names no folder") << Kind::RaceData << u"slash"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("results header cut short") << Kind::Results << u"shortHeader"_qs << u"jra#sei1.dat"_qs;
+        QTest::newRow("card file in two cases") << Kind::RaceData << u"twoCases"_qs << u8("大文字と小文字を違えて複数あります");
         QTest::newRow("no module") << Kind::RaceData << u"noModule"_qs << u8("解凍モジュール");
         QTest::newRow("no 成績 folder") << Kind::Results << u"noResultsFolder"_qs << u8("成績");
         QTest::newRow("no archive") << Kind::RaceData << u"noArchive"_qs << u8("ありません");
@@ -420,6 +500,8 @@ private Q_SLOTS:
             m = {{u"readme.txt"_qs, "not race data"}};
         if (setup == u"cardOnly")
             m.pop_back();
+        if (setup == u"twoCases")
+            m.push_back({u"JRA#DEN1.DAT"_qs, m.front().bytes});
         if (setup == u"shortHeader")
             m.front().bytes = "059";
         if (setup == u"slash")
@@ -435,20 +517,85 @@ private Q_SLOTS:
         if (setup == u"noResultsFolder")
             QVERIFY(QDir(root::seiseki()).removeRecursively());
         QTemporaryDir empty;
-        const QByteArray moduleDir = qgetenv("TURFSCAN_LHA_MODULE_DIR");
         if (setup == u"noModule")
             qputenv("TURFSCAN_LHA_MODULE_DIR", QFile::encodeName(empty.path()));
         const auto before = snapshot();
         const QByteArray archiveBytes = readAll(archive);
 
         const import::Outcome o = import::fileArchive(kind, archive, true);
-        qputenv("TURFSCAN_LHA_MODULE_DIR", moduleDir);
+        qputenv("TURFSCAN_LHA_MODULE_DIR", TS_BIN_DIR);
         QCOMPARE(o.status, Status::Failed);
         QVERIFY2(o.text.contains(message), qPrintable(o.text));
         // Nothing filed, moved or deleted; no leftovers.
         QCOMPARE(snapshot(), before);
         QCOMPARE(readAll(archive), archiveBytes);
         QCOMPARE(QFile::exists(archive), setup != u"noArchive");
+    }
+
+    // The first line says in words what went wrong; the module's own report follows as detail.
+    void archiveProblems_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("firstLine"); // %1 the archive's name
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("card file cut short") << u"cutInCard"_qs << u8("%1 が壊れていて、jra#den1.dat を取り出せませんでした。") << u"Truncated"_qs;
+        QTest::newRow("horse file cut short") << u"cutInHorse"_qs << u8("%1 が壊れていて、jra#umaj.dat を取り出せませんでした。") << u"Truncated"_qs;
+        QTest::newRow("horse file corrupted") << u"corrupted"_qs << u8("%1 が壊れていて、jra#umaj.dat を取り出せませんでした。") << u"CRC"_qs;
+        QTest::newRow("header cut short") << u"cutInHeader"_qs << u8("%1 は壊れているか、LHA のアーカイブではありません。") << u"unreadable"_qs;
+        QTest::newRow("horse file far too large") << u"tooLarge"_qs << u8("%1 の jra#umaj.dat は大きすぎて、取り出せませんでした。") << u"4194304"_qs;
+        QTest::newRow("foreign archive") << u"foreign"_qs
+            << u8("%1 から jra#den1.dat と jra#umaj.dat を取り出せませんでした。壊れているか、競走馬データのアーカイブではありません。")
+            << u"1 extracted"_qs;
+    }
+    void archiveProblems()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, firstLine);
+        QFETCH(QString, detail);
+        Root r;
+        const QString name = archiveName(Kind::RaceData);
+        auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        m.back().bytes = setup == u"tooLarge" ? compressible().repeated(600) : compressible();
+        if (setup == u"foreign")
+            m = {{u"readme.txt"_qs, "not race data"}};
+        QVERIFY(makeArchive(name, m));
+        const QByteArray bytes = readAll(root::lzh() + name);
+        const auto spans = memberSpans(bytes);
+        QCOMPARE(spans.size(), m.size());
+        if (setup == u"cutInCard")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left(spans[0].data + 10)));
+        if (setup == u"cutInHorse")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left((spans[1].data + spans[1].end) / 2)));
+        if (setup == u"cutInHeader")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left(spans[0].start + 12)));
+        if (setup == u"corrupted")
+            QVERIFY(fixture::writeBytes(root::lzh() + name, corruptLastMember(bytes)));
+        const auto before = snapshot();
+
+        const import::Outcome o = import::fileRaceData(root::lzh() + name, true);
+        QCOMPARE(o.status, Status::Failed);
+        QCOMPARE(o.text.section(u'\n', 0, 0), firstLine.arg(name));
+        QVERIFY2(o.text.section(u'\n', 1).contains(detail), qPrintable(o.text));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(QFile::exists(root::lzh() + name));
+    }
+
+    // Staging folders left by a killed run go at the next run; a young one may be another run's, and
+    // folders of other names are not the program's.
+    void staleStagingRemoved()
+    {
+        Root r;
+        const QStringList folders = {u".unpack-Ab12Cd"_qs, u".unpack-YOUNG1"_qs, u".unpack-toolong1"_qs, u"unpack-Ab12Cd"_qs};
+        for (const QString& f : folders) {
+            QVERIFY(QDir().mkpath(root::dir() + f + u"/inner"));
+            QVERIFY(fixture::writeBytes(root::dir() + f + u"/jra#den1.dat", "left behind"));
+            if (f != u".unpack-YOUNG1")
+                QVERIFY(setAge(root::dir() + f, 3600));
+        }
+        QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, raceDay(u"05"_qs))));
+        QCOMPARE(import::fileResults(root::lzh() + archiveName(Kind::Results), false).status, Status::Filed);
+        for (const QString& f : folders)
+            QVERIFY2(QFileInfo::exists(root::dir() + f) == (f != u".unpack-Ab12Cd"), qPrintable(f));
     }
 
     // The module on its own, run in the data root as the original ran it.
@@ -473,6 +620,13 @@ private Q_SLOTS:
         QTest::newRow("own file, CP932 name")
             << craftedArchive({ok, {cp932::encode(u8("基準Ｔ.yes")), "0000"}}) << QString() << 1 << QStringList{};
         QTest::newRow("corrupted member") << QByteArray() << u"big.dat"_qs << 1 << QStringList{};
+        const Crafted undecodable{"\x81\x20\xa0.txt", "lost name"};
+        QTest::newRow("undecodable name first") << craftedArchive({undecodable, ok}) << QString() << 1 << QStringList{};
+        QTest::newRow("undecodable name between") << craftedArchive({ok, undecodable, {"b.txt", "after"}}) << QString() << 1
+                                                  << QStringList{u"b.txt"_qs};
+        QTest::newRow("undecodable name last") << craftedArchive({ok, undecodable}) << QString() << 1 << QStringList{};
+        QTest::newRow("size understated") << craftedArchive({ok, {"big.dat", QByteArray(5 << 20, 'x'), {}, 0100644, 10}})
+                                          << u"big.dat"_qs << 1 << QStringList{};
         QTest::newRow("CP932 name decoded")
             << craftedArchive({ok, {cp932::encode(u8("馬券ﾒﾓ.txt")), "memo"}}) << QString() << 0
             << QStringList{u8("馬券ﾒﾓ.txt")};
@@ -564,6 +718,23 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
         QCOMPARE(items(w->File1), listed);
+        // With the focus in the list and nothing selected, no archive is drawn marked.
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->File1->setFocus();
+        QTRY_VERIFY(w->File1->hasFocus());
+        QVERIFY(w->File1->selectedItems().isEmpty());
+        QPalette marked = w->File1->palette();
+        marked.setColor(QPalette::Highlight, Qt::red);
+        w->File1->setPalette(marked);
+        const QImage list = w->File1->viewport()->grab().toImage();
+        for (int i = 0; i < w->File1->count(); ++i) {
+            const QRect row = w->File1->visualItemRect(w->File1->item(i));
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = list.pixelColor(x, y);
+                    QVERIFY2(c.red() - c.blue() < 40, qPrintable(u"row %1 at %2, %3"_qs.arg(i).arg(x).arg(y)));
+                }
+        }
         QVERIFY(w->Label2->text().isEmpty());
         QVERIFY(!w->Check1->isChecked());
         QCOMPARE(w->Check1->text(), u8("消去?"));
@@ -665,6 +836,201 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(root::lzh() + archiveName(kind))); // 消去? applies to completed runs only
     }
 
+    // --- Interrupted and failing runs ---
+
+    // Every step of filing fails in turn, once or from then on (a disk gone bad), with each reason:
+    // the run says why, a day is filed whole or not at all, nothing filed changes, the archive stays
+    // unless all of it is filed, and a run on a sound disk completes the day.
+    void faultAtEveryStep_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("removed"); // filed before, then taken away; empty: a new day
+        QTest::newRow("race data, new racecourse") << Kind::RaceData << QString();
+        QTest::newRow("race data, horse file missing") << Kind::RaceData << u".ddt"_qs;
+        QTest::newRow("results") << Kind::Results << QString();
+        QTest::newRow("results filed before") << Kind::Results << u"-"_qs;
+    }
+    void faultAtEveryStep()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, removed);
+        const auto m = members(kind, raceDay(u"05"_qs));
+        const QString base = (kind == Kind::RaceData ? u8("開催場/東京/3/") : u8("成績/")) + u8("96東京31");
+        const QStringList suffixes = kind == Kind::RaceData ? QStringList{u".dat"_qs, u".ddt"_qs} : QStringList{u".sei"_qs};
+        QByteArray archive;
+        {
+            Root once;
+            QVERIFY(makeArchive(archiveName(kind), m));
+            archive = readAll(root::lzh() + archiveName(kind));
+        }
+        std::unique_ptr<Root> r;
+        auto setUp = [&] {
+            r.reset();
+            r = std::make_unique<Root>();
+            QVERIFY(fixture::writeBytes(root::lzh() + archiveName(kind), archive));
+            if (removed.isEmpty())
+                return;
+            QVERIFY(import::fileArchive(kind, root::lzh() + archiveName(kind), false).filed());
+            if (removed.startsWith(u'.'))
+                QVERIFY(QFile::remove(root::dir() + base + removed));
+        };
+        // The day's files stand either as before the run or all filed as the members.
+        auto wholeOrNothing = [&](const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+            if (after == before)
+                return true;
+            for (qsizetype i = 0; i < suffixes.size(); ++i)
+                if (after.value(base + suffixes[i]) != m[std::size_t(i)].bytes)
+                    return false;
+            return true;
+        };
+
+        std::vector<fs::Step> steps; // of a run that nothing disturbs
+        setUp();
+        auto previous = fs::setFaultHook([&](fs::Step s, const QString&) { steps.push_back(s); return 0; });
+        QVERIFY(import::fileArchive(kind, root::lzh() + archiveName(kind), true).filed());
+        fs::setFaultHook(previous);
+        QVERIFY(!steps.empty());
+
+        int runs = 0;
+        for (bool persistent : {false, true}) {
+            for (int err : {ENOSPC, EIO, EACCES}) {
+                const QString reason = QString::fromLocal8Bit(std::strerror(err));
+                for (int k = 0; k < int(steps.size()); ++k) {
+                    setUp();
+                    const auto before = snapshot();
+                    const QByteArray archiveBytes = readAll(root::lzh() + archiveName(kind));
+                    int n = 0;
+                    previous = fs::setFaultHook([&](fs::Step, const QString&) {
+                        const int at = n++;
+                        return at == k || (persistent && at > k) ? err : 0;
+                    });
+                    const import::Outcome o = import::fileArchive(kind, root::lzh() + archiveName(kind), true);
+                    fs::setFaultHook(previous);
+                    ++runs;
+                    const QString where = u"%1 step %2 (%3), %4"_qs.arg(persistent ? u"from"_qs : u"at"_qs).arg(k)
+                                              .arg(QLatin1String(fs::stepName(steps[std::size_t(k)])), reason);
+                    const auto after = snapshot();
+                    const bool archiveKept = readAll(root::lzh() + archiveName(kind)) == archiveBytes;
+                    // The reason reaches the user: in the failure, or in the message of the deletion.
+                    QVERIFY2((o.failed() ? o.text : o.deleteError).contains(reason), qPrintable(where + u": " + o.text));
+                    if (o.failed()) {
+                        QVERIFY2(archiveKept, qPrintable(where));
+                        if (!persistent) // taking back a move can fail only on a disk that keeps failing
+                            QVERIFY2(after == before, qPrintable(where + u": " + o.text));
+                    } else {
+                        QVERIFY2(wholeOrNothing({}, after), qPrintable(where));
+                        QVERIFY2(archiveKept, qPrintable(where)); // the deletion is what failed
+                    }
+                    for (qsizetype i = 0; i < suffixes.size(); ++i) // a file that stands is its member
+                        QVERIFY2(!after.contains(base + suffixes[i]) || after.value(base + suffixes[i]) == m[std::size_t(i)].bytes,
+                                 qPrintable(where));
+                    if (!persistent)
+                        QVERIFY2(wholeOrNothing(before, after), qPrintable(where));
+                    // Once the disk is sound again, a run completes the day.
+                    const import::Outcome again = import::fileArchive(kind, root::lzh() + archiveName(kind), true);
+                    QVERIFY2(again.filed() && again.deleteError.isEmpty(), qPrintable(where + u": " + again.text));
+                    QVERIFY2(wholeOrNothing({}, snapshot()), qPrintable(where));
+                    QVERIFY(!QFile::exists(root::lzh() + archiveName(kind)));
+                }
+            }
+        }
+        QStringList names;
+        for (fs::Step s : steps)
+            names << QLatin1String(fs::stepName(s));
+        qInfo("%s: %d steps (%s), %d runs with a fault injected", QTest::currentDataTag(), int(steps.size()),
+              qPrintable(names.join(u", ")), runs);
+    }
+
+    // turfscan-cli import killed at points spread over a whole run of a batch: whatever the point,
+    // what stands filed is its member, no archive is gone before its day is filed, and a second run
+    // files every day byte for byte with nothing doubled.
+    void killedAnywhere()
+    {
+        std::vector<fixture::Member> archives; // name and bytes, built once
+        QMap<QString, QByteArray> filed;       // what the batch files, relative to the root
+        {
+            Root r;
+            const std::pair<const char*, const char*> days[] = {{"05", "96053301"}, {"05", "96053302"}, {"06", "96063301"},
+                                                                {"09", "96093301"}, {"12", "96123301"}};
+            int nithi = 0;
+            for (const auto& [course, stem] : days) {
+                auto day = raceDay(u8(course));
+                day.nithi = QString::number(++nithi);
+                for (Kind kind : {Kind::RaceData, Kind::Results}) {
+                    const QString name = archiveName(kind, stem);
+                    QVERIFY(makeArchive(name, members(kind, day)));
+                    archives.push_back({name, readAll(root::lzh() + name)});
+                }
+            }
+            const auto before = snapshot();
+            QVERIFY(runImport(r.dir, {u"--delete"_qs}) == 0);
+            const auto after = snapshot();
+            for (const QString& path : added(before, after))
+                if (path.contains(u'.'))
+                    filed[path] = after.value(path);
+            QCOMPARE(filed.size(), 15);
+        }
+        auto layOut = [&](const Root& r) {
+            for (const auto& a : archives)
+                QVERIFY(fixture::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
+        };
+        qint64 wholeRun = 0; // microseconds
+        {
+            Root r;
+            layOut(r);
+            QElapsedTimer t;
+            t.start();
+            QCOMPARE(runImport(r.dir, {u"--delete"_qs}), 0);
+            wholeRun = t.nsecsElapsed() / 1000;
+        }
+
+        const int points = 40;
+        QSet<QString> states; // what the kills left: filed files, archives left, staging folders
+        for (int i = 0; i < points; ++i) {
+            Root r;
+            layOut(r);
+            QProcess p;
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--root"_qs, r.dir, u"--delete"_qs});
+            QVERIFY(p.waitForStarted());
+            QThread::usleep(unsigned(wholeRun * i / points));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished());
+
+            const auto left = snapshot();
+            int filedNow = 0, staging = 0;
+            for (auto it = left.cbegin(); it != left.cend(); ++it) {
+                if (it.key().startsWith(u".unpack-")) {
+                    staging += it.value() == "<dir>";
+                    continue;
+                }
+                if (it.value() == "<dir>" || !it.key().contains(u'/'))
+                    continue;
+                QVERIFY2(filed.value(it.key()) == it.value(), qPrintable(it.key()));
+                ++filedNow;
+            }
+            const QStringList archivesLeft = QDir(r.dir + u"lzh").entryList(QDir::Files);
+            states.insert(u"%1 filed, %2 archives, %3 staging"_qs.arg(filedNow).arg(archivesLeft.size()).arg(staging));
+            for (const auto& a : archives) // an archive gone: its day stands filed whole
+                if (!archivesLeft.contains(a.name))
+                    QVERIFY2(filedNow > 0, qPrintable(a.name));
+
+            QCOMPARE(runImport(r.dir, {u"--delete"_qs}), 0);
+            QMap<QString, QByteArray> files;
+            const auto done = snapshot();
+            for (auto it = done.cbegin(); it != done.cend(); ++it)
+                if (it.value() != "<dir>" && !it.key().startsWith(u".unpack-") && it.key().contains(u'/'))
+                    files[it.key()] = it.value();
+            for (const QString& own : {u8("Kishu.ini"), u8("基準Ｔ.yes")})
+                QCOMPARE(done.value(own), readAll(root::dir() + own));
+            QCOMPARE(files, filed);
+            QVERIFY(QDir(r.dir + u"lzh").isEmpty());
+        }
+        qInfo("%d kills over a run of %lld us, %d distinct states left; after each re-run %d archives, %d days, "
+              "%d filed files checked byte for byte (%d days in all)",
+              points, wholeRun, int(states.size()), int(archives.size()), int(archives.size()) / 2, int(filed.size()),
+              int(archives.size()) / 2 * points);
+    }
+
     // --- turfscan-cli import ---
 
     void cli()
@@ -693,12 +1059,24 @@ private Q_SLOTS:
                          "s96053301.lzh\tもう解凍してますよ\n"));
         QVERIFY(QDir(root::lzh()).isEmpty());
 
+        // A day missing a file is completed; re-issued results are kept and fail the run.
+        QVERIFY(QFile::remove(root::meeting(u8("東京"), u"3"_qs) + u8("96東京31.ddt")));
+        QVERIFY(makeArchive(u"96053301.lzh"_qs, members(Kind::RaceData, raceDay(u"05"_qs))));
+        auto reissued = members(Kind::Results, raceDay(u"05"_qs));
+        reissued.front().bytes.chop(1);
+        QVERIFY(makeArchive(u"s96053301.lzh"_qs, reissued));
+        QCOMPARE(run({u"--delete"_qs}, &out), 1);
+        QCOMPARE(out, u8("96053301.lzh\t欠けていたﾌｧｲﾙを補いました\n"
+                         "s96053301.lzh\t解凍済みのﾌｧｲﾙと内容が違います\n"));
+        QCOMPARE(QDir(root::lzh()).entryList(QDir::Files), QStringList{u"s96053301.lzh"_qs});
+        QVERIFY(QFile::remove(root::lzh() + u"s96053301.lzh"));
+
         // A path is used as given; a name that is neither kind, or a failing archive, fails the run.
         QVERIFY(fixture::writeBytes(r.outer.path() + u"/9elsewhere.lzh", "not an archive"));
         QCOMPARE(run({r.outer.path() + u"/9elsewhere.lzh", u"readme.lzh"_qs}, &out), 1);
         const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[0].startsWith(r.outer.path() + u"/9elsewhere.lzh\t" + u8("9elsewhere.lzh から")));
+        QVERIFY(lines[0].startsWith(r.outer.path() + u"/9elsewhere.lzh\t" + u8("9elsewhere.lzh は壊れているか、")));
         QVERIFY(lines[1].startsWith(u"readme.lzh\t"_qs));
         QCOMPARE(run({u"--bogus"_qs}, &out), 2);
     }

@@ -225,6 +225,10 @@ private Q_SLOTS:
         QTest::newRow("cell beyond the end of the file") << kokura << d1600 << w550 << 0 << QString() << purple << cream;
 
         QTest::newRow("steeplechase") << steeplechase() << d1600 << w550 << 0 << u8("障害") << purple << cream;
+        // Between "11" and "22" as text, but a track code is two digits: no track, no run.
+        PastRun letter = timed("1342");
+        letter.track = QStringLiteral("1A");
+        QTest::newRow("track code with a letter") << letter << d1600 << w550 << 0 << QString() << purple << cream;
         PastRun course11 = timed("1342");
         course11.course = QStringLiteral("11");
         QTest::newRow("racecourse outside the groups") << course11 << d1600 << w550 << 0 << QString() << purple << cream;
@@ -266,8 +270,9 @@ private Q_SLOTS:
         }
     }
 
-    // Every cell of the class allowance: a run far faster than the standard time makes F + idx
-    // small, so a difference of 0.001 in the allowance moves the score by about one.
+    // Every cell of the class allowance. A run 16.2 s faster than the standard time brings F + idx
+    // close to zero (0.12 to 0.39), where d(score)/dc = 10000 / (F + idx)^2: a difference of 0.001 in
+    // any cell moves its score by 66 or more, so no wrong digit of the table passes.
     void classAllowance_data()
     {
         QTest::addColumn<QString>("course");
@@ -276,18 +281,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("score");
         struct Row { const char* group; const char* course; const char* track; const char* cls; int score; };
         static constexpr Row rows[] = {
-            {"A turf", "01", "11", "702", 3018}, {"A turf", "02", "11", "005", 2983}, {"A turf", "03", "11", "009", 2946},
-            {"A turf", "04", "11", "015", 2920}, {"A turf", "07", "11", "999", 2887},
-            {"A dirt", "10", "23", "701", 3048}, {"A dirt", "01", "23", "005", 2989}, {"A dirt", "02", "23", "009", 2922},
-            {"A dirt", "03", "23", "015", 2885}, {"A dirt", "04", "23", "999", 2873},
-            {"B turf", "05", "11", "703", 3038}, {"B turf", "06", "11", "005", 2985}, {"B turf", "05", "11", "009", 2949},
-            {"B turf", "06", "11", "015", 2904}, {"B turf", "05", "11", "999", 2880},
-            {"B dirt", "06", "23", "702", 3059}, {"B dirt", "05", "23", "005", 2993}, {"B dirt", "06", "23", "009", 2924},
-            {"B dirt", "05", "23", "015", 2891}, {"B dirt", "06", "23", "999", 2847},
-            {"C turf", "08", "11", "701", 3058}, {"C turf", "09", "11", "005", 2985}, {"C turf", "08", "11", "009", 2922},
-            {"C turf", "09", "11", "015", 2907}, {"C turf", "08", "11", "999", 2869},
-            {"C dirt", "09", "23", "703", 3081}, {"C dirt", "08", "23", "005", 2987}, {"C dirt", "09", "23", "009", 2936},
-            {"C dirt", "08", "23", "015", 2891}, {"C dirt", "09", "23", "999", 2866},
+            {"A turf", "01", "11", "702", 53035}, {"A turf", "02", "11", "005", 43946}, {"A turf", "03", "11", "009", 37098},
+            {"A turf", "04", "11", "015", 33383}, {"A turf", "07", "11", "999", 29537},
+            {"A dirt", "10", "23", "701", 64286}, {"A dirt", "01", "23", "005", 45340}, {"A dirt", "02", "23", "009", 33607},
+            {"A dirt", "03", "23", "015", 29278}, {"A dirt", "04", "23", "999", 28125},
+            {"B turf", "05", "11", "703", 60040}, {"B turf", "06", "11", "005", 44335}, {"B turf", "05", "11", "009", 37657},
+            {"B turf", "06", "11", "015", 31392}, {"B turf", "05", "11", "999", 28772},
+            {"B dirt", "06", "23", "702", 69178}, {"B dirt", "05", "23", "005", 46178}, {"B dirt", "06", "23", "009", 33835},
+            {"B dirt", "05", "23", "015", 29980}, {"B dirt", "06", "23", "999", 25803},
+            {"C turf", "08", "11", "701", 68703}, {"C turf", "09", "11", "005", 44335}, {"C turf", "08", "11", "009", 33607},
+            {"C turf", "09", "11", "015", 31791}, {"C turf", "08", "11", "999", 27735},
+            {"C dirt", "09", "23", "703", 82950}, {"C dirt", "08", "23", "005", 44933}, {"C dirt", "09", "23", "009", 35644},
+            {"C dirt", "08", "23", "015", 29891}, {"C dirt", "09", "23", "999", 27431},
         };
         for (const Row& r : rows)
             QTest::addRow("%s %s at %s", r.group, r.cls, r.course)
@@ -298,7 +303,7 @@ private Q_SLOTS:
         QFETCH(QString, course);
         QFETCH(QString, track);
         QFETCH(QString, classCode);
-        PastRun run = timed(track == u"11" ? "0783" : "0823"); // 15.7 s faster than the standard time
+        PastRun run = timed(track == u"11" ? "0778" : "0818"); // standard times 1:34.0 turf, 1:38.0 dirt
         run.course = course;
         run.track = track;
         run.classCode = classCode;

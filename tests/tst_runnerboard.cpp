@@ -478,22 +478,26 @@ private Q_SLOTS:
         QVERIFY(b.opened);
         b.w->selectRace(race);
 
-        // "¥" and the amount as the file stores it.
+        // Numbers and amounts as the file stores them: horse numbers "07", frames "3", the amount after
+        // "¥" with its leading blanks.
         const auto pay = [](long long yen, int width) -> QString {
             return QString(QChar(0x00A5)) + QString::number(yen).rightJustified(width, u' ');
         };
-        const auto pair = [](const fixture::Pay& p) -> QString { return QString::number(p.first) + u'-' + QString::number(p.second); };
-        QCOMPARE(b.label("HyouziTan", 1)->text(), QString::number(r.win.first));
+        const auto horse = [](int n) -> QString { return fixture::digitsOf(n, 2); };
+        const auto pair = [](const fixture::Pay& p, int width) -> QString {
+            return fixture::digitsOf(p.first, width) + u'-' + fixture::digitsOf(p.second, width);
+        };
+        QCOMPARE(b.label("HyouziTan", 1)->text(), horse(r.win.first));
         QCOMPARE(b.label("HyouziTan", 2)->text(), pay(r.win.yen, 7));
-        QCOMPARE(b.label("HyouziTan", 3)->text(), deadHeat ? QString::number(r.win2.first) : QString());
+        QCOMPARE(b.label("HyouziTan", 3)->text(), deadHeat ? horse(r.win2.first) : QString());
         QCOMPARE(b.label("HyouziTan", 4)->text(), deadHeat ? pay(r.win2.yen, 7) : QString());
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(b.label("HyouziFuku", 2 * i + 1)->text(), QString::number(r.place[std::size_t(i)].first));
+            QCOMPARE(b.label("HyouziFuku", 2 * i + 1)->text(), horse(r.place[std::size_t(i)].first));
             QCOMPARE(b.label("HyouziFuku", 2 * i + 2)->text(), pay(r.place[std::size_t(i)].yen, 7));
         }
-        QCOMPARE(b.label("HyouziWaku", 1)->text(), pair(r.bracket));
+        QCOMPARE(b.label("HyouziWaku", 1)->text(), pair(r.bracket, 1));
         QCOMPARE(b.label("HyouziWaku", 2)->text(), pay(r.bracket.yen, 7));
-        QCOMPARE(b.label("HyouziUma", 1)->text(), pair(r.quinella));
+        QCOMPARE(b.label("HyouziUma", 1)->text(), pair(r.quinella, 2));
         QCOMPARE(b.label("HyouziUma", 2)->text(), pay(r.quinella.yen, 8));
         QVERIFY(b.button("ButtonSeiseki")->isAvailable());
 

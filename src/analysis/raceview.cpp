@@ -26,8 +26,8 @@ bool raceSelectable(const FileTable& files, int race) { return card::boardHasRac
 
 namespace {
 
-// Horse numbers without their leading zero, as the board shows them; a field without digits as stored.
-QString shownNumber(const QString& stored)
+// A horse or frame number without its leading zeros; a field without digits as stored.
+QString plainNumber(const QString& stored)
 {
     const auto n = parseNumber(stored.toLatin1());
     return n ? QString::number(*n) : stored;
@@ -40,9 +40,12 @@ std::vector<PayoutLine> lines(const std::vector<results::Paid>& paid, Numbers nu
     std::vector<PayoutLine> out;
     for (const results::Paid& p : paid) {
         PayoutLine l;
-        l.numbers = shownNumber(p.first);
-        if (numbers == Numbers::Pair)
-            l.numbers += u'-' + shownNumber(p.second);
+        l.numbers = plainNumber(p.first);
+        l.shown = p.first;
+        if (numbers == Numbers::Pair) {
+            l.numbers += u'-' + plainNumber(p.second);
+            l.shown += u'-' + p.second;
+        }
         l.pay = p.pay;
         l.yen = parseNumber(p.pay.toLatin1()).value_or(0);
         out.push_back(l);

@@ -25,7 +25,8 @@ struct RunnerView {
 };
 
 struct PayoutLine {
-    QString numbers; // as the board shows them: "7", "3-5"
+    QString numbers; // without leading zeros, as the command-line tool reports them: "7", "3-5"
+    QString shown;   // as stored, as the board shows them: "07", "03-05"
     QString pay;     // the payout digits as stored
     long long yen = 0;
 };

@@ -23,14 +23,16 @@ const char* const Help =
     "folder; a path is used as given. Its name says which kind of archive it is.\n"
     "\n"
     "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --delete     delete each archive once it is filed or found filed before (消去?)\n"
+    "  --delete     delete each archive once all it holds is filed (消去?)\n"
     "\n"
     "One line per archive: its name, a tab, and the status the window shows\n"
-    "(新たに開催場所、回を作成しました, 新たに開催回を追加しました, 終わりました, もう解凍してますよ)\n"
-    "or what went wrong. On stderr a last line counts them: filed (解凍), filed before (解凍済み)\n"
-    "and refused (解凍できず); while the archives are filed, stderr shows how far the run is when it\n"
-    "is a terminal. Exit status: 0 every archive filed or filed before, 1 any failed or the output\n"
-    "could not be written, 2 bad arguments or no usable data root.";
+    "(新たに開催場所、回を作成しました, 新たに開催回を追加しました, 終わりました, もう解凍してますよ,\n"
+    "欠けていたﾌｧｲﾙを補いました, 解凍済みのﾌｧｲﾙと内容が違います) or what went wrong. An archive\n"
+    "whose files differ from the ones filed is kept and nothing of it is filed. On stderr a last line\n"
+    "counts them: filed (解凍), filed before (解凍済み) and refused (解凍できず); while the archives are\n"
+    "filed, stderr shows how far the run is when it is a terminal. Exit status: 0 every archive filed\n"
+    "or filed before, 1 any failed or differs or the output could not be written, 2 bad arguments or\n"
+    "no usable data root.";
 
 struct Job {
     QString label; // as the user named it, or the name found in lzh
@@ -111,8 +113,8 @@ int importCommand(QStringList args)
         std::fflush(stdout); // before the next progress line, when both go to the terminal
         if (!o.deleteError.isEmpty())
             err(job.label + u": " + o.deleteError);
-        failed = failed || o.failed() || !o.deleteError.isEmpty();
-        if (o.failed())
+        failed = failed || !o.filed() || !o.deleteError.isEmpty();
+        if (!o.filed())
             ++refused;
         else if (o.status == import::Status::AlreadyFiled)
             ++filedBefore;

@@ -21,13 +21,19 @@ QString lookup(const QString& code, std::initializer_list<Entry> table, const ch
     return QString::fromUtf8(fallback);
 }
 
-// Track codes are compared as text ranges, as the original did.
+// Two-digit codes are compared as text ranges; only two digits fall in one ("1A" lies between "11"
+// and "22" as text but is no track).
 bool inRange(const QString& code, const char* lo, const char* hi)
 {
-    return code.size() == 2 && code >= QLatin1String(lo) && code <= QLatin1String(hi);
+    return isTwoDigitCode(code) && code >= QLatin1String(lo) && code <= QLatin1String(hi);
 }
 
 } // namespace
+
+bool isTwoDigitCode(const QString& code)
+{
+    return code.size() == 2 && code[0] >= u'0' && code[0] <= u'9' && code[1] >= u'0' && code[1] <= u'9';
+}
 
 Surface surfaceOf(const QString& track)
 {

@@ -16,6 +16,9 @@ enum class Wording {
     Results, // the result details window ("３歳指定", " 芝   左", "５００万以下")
 };
 
+// Two ASCII digits: the form of every two-character code (racecourse, track, category).
+bool isTwoDigitCode(const QString& code);
+
 enum class Surface { Turf, Dirt, Other };
 // "11"-"22" turf, "23"/"24" dirt, anything else (steeplechase, unknown) Other.
 Surface surfaceOf(const QString& track);

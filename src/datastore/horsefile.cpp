@@ -10,4 +10,49 @@ std::array<int, 4> counts(const RecordFile& f, qint64 base)
     return c;
 }
 
+PastRun readPastRun(const RecordFile& f, qint64 index, int run)
+{
+    const qint64 b = runBase(index, run);
+    const auto t = [&](const Field& field) { return f.text(field, b); };
+    const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
+    const auto raw = [&](const Field& field) { return f.raw(field, b); };
+    PastRun r;
+    r.course = t(RunCourse);
+    r.track = t(RunTrack);
+    r.classCode = t(RunClass);
+    r.grade = t(RunGrade);
+    r.weather = t(RunWeather);
+    r.going = t(RunGoing);
+    r.raceName = raw(RunRaceName);
+    r.otherHorse = raw(RunOtherHorse);
+    r.otherHorse9 = raw(RunOtherHorse9);
+    r.jockey = raw(RunJockey);
+    r.jockey7 = raw(RunJockey7);
+    r.winnerTime = t(RunWinnerTime);
+    r.time = t(RunTime);
+    r.year = d(RunYear);
+    r.kai = d(RunKai);
+    r.nithi = d(RunNithi);
+    r.umaBan = d(RunUmaBan);
+    r.month = d(RunMonth);
+    r.day = d(RunDay);
+    r.distance = d(RunDistance);
+    r.runners = d(RunRunners);
+    r.frame = d(RunFrame);
+    r.place = d(RunPlace);
+    r.popularity = d(RunPopularity);
+    r.timeMin = d(RunTimeMin);
+    r.timeSec = d(RunTimeSec);
+    r.timeTenth = d(RunTimeTenth);
+    r.weight = d(RunWeight);
+    r.weightKg = d(RunWeightKg);
+    r.weightTenth = d(RunWeightTenth);
+    r.bodyWeight = d(RunBodyWeight);
+    for (std::size_t k = 0; k < RunCorner.size(); ++k)
+        r.corner[k] = d(RunCorner[k]);
+    r.last3FSec = d(RunLast3FSec);
+    r.last3FTenth = d(RunLast3FTenth);
+    return r;
+}
+
 } // namespace ts::horse

@@ -1,6 +1,7 @@
 #pragma once
 // Horse file (".ddt"): one 1825-byte record per runner, in race-card order (the runners of race 1,
 // then race 2, ...); five past runs of 136 bytes from position 638, run 1 the most recent.
+#include "datastore/digits.h"
 #include "platform/recordfile.h"
 
 #include <QString>
@@ -70,6 +71,26 @@ constexpr qint64 recordBase(qint64 index) { return index * RecordSize; }
 constexpr qint64 runBase(qint64 index, int run) { return recordBase(index) + RunsStart + qint64(run - 1) * RunSize; }
 // Base of statistics entry k (1 to 23): four counts of three digits at offsets 0, 3, 6, 9.
 constexpr qint64 statsBase(qint64 index, int k) { return recordBase(index) + StatsStart + qint64(k - 1) * StatsSize; }
+
+// One past run as the windows and the prediction read it: codes and names as read, digit fields
+// both as read and as numbers. A run that is not there (a horse with fewer than five runs, a file
+// that ended) reads as blanks, or as nothing where the file ends.
+struct PastRun {
+    QString course, track, classCode, grade, weather, going; // codes
+    // Names as their CP932 bytes, decoded only where they are shown.
+    QByteArray raceName;                 // 3 characters
+    QByteArray otherHorse, otherHorse9;  // 36 and the first 9 characters
+    QByteArray jockey, jockey7;          // 16 and the first 7 characters
+    QString winnerTime, time;         // 4 characters each: minutes, seconds, tenths
+    Digits year, kai, nithi, umaBan, month, day, distance, runners, frame, place, popularity;
+    Digits timeMin, timeSec, timeTenth;
+    Digits weight, weightKg, weightTenth; // weight in tenths of a kilogram; its kilograms and tenths
+    Digits bodyWeight;
+    std::array<Digits, 4> corner;         // 0: not placed there
+    Digits last3FSec, last3FTenth;
+};
+// Past run `run` (1 to 5) of the runner record at `index`.
+PastRun readPastRun(const RecordFile& f, qint64 index, int run);
 
 // Four counts (firsts, seconds, thirds, fourth or worse) of a 12-byte statistics entry at `base`;
 // a count without digits reads 0.

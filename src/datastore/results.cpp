@@ -7,6 +7,26 @@ bool hasRace(const RecordFile* f, int race)
     return f && f->isOpen() && race >= 1 && !f->eofAt(raceBase(race) + PayoutsEnd);
 }
 
+ResultLine readLine(const RecordFile& f, int race, int horse)
+{
+    const qint64 b = lineBase(race, horse);
+    const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
+    ResultLine l;
+    l.frame = d(LineFrame);
+    l.place = d(LinePlace);
+    l.timeMin = d(LineTimeMin);
+    l.timeSec = d(LineTimeSec);
+    l.timeTenth = d(LineTimeTenth);
+    l.weight = d(LineWeight);
+    l.bodyWeight = d(LineBodyWeight);
+    for (std::size_t k = 0; k < LineCorner.size(); ++k)
+        l.corner[k] = d(LineCorner[k]);
+    l.last3FSec = d(LineLast3FSec);
+    l.last3FTenth = d(LineLast3FTenth);
+    l.popularity = d(LinePopularity);
+    return l;
+}
+
 std::optional<Payouts> readPayouts(const RecordFile* f, int race)
 {
     if (!hasRace(f, race))

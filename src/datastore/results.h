@@ -1,6 +1,7 @@
 #pragma once
 // Results file (".sei"): one 1323-byte record per race, race 1 first; payouts from position 176 and
 // result lines of 52 bytes from position 386, line n for horse number n.
+#include "datastore/digits.h"
 #include "platform/recordfile.h"
 
 #include <QString>
@@ -67,6 +68,19 @@ constexpr qint64 lineBase(int race, int horse) { return raceBase(race) + LinesSt
 
 // The record of `race` reaches at least to the end of its payout block (a read there cannot fail).
 bool hasRace(const RecordFile* f, int race);
+
+// The result line of one runner, every field a digit field.
+struct ResultLine {
+    Digits frame, place;
+    Digits timeMin, timeSec, timeTenth;
+    Digits weight;                // carried weight, 3 characters
+    Digits bodyWeight;
+    std::array<Digits, 4> corner; // 0: no position
+    Digits last3FSec, last3FTenth;
+    Digits popularity;
+};
+// Result line of horse number `horse` of `race`; check hasRace() first.
+ResultLine readLine(const RecordFile& f, int race, int horse);
 
 // One paid combination as stored: the numbers' texts and the payout digits.
 struct Paid {

@@ -33,7 +33,7 @@ std::optional<qint64> position(int course, Surface s, int distance)
 std::optional<int> lookup(const RecordFile& f, const QString& course, const QString& track, const QString& distance)
 {
     // The course is matched as two-character text "01" to "10".
-    if (course.size() != 2 || !course[0].isDigit() || !course[1].isDigit())
+    if (!isTwoDigitCode(course))
         return std::nullopt;
     const auto d = parseNumber(distance.toLatin1());
     if (!d)

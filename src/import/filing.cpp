@@ -7,14 +7,14 @@
 #include "platform/installdirs.h"
 #include "platform/recordfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ts::import {
@@ -61,6 +61,8 @@ QString statusText(Status s)
     case Status::NewMeeting: return u8("新たに開催回を追加しました");
     case Status::Filed: return u8("終わりました");
     case Status::AlreadyFiled: return u8("もう解凍してますよ");
+    case Status::PartlyFiled: return u8("欠けていたﾌｧｲﾙを補いました");
+    case Status::FiledDiffers: return u8("解凍済みのﾌｧｲﾙと内容が違います");
     case Status::Failed: break;
     }
     return {};
@@ -98,6 +100,81 @@ bool extract(const QString& archivePath, const QString& folder, QString* report,
     return true;
 }
 
+// The first line of a failed extraction says in words what the module's report says in detail:
+// the report's line about the missing member, or about the archive as a whole.
+QString extractionFailure(const Design& d, const QString& archiveName, const QString& missing, const QString& report)
+{
+    static const std::pair<const char*, const char*> MemberProblems[] = {
+        {"damaged", "%1 が壊れていて、%2 を取り出せませんでした。"},
+        {"too large", "%1 の %2 は大きすぎて、取り出せませんでした。"},
+        {"not written", "%1 の %2 を書き出せませんでした。"},
+        {"refused", "%1 の %2 は取り出せない種類のファイルです。"},
+    };
+    QString what;
+    for (const QString& line : report.split(u'\n')) {
+        const QString name = line.section(QStringLiteral(": "), 0, 0);
+        const QString kind = line.section(QStringLiteral(": "), 1, 1);
+        if (name.compare(missing, Qt::CaseInsensitive) == 0) {
+            for (const auto& [k, text] : MemberProblems)
+                if (kind == QLatin1String(k))
+                    what = u8(text).arg(archiveName, missing);
+            if (!what.isEmpty())
+                break;
+        } else if (name == u"archive" && kind == u"unreadable") {
+            what = u8("%1 は壊れているか、LHA のアーカイブではありません。").arg(archiveName);
+        }
+    }
+    if (what.isEmpty())
+        what = u8(d.foreign).arg(archiveName);
+    return report.isEmpty() ? what : what + u'\n' + report;
+}
+
+// Staging folders are the program's own: ".unpack-" and six letters or digits, in the data root.
+constexpr const char* StagingPrefix = ".unpack-";
+// A run takes seconds; a staging folder this old was left by a run that was killed.
+constexpr int StaleStagingSeconds = 10 * 60;
+
+void removeStaleStaging()
+{
+    static const QRegularExpression name(QStringLiteral("^\\.unpack-[A-Za-z0-9]{6}$"));
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-StaleStagingSeconds);
+    const QFileInfoList entries = QDir(root::dir()).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries)
+        if (!e.isSymLink() && name.match(e.fileName()).hasMatch() && e.lastModified().toUTC() < staleBefore)
+            QDir(e.absoluteFilePath()).removeRecursively();
+}
+
+// The folder one run extracts into; it goes with everything left in it.
+struct Staging {
+    QString path;
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging()
+    {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
+// The extracted file of the member's name, whatever the letter case the packer stored.
+QStringList extractedAs(const QString& folder, const char* member)
+{
+    QStringList out;
+    for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f.compare(QLatin1String(member), Qt::CaseInsensitive) == 0)
+            out << folder + f;
+    return out;
+}
+
+// Takes back folders a failed run made (an empty racecourse folder would offer a racecourse with
+// no meeting), the last made first.
+void removeFolders(const QStringList& created)
+{
+    for (auto it = created.crbegin(); it != created.crend(); ++it)
+        QDir().rmdir(*it);
+}
+
 struct DayName {
     QString course, year, kai, nithi;
     QString base() const { return year + course + kai + nithi; }
@@ -128,31 +205,27 @@ std::optional<DayName> readHeader(const QString& path, const Design& d)
     return day;
 }
 
-// Creates the racecourse and meeting folders that are missing and says which case it was.
-std::optional<Status> prepareFolders(const DayName& day, QString* error)
+// Creates the racecourse and meeting folders that are missing and says which case it was;
+// *created gets the folders made, last made last.
+std::optional<Status> prepareFolders(const DayName& day, QStringList* created, QString* error)
 {
     const QString course = root::racecourse(day.course);
     const QString meeting = root::meeting(day.course, day.kai);
-    if (!fs::folderExists(course)) {
-        if (!fs::createFolder(course)) {
-            *error = u8("フォルダ %1 を作成できません").arg(course);
+    const Status status = !fs::folderExists(course) ? Status::NewRacecourse
+        : !fs::folderExists(meeting)                ? Status::NewMeeting
+                                                    : Status::Filed;
+    QString why;
+    for (const QString& folder : {course, meeting}) {
+        if (fs::folderExists(folder))
+            continue;
+        if (!fs::createFolder(folder, &why)) {
+            removeFolders(*created);
+            *error = u8("フォルダ %1 を作成できません (%2)").arg(folder, why);
             return std::nullopt;
         }
-        if (!fs::createFolder(meeting)) {
-            QDir().rmdir(course); // an empty racecourse folder would offer a racecourse with no meeting
-            *error = u8("フォルダ %1 を作成できません").arg(meeting);
-            return std::nullopt;
-        }
-        return Status::NewRacecourse;
+        *created << folder;
     }
-    if (!fs::folderExists(meeting)) {
-        if (!fs::createFolder(meeting)) {
-            *error = u8("フォルダ %1 を作成できません").arg(meeting);
-            return std::nullopt;
-        }
-        return Status::NewMeeting;
-    }
-    return Status::Filed;
+    return status;
 }
 
 // Moves every member or none: when a move fails, the members moved before go back.
@@ -168,13 +241,32 @@ Outcome moveAll(const QStringList& from, const QStringList& to, Status done)
             if (back.result != fs::MoveResult::Moved)
                 undoError += u8("\n%1 を元に戻せませんでした").arg(to[j]);
         }
-        if (m.result == fs::MoveResult::TargetExists && undoError.isEmpty())
-            return completed(Status::AlreadyFiled);
+        // A file that appeared since the check was not compared: nothing is taken as filed.
         const QString why = m.result == fs::MoveResult::TargetExists ? u8("同じ名前のファイルがあります") : m.error;
         return failure(u8("%1 を %2 へ移動できません: %3").arg(QFileInfo(from[i]).fileName(), to[i], why)
                        + undoError);
     }
     return completed(done);
+}
+
+enum class Filed { No, Same, Differs };
+
+// Whether `target` is there, and whether it is the extracted `member` byte for byte.
+std::optional<Filed> compareFiled(const QString& member, const QString& target, QString* error)
+{
+    const QFileInfo t(target);
+    if (!t.exists() && !t.isSymLink())
+        return Filed::No;
+    const QFileInfo m(member);
+    if (t.isSymLink() || !t.isFile() || t.size() != m.size())
+        return Filed::Differs;
+    QByteArray memberBytes, filedBytes;
+    QString why;
+    if (!fs::readFile(member, m.size(), &memberBytes, &why) || !fs::readFile(target, m.size(), &filedBytes, &why)) {
+        *error = u8("%1 を読めません: %2").arg(target, why);
+        return std::nullopt;
+    }
+    return memberBytes == filedBytes ? Filed::Same : Filed::Differs;
 }
 
 } // namespace
@@ -204,19 +296,25 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
 
     // The members are extracted into a folder of their own inside the data root, so that nothing an
     // archive holds can land beside the program's files, and every leftover goes with the folder.
-    QTemporaryDir staging(root::dir() + u".unpack-XXXXXX");
-    if (!staging.isValid())
-        return failure(u8("作業フォルダを作成できません (%1)").arg(staging.errorString()));
-    const QString work = staging.path() + u'/';
-    QString report, error;
+    removeStaleStaging();
+    Staging staging;
+    QString error;
+    staging.path = fs::createUniqueFolder(root::dir() + QLatin1String(StagingPrefix) + u"XXXXXX", &error);
+    if (staging.path.isEmpty())
+        return failure(u8("作業フォルダを作成できません (%1)").arg(error));
+    const QString work = staging.path + u'/';
+    QString report;
     if (!extract(QFileInfo(archivePath).absoluteFilePath(), work, &report, &error))
         return failure(error);
 
     QStringList from;
     for (const Member& m : d.members) {
-        from << work + QString::fromUtf8(m.extracted);
-        if (!QFileInfo(from.last()).isFile())
-            return failure(u8(d.foreign).arg(archiveName) + (report.isEmpty() ? QString() : u'\n' + report));
+        const QStringList found = extractedAs(work, m.extracted);
+        if (found.isEmpty())
+            return failure(extractionFailure(d, archiveName, QString::fromUtf8(m.extracted), report));
+        if (found.size() > 1)
+            return failure(u8("%1 に %2 が大文字と小文字を違えて複数あります").arg(archiveName, QString::fromUtf8(m.extracted)));
+        from << found.first();
     }
     const auto day = readHeader(from.first(), d);
     if (!day)
@@ -227,21 +325,39 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
     for (const Member& m : d.members)
         to << target + day->base() + QString::fromUtf8(m.suffix);
 
-    Outcome outcome;
-    if (std::any_of(to.cbegin(), to.cend(), [](const QString& t) { return fs::exists(t); })) {
-        outcome = completed(Status::AlreadyFiled);
-    } else {
+    // What is filed stays; only the files still missing move, and only when the ones there are the
+    // archive's own. So a re-run after an interruption completes the day.
+    QStringList moveFrom, moveTo;
+    bool differs = false;
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const auto filed = compareFiled(from[i], to[i], &error);
+        if (!filed)
+            return failure(error);
+        differs = differs || *filed == Filed::Differs;
+        if (*filed == Filed::No) {
+            moveFrom << from[i];
+            moveTo << to[i];
+        }
+    }
+    if (differs)
+        return completed(Status::FiledDiffers);
+
+    Outcome outcome = completed(Status::AlreadyFiled);
+    if (!moveFrom.isEmpty()) {
         std::optional<Status> folders = Status::Filed;
+        QStringList created;
         if (kind == Kind::RaceData)
-            folders = prepareFolders(*day, &error);
+            folders = prepareFolders(*day, &created, &error);
         if (!folders)
             return failure(error);
-        outcome = moveAll(from, to, *folders);
-        if (outcome.failed())
+        outcome = moveAll(moveFrom, moveTo, moveFrom.size() == from.size() ? *folders : Status::PartlyFiled);
+        if (outcome.failed()) {
+            removeFolders(created);
             return outcome;
+        }
     }
-    if (deleteArchive && !fs::remove(archivePath))
-        outcome.deleteError = u8("%1 を消去できません").arg(archivePath);
+    if (deleteArchive && !fs::remove(archivePath, &error))
+        outcome.deleteError = u8("%1 を消去できません (%2)").arg(archivePath, error);
     return outcome;
 }
 

@@ -20,6 +20,8 @@ enum class Status {
     NewMeeting,    // "新たに開催回を追加しました"
     Filed,         // "終わりました"
     AlreadyFiled,  // "もう解凍してますよ": nothing moved, the filed files untouched
+    PartlyFiled,   // "欠けていたﾌｧｲﾙを補いました": the day's missing files filed beside the ones there
+    FiledDiffers,  // "解凍済みのﾌｧｲﾙと内容が違います": nothing moved; the archive is kept
     Failed,        // nothing filed, moved or deleted; `text` says what is wrong
 };
 
@@ -28,11 +30,15 @@ struct Outcome {
     QString text;        // the status text, or the message of a failure
     QString deleteError; // set when the archive was to be deleted and could not be
     bool failed() const { return status == Status::Failed; }
+    // Everything the archive holds stands filed byte for byte.
+    bool filed() const { return !failed() && status != Status::FiledDiffers; }
 };
 
-// Files the archive at `archivePath` (normally root::lzh() + its name). Filing is all or nothing:
-// either every member of the day is filed or none is. With `deleteArchive` the archive is deleted
-// after every completed run, also when the day was filed before; never after a failure.
+// Files the archive at `archivePath` (normally root::lzh() + its name). A filed file never
+// changes. A day's files already filed must be its members byte for byte; those missing are then
+// filed, all of them or none. With `deleteArchive` the archive is deleted once all it holds is
+// filed (also when the day was filed before), never otherwise. A run interrupted at any point
+// loses nothing: the next run completes the day.
 Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive);
 inline Outcome fileRaceData(const QString& archivePath, bool deleteArchive) { return fileArchive(Kind::RaceData, archivePath, deleteArchive); }
 inline Outcome fileResults(const QString& archivePath, bool deleteArchive) { return fileArchive(Kind::Results, archivePath, deleteArchive); }

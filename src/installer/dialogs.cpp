@@ -116,6 +116,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& layout, const QString& appN
         case Kind::Centred:
         case Kind::Left: {
             auto* label = new QLabel(text, this);
+            label->setTextFormat(Qt::PlainText); // the product name and disk label come from the script
             label->setAlignment((c.kind == Kind::Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
             w = label;
             break;

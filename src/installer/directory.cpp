@@ -28,11 +28,45 @@ std::optional<QString> resolveInstallDir(const QString& typed, const QString& ba
     return path;
 }
 
-bool isSameDirectory(const QString& a, const QString& b)
+namespace {
+
+// `path` itself when it exists, else its nearest ancestor that does; none when not even the root
+// does.
+std::optional<QString> nearestExisting(const QString& path)
 {
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    QString existing = QDir::cleanPath(path);
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return std::nullopt;
+        existing = parent;
+    }
+    return existing;
+}
+
+} // namespace
+
+bool isWithinDirectory(const QString& path, const QString& dir)
+{
+    struct stat target {};
+    if (::stat(QFile::encodeName(dir).constData(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return false;
+    const std::optional<QString> existing = nearestExisting(path);
+    if (!existing)
+        return false;
+    // Up from the existing part with its links resolved; the same device and inode also catch a
+    // directory mounted a second time elsewhere.
+    QString walk = QFileInfo(*existing).canonicalFilePath();
+    while (!walk.isEmpty()) {
+        struct stat s {};
+        if (::stat(QFile::encodeName(walk).constData(), &s) == 0 && s.st_dev == target.st_dev && s.st_ino == target.st_ino)
+            return true;
+        const QString parent = QFileInfo(walk).path();
+        if (parent == walk)
+            break;
+        walk = parent;
+    }
+    return false;
 }
 
 std::optional<qint32> scanLong(QByteArrayView text)
@@ -57,15 +91,9 @@ std::optional<qint32> scanLong(QByteArrayView text)
 std::optional<qint64> freeKilobytes(const QString& dir)
 {
     // The directory may not exist yet: its nearest existing ancestor is on the same file system.
-    QString existing = QDir::cleanPath(dir);
-    while (!QFileInfo(existing).isDir()) {
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            return std::nullopt;
-        existing = parent;
-    }
+    const std::optional<QString> existing = nearestExisting(dir);
     struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(existing).constData(), &fs) != 0)
+    if (!existing || ::statvfs(QFile::encodeName(*existing).constData(), &fs) != 0)
         return std::nullopt;
     // 64 bits: a product of block count and block size overflows 32 bits on any disk of today.
     return qint64(quint64(fs.f_bavail) * quint64(fs.f_frsize) / 1024);

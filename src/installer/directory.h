@@ -1,6 +1,6 @@
 #pragma once
-// The installation directory: what the user typed made absolute, its free space, and whether it is
-// the installer's own directory.
+// The installation directory: what the user typed made absolute, its free space, and whether it
+// lies in the installer's own directory.
 #include <QByteArrayView>
 #include <QString>
 
@@ -13,8 +13,9 @@ namespace ts::installer {
 // would not fit the 255 bytes of the script's texts in code page 932.
 std::optional<QString> resolveInstallDir(const QString& typed, const QString& base);
 
-// True when both name one existing directory (through links or other spellings too).
-bool isSameDirectory(const QString& a, const QString& b);
+// True when `path`, or the nearest part of it that exists, is the existing directory `dir` or lies
+// inside it, through links or other spellings too.
+bool isWithinDirectory(const QString& path, const QString& dir);
 
 // A number as a formatted scan for a long integer reads it: leading white space, a sign, digits up
 // to the first other character, held to 32 bits. None when no digit comes.

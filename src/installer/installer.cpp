@@ -165,9 +165,9 @@ void Installer::directoryStep()
         queue(EndStep);
         return;
     }
-    // The working copy of the script would empty the script itself.
-    if (isSameDirectory(*dir, m_context.sourceDir)) {
-        tell(QString::fromUtf8("インストール元のディレクトリィにはインストール出来ません"), Icon::Stop);
+    // The product would be written onto the distribution disk, over its own files.
+    if (isWithinDirectory(*dir, m_context.sourceDir)) {
+        tell(QString::fromUtf8("インストール元のディレクトリィとその中にはインストール出来ません"), Icon::Stop);
         queue(EndStep);
         return;
     }

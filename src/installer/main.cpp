@@ -44,14 +44,16 @@ int main(int argc, char** argv)
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     const bool windowless = !display || hasArgument(argc, argv, "--target") || hasArgument(argc, argv, "--help")
-        || hasArgument(argc, argv, "-h");
+        || hasArgument(argc, argv, "-h") || hasArgument(argc, argv, "--version") || hasArgument(argc, argv, "-v");
     std::unique_ptr<QCoreApplication> app = windowless ? std::make_unique<QCoreApplication>(argc, argv)
                                                        : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("install"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TS_PROJECT_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("Install into DIR without dialogs."),
                                     QStringLiteral("DIR"));
     parser.addOption(target);
@@ -62,6 +64,10 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
         return 0;
     }
 

@@ -26,6 +26,8 @@ void showBox(const Message& m, QWidget* owner)
         : m.icon == Icon::Question                      ? QMessageBox::Question
                                                         : QMessageBox::Information;
     QMessageBox box(icon, QString::fromUtf16(MessageTitle), m.text, QMessageBox::Ok, owner);
+    // Texts carry names from the script and the disk: a "<b>" in one is shown, not obeyed.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

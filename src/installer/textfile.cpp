@@ -1,12 +1,22 @@
 #include "textfile.h"
 
 namespace ts::installer {
+namespace {
+
+constexpr char DosEndOfFile = 0x1A;
+
+} // namespace
 
 TextReader::Read TextReader::next(int bufferSize, QByteArray* piece)
 {
     piece->clear();
     char c = 0;
-    while (piece->size() < bufferSize - 1 && m_file.getChar(&c)) {
+    while (!m_ended && piece->size() < bufferSize - 1 && m_file.getChar(&c)) {
+        // Not the second byte of a two-byte character: those start at 0x40.
+        if (c == DosEndOfFile) {
+            m_ended = true;
+            break;
+        }
         if (c == '\r') {
             char following = 0;
             if (m_file.peek(&following, 1) == 1 && following == '\n') {
@@ -26,14 +36,14 @@ bool TextWriter::write(const QByteArray& text)
 {
     QByteArray bytes = text;
     bytes.replace("\n", "\r\n");
-    return m_file.write(bytes) == bytes.size();
+    QString why;
+    return m_file.append(bytes, &why);
 }
 
 bool TextWriter::close()
 {
-    const bool flushed = m_file.flush();
-    m_file.close();
-    return flushed && m_file.error() == QFileDevice::NoError;
+    QString why;
+    return m_file.commit(&why) == NewFile::Commit::Placed;
 }
 
 } // namespace ts::installer

@@ -1,7 +1,9 @@
 #pragma once
-// The script's files in text mode: CR LF is read as LF, and LF is written as CR LF. Lines are read
-// in pieces that fit a buffer of a given size, as a line reader with a fixed buffer does: at most
-// size - 1 bytes, up to and including the LF.
+// The script's files in text mode: CR LF is read as LF, a DOS end-of-file byte (0x1A) ends the
+// text, and LF is written as CR LF. Lines are read in pieces that fit a buffer of a given size, as
+// a line reader with a fixed buffer does: at most size - 1 bytes, up to and including the LF.
+#include "newfile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -18,18 +20,19 @@ public:
 
 private:
     QFile m_file;
+    bool m_ended = false;
 };
 
+// A new file that takes the place of whatever lies at `path` once it is closed.
 class TextWriter {
 public:
-    explicit TextWriter(const QString& path) : m_file(path) {}
-    // Creates the file, emptying one that exists.
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    explicit TextWriter(const QString& path) : m_file(path, NewFile::Existing::Replace) {}
+    bool open() { return m_file.open(); }
     bool write(const QByteArray& text);
     bool close();
 
 private:
-    QFile m_file;
+    NewFile m_file;
 };
 
 } // namespace ts::installer

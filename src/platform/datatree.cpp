@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace ts {
 
@@ -52,9 +55,98 @@ QString resolve(const QString& path)
 
 namespace fs {
 
+namespace {
+FaultHook& faultHook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The errno a test's hook asks `step` to fail with; 0 to run it.
+int injected(Step step, const QString& path)
+{
+    const FaultHook& hook = faultHook();
+    return hook ? hook(step, path) : 0;
+}
+
+bool fail(QString* error, int err)
+{
+    if (error)
+        *error = reason(err);
+    return false;
+}
+
+// fsync of a file or of a folder (which makes its entries durable).
+int sync(Step step, const QString& path)
+{
+    if (const int err = injected(step, path))
+        return err;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+QString folderOf(const QString& path)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    return dir.isEmpty() ? QStringLiteral(".") : dir;
+}
+} // namespace
+
+const char* stepName(Step step)
+{
+    switch (step) {
+    case Step::CreateFolder: return "create folder";
+    case Step::SyncFolder: return "sync folder";
+    case Step::SyncFile: return "sync file";
+    case Step::Rename: return "rename";
+    case Step::Remove: return "remove";
+    case Step::Read: return "read";
+    case Step::Write: return "write";
+    }
+    return "";
+}
+
+FaultHook setFaultHook(FaultHook hook) { return std::exchange(faultHook(), std::move(hook)); }
+
 bool folderExists(const QString& dir) { return QFileInfo(dir).isDir(); }
 
-bool createFolder(const QString& dir) { return QDir().mkdir(dir) || folderExists(dir); }
+bool createFolder(const QString& dir, QString* error)
+{
+    if (folderExists(dir))
+        return true;
+    if (const int err = injected(Step::CreateFolder, dir))
+        return fail(error, err);
+    QString path = dir;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0)
+        return errno == EEXIST && folderExists(dir) ? true : fail(error, errno);
+    if (const int err = sync(Step::SyncFolder, folderOf(path))) {
+        ::rmdir(QFile::encodeName(path).constData()); // made, but not for sure: as if never made
+        return fail(error, err);
+    }
+    return true;
+}
+
+QString createUniqueFolder(const QString& pattern, QString* error)
+{
+    if (const int err = injected(Step::CreateFolder, pattern)) {
+        fail(error, err);
+        return {};
+    }
+    QByteArray name = QFile::encodeName(pattern);
+    if (!::mkdtemp(name.data())) {
+        fail(error, errno);
+        return {};
+    }
+    return QFile::decodeName(name);
+}
 
 QStringList list(const QString& dir, const QString& pattern)
 {
@@ -63,29 +155,68 @@ QStringList list(const QString& dir, const QString& pattern)
 
 Move moveNoReplace(const QString& from, const QString& to)
 {
+    if (const int err = sync(Step::SyncFile, from))
+        return {MoveResult::Failed, reason(err)};
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return {MoveResult::Moved, {}};
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // File systems without RENAME_NOREPLACE: a hard link fails on an existing target too.
-        if (::link(src.constData(), dst.constData()) == 0) {
-            ::unlink(src.constData());
-            return {MoveResult::Moved, {}};
+    int err = injected(Step::Rename, to);
+    if (err == 0) {
+        if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) != 0) {
+            err = errno;
+            if (err == EINVAL || err == ENOSYS) {
+                // File systems without RENAME_NOREPLACE: a hard link fails on an existing target too.
+                err = ::link(src.constData(), dst.constData()) == 0 ? 0 : errno;
+                if (err == 0)
+                    ::unlink(src.constData());
+            }
         }
-        err = errno;
     }
     if (err == EEXIST)
         return {MoveResult::TargetExists, {}};
-    return {MoveResult::Failed, QString::fromLocal8Bit(std::strerror(err))};
+    if (err != 0)
+        return {MoveResult::Failed, reason(err)};
+    if (const int syncErr = sync(Step::SyncFolder, folderOf(to))) {
+        // Not durable: the move is taken back so that the caller's all-or-nothing holds.
+        ::renameat2(AT_FDCWD, dst.constData(), AT_FDCWD, src.constData(), RENAME_NOREPLACE);
+        return {MoveResult::Failed, reason(syncErr)};
+    }
+    return {MoveResult::Moved, {}};
 }
 
-bool remove(const QString& path) { return QFile::remove(path); }
+bool remove(const QString& path, QString* error)
+{
+    if (const int err = injected(Step::Remove, path))
+        return fail(error, err);
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || fail(error, errno);
+}
+
 bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error)
+{
+    if (const int err = injected(Step::Read, path))
+        return fail(error, err);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.size() > limit)
+        return fail(error, EFBIG);
+    *bytes = f.read(limit + 1);
+    if (f.error() != QFileDevice::NoError || bytes->size() > limit) {
+        if (error)
+            *error = f.error() != QFileDevice::NoError ? f.errorString() : reason(EFBIG);
+        return false;
+    }
+    return true;
+}
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
+    if (injected(Step::Write, path))
+        return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -93,7 +224,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    // The commit flushes the new file before the rename; the folder makes the rename durable.
+    return f.commit() && sync(Step::SyncFolder, folderOf(path)) == 0;
 }
 
 } // namespace fs

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ts {
 
 namespace root {
@@ -27,7 +29,11 @@ inline const char* const HelpFileName = "ﾀｰﾌｽｷｬﾝ.hlp";
 
 namespace fs {
 bool folderExists(const QString& dir);
-bool createFolder(const QString& dir); // an existing folder is not an error
+// An existing folder is not an error. A new folder is flushed into its parent, so that what is
+// filed in it survives a power loss. *error gets the system's reason on failure.
+bool createFolder(const QString& dir, QString* error = nullptr);
+// Creates a new folder from `pattern`, whose last six characters are "XXXXXX"; empty on failure.
+QString createUniqueFolder(const QString& pattern, QString* error = nullptr);
 // Names of the regular files of `dir` matching the wildcard pattern, sorted by name.
 QStringList list(const QString& dir, const QString& pattern);
 
@@ -36,13 +42,23 @@ struct Move {
     MoveResult result;
     QString error; // the system's reason when Failed
 };
-// Renames `from` to `to` and never replaces an existing `to`.
+// Renames `from` to `to` and never replaces an existing `to`. The file's data is flushed before
+// the rename and the target folder after it: a move that reports Moved survives a power loss.
 Move moveNoReplace(const QString& from, const QString& to);
-bool remove(const QString& path);
+bool remove(const QString& path, QString* error = nullptr);
 bool exists(const QString& path);
+// Reads a whole file of at most `limit` bytes; a larger file is an error.
+bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error = nullptr);
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so that a crash
 // mid-write leaves either the old or the new contents.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
+
+// The operations above, as a test sees them: a hook set here is asked before each step and makes
+// the step fail with the errno it returns (0 lets it run), as a full disk or a failing drive would.
+enum class Step { CreateFolder, SyncFolder, SyncFile, Rename, Remove, Read, Write };
+const char* stepName(Step step);
+using FaultHook = std::function<int(Step step, const QString& path)>;
+FaultHook setFaultHook(FaultHook hook); // returns the hook it replaces
 } // namespace fs
 
 } // namespace ts

@@ -1,13 +1,18 @@
-// Result details, recommended tickets and graph on a demo race with results and a large field.
+// Result details, recommended tickets and graph on a demo race with results and a large field;
+// result details also on a race whose texts are wider than their labels.
 #include "tools/shots/shots.h"
 
 #include "analysis/raceview.h"
 #include "analysis/ui/details.h"
 #include "datastore/openday.h"
 #include "datastore/results.h"
+#include "platform/datatree.h"
+#include "support/fixtureroot.h"
 
 #include <QApplication>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -44,6 +49,41 @@ QWidget* shown(const char* name, void (*show)(const ts::RaceView&))
     return nullptr;
 }
 
+// A race name padded to its 30 characters with full-width blanks, the longest class and a
+// five-character jockey name, in a root of its own; the demo root is the data root again after.
+QWidget* longTexts()
+{
+    using namespace ts;
+    static std::unique_ptr<fixture::FixtureRoot> root; // holds the files the window was filled from
+    const QString demo = root::dir();
+    root = std::make_unique<fixture::FixtureRoot>();
+    fixture::Race race;
+    race.classCode = QStringLiteral("015");
+    race.runners.resize(8);
+    fixture::RaceResult result;
+    result.name = QString::fromUtf8("夕月特別") + QString(26, QChar(0x3000));
+    for (int n = 1; n <= 8; ++n) {
+        fixture::ResultLine line;
+        line.place = fixture::digitsOf(n, 2);
+        line.popularity = fixture::digitsOf(n, 2);
+        result.lines.push_back(line);
+    }
+    fixture::RaceDay day;
+    day.races = {race};
+    QWidget* shownWindow = nullptr;
+    if (root->isValid() && root->fileDay(day, {result}) && root->openDay(day)) {
+        RaceView view = loadRace(openFiles(), 1);
+        view.runner[0].kishu = QString::fromUtf8("佐々木康之");
+        details::showResults(view);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"Form10" && w->isVisible())
+                shownWindow = w;
+    }
+    root::set(demo);
+    return shownWindow;
+}
+
+ts::shots::Register form10Long("Form10-long", longTexts);
 ts::shots::Register form10("Form10", [] { return shown("Form10", ts::details::showResults); });
 ts::shots::Register form11("Form11", [] { return shown("Form11", ts::details::showGraph); });
 ts::shots::Register form12("Form12", [] { return shown("Form12", ts::details::showTickets); });

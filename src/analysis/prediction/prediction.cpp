@@ -75,39 +75,32 @@ constexpr double Allowance[3][2][5] = {
 
 constexpr int Cap = 190; // a value above it counts as none in every ranking
 
-bool twoDigits(const QString& s)
-{
-    return s.size() == 2 && s[0] >= u'0' && s[0] <= u'9' && s[1] >= u'0' && s[1] <= u'9';
-}
-
 // What the race being predicted gives every run: f, and the runner's carried weight Wcur.
 struct Today {
     std::optional<int> f;
     std::optional<int> weight;
 };
 
-RunCell scoreRun(const RecordFile& horse, const RecordFile& standard, qint64 base, const Today& today)
+RunCell scoreRun(const horse::PastRun& run, const RecordFile& standard, const Today& today)
 {
     RunCell cell;
-    const QString course = horse.text(horse::RunCourse, base);
-    const QString track = horse.text(horse::RunTrack, base);
-    const Surface surface = surfaceOf(track);
+    const Surface surface = surfaceOf(run.track);
     if (surface == Surface::Other) {
         // A track code of digits outside turf and dirt is a steeplechase; a blank one is a run that
         // is not there (a horse with fewer than five runs, or a file that ended).
-        if (twoDigits(track))
+        if (isTwoDigitCode(run.track))
             cell.text = QString::fromUtf8("障害");
         return cell;
     }
-    const auto group = groupOf(course);
-    const auto column = classColumn(horse.text(horse::RunClass, base));
-    const auto S = standard::lookup(standard, course, track, horse.text(horse::RunDistance, base));
-    const auto D = horse.number(horse::RunDistance, base);
-    const auto min = horse.number(horse::RunTimeMin, base);
-    const auto sec = horse.number(horse::RunTimeSec, base);
-    const auto tenth = horse.number(horse::RunTimeTenth, base);
-    const auto wrun = horse.number(horse::RunWeight, base);
-    const auto B = horse.number(horse::RunBodyWeight, base);
+    const auto group = groupOf(run.course);
+    const auto column = classColumn(run.classCode);
+    const auto S = standard::lookup(standard, run.course, run.track, run.distance.text());
+    const auto D = run.distance.value;
+    const auto min = run.timeMin.value;
+    const auto sec = run.timeSec.value;
+    const auto tenth = run.timeTenth.value;
+    const auto wrun = run.weight.value;
+    const auto B = run.bodyWeight.value;
     // A field without digits, like a weight of "000", leaves the run without an index. A body weight
     // cut by the end of the file reads as no digits, so F never has to be taken as 0 for it.
     if (!group || !column || !S || !D || !min || !sec || !tenth || !wrun || !B || !today.f || *wrun == 0 || *B == 0)
@@ -200,7 +193,7 @@ Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile
         RunnerScores& s = r.runner[std::size_t(n)];
         const Today today{f, card.number(card::Weight, card::entryBase(race, n))};
         for (int k = 1; k <= 5; ++k)
-            s.run[std::size_t(k)] = scoreRun(horse, standard, horse::runBase(first + n - 1, k), today);
+            s.run[std::size_t(k)] = scoreRun(horse::readPastRun(horse, first + n - 1, k), standard, today);
         const auto score = [&](int k) { return s.run[std::size_t(k)].score; };
         s.avg3 = meanOfScored({score(1), score(2), score(3)});
         s.avg5 = meanOfScored({score(1), score(2), score(3), score(4), score(5)});

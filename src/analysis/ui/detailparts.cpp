@@ -1,7 +1,6 @@
 #include "analysis/ui/detailparts.h"
 
 #include "analysis/prediction/prediction.h"
-#include "datastore/racecard.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -18,7 +17,7 @@ constexpr int RateWidth = 855;
 constexpr int CountWidth = 495; // neighbours share a border
 constexpr int CellHeight = 255;
 constexpr int PercentWidth = 240;
-constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5, true};
+constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5};
 
 QString cellName(const char* stem, const char* part, const char* suffix)
 {
@@ -118,13 +117,6 @@ void StatsRow::clear() const
 }
 
 QString numberText(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
-
-QString placeText(std::optional<int> value) { return value && *value <= card::MaxRunners ? QString::number(*value) : QString(); }
-
-QString around(QStringView prefix, const QString& number, QStringView suffix)
-{
-    return number.isEmpty() ? QString() : prefix + number + suffix;
-}
 
 void setWindowColors(QWidget* window, QColor text, QColor background)
 {

@@ -56,12 +56,8 @@ struct StatsRow {
 // A statistics cell: System 13.5 pt, centred, on cream with a border.
 ui::Spec statsCell(const QString& name, int left, int top, int width, const QString& text = {});
 
-// A frame, corner or popularity field as a number: no leading zeros, empty without digits.
+// A field shown as a number: without leading zeros, empty when it holds no digits.
 QString numberText(std::optional<int> value);
-// A finishing place: empty without digits or above 18, the largest field.
-QString placeText(std::optional<int> value);
-// `prefix` & `number` & `suffix`, or empty when `number` is.
-QString around(QStringView prefix, const QString& number, QStringView suffix);
 
 // The window's background and default text colour; its buttons keep the usual button colours.
 void setWindowColors(QWidget* window, QColor text, QColor background);

@@ -1,5 +1,6 @@
 #include "analysis/ui/form10.h"
 
+#include "analysis/ui/detailparts.h"
 #include "analysis/ui/details.h"
 #include "datastore/codetables.h"
 #include "datastore/racecard.h"
@@ -163,9 +164,6 @@ void drawLines(ui::Canvas& c)
     c.setLineWidth(1);
 }
 
-// A field shown as a number: without leading zeros, empty when it holds no digits.
-QString asNumber(std::optional<int> v) { return v ? QString::number(*v) : QString(); }
-
 QString yen(const QString& digits) { return QString(u'¥') + digits; }
 
 } // namespace
@@ -243,32 +241,32 @@ void Form10::fillTable(const RaceView& race)
     const RecordFile& res = openFiles().at(ResultsFileNo);
     const RunnerView none;
     for (int n = 1; n <= field; ++n) {
-        const qint64 b = results::lineBase(race.race, n);
-        const std::optional<int> place = res.number(results::LinePlace, b);
-        if (!place || *place > card::MaxRunners)
+        const results::ResultLine l = results::readLine(res, race.race, n);
+        if (!l.place.value || *l.place.value > card::MaxRunners)
             continue;
-        const std::array<QLabel*, CellCount>& cell = Frame1[*place].cell;
+        const int place = *l.place.value;
+        const std::array<QLabel*, CellCount>& cell = Frame1[place].cell;
         const RunnerView& r = std::size_t(n) <= race.runner.size() ? race.at(n) : none;
 
-        cell[Chaku]->setText(QString::number(*place));
-        cell[Waku]->setText(asNumber(res.number(results::LineFrame, b)));
+        // Place, frame, horse number, popularity and corners show as numbers; the rest as stored.
+        cell[Chaku]->setText(QString::number(place));
+        cell[Waku]->setText(details::numberText(l.frame.value));
         cell[UmaB]->setText(QString::number(n));
         cell[Bamei]->setText(r.bamei);
         cell[Sei]->setText(r.sei);
         cell[Nenrei]->setText(QString::number(r.nenrei) + u"歳");
-        cell[Seki]->setText(res.text(results::LineWeight, b));
+        cell[Seki]->setText(l.weight.text());
         cell[Kishu]->setText(r.kishu);
         cell[Cho]->setText(r.choukyoushi);
-        cell[Ninki]->setText(asNumber(res.number(results::LinePopularity, b)));
-        cell[Tim]->setText(res.text(results::LineTimeMin, b) + u'.' + res.text(results::LineTimeSec, b) + u'.'
-                           + res.text(results::LineTimeTenth, b));
-        for (int k = 0; k < 4; ++k) {
-            const std::optional<int> corner = res.number(results::LineCorner[std::size_t(k)], b);
+        cell[Ninki]->setText(details::numberText(l.popularity.value));
+        cell[Tim]->setText(l.timeMin.text() + u'.' + l.timeSec.text() + u'.' + l.timeTenth.text());
+        for (std::size_t k = 0; k < l.corner.size(); ++k) {
+            const std::optional<int> corner = l.corner[k].value;
             // The first two corners are not run in every race.
-            cell[Tuka1 + k]->setText(k < 2 && corner == 0 ? QStringLiteral("-") : asNumber(corner));
+            cell[Tuka1 + int(k)]->setText(k < 2 && corner == 0 ? QStringLiteral("-") : details::numberText(corner));
         }
-        cell[Ato3]->setText(res.text(results::LineLast3FSec, b) + u'.' + res.text(results::LineLast3FTenth, b));
-        cell[Juryo]->setText(res.text(results::LineBodyWeight, b) + u"㎏");
+        cell[Ato3]->setText(l.last3FSec.text() + u'.' + l.last3FTenth.text());
+        cell[Juryo]->setText(l.bodyWeight.text() + u"㎏");
     }
 }
 

@@ -255,7 +255,7 @@ std::vector<Spec> controlTable()
     s.push_back({Kind::Frame, u"Picture2"_qs, 0, 5610, 7515, 315, {}, {}, {}, Grey, ui::Border});
     s.push_back({Kind::Label, u"Label6"_qs, 30, 30, 300, 255, u8("TS"), {ui::Mincho, 10.5, true}, White,
                  QColor(0, 128, 128), ui::Opaque | ui::Center, u"Picture2"_qs});
-    s.push_back({Kind::Label, u"MoveHyouji"_qs, 360, 30, 5955, 255, {}, status, {}, {}, 0, u"Picture2"_qs});
+    s.push_back({Kind::Label, u"MoveHyouji"_qs, 360, 0, 5955, 285, {}, status, {}, {}, 0, u"Picture2"_qs});
     s.push_back({Kind::Label, u"Jikoku"_qs, 6330, 30, 1140, 255, {}, status, {}, {}, 0, u"Picture2"_qs});
     return s;
 }
@@ -567,11 +567,12 @@ void Form14::fillPayouts()
     button("ButtonSeiseki")->setAvailable(m_race->payouts.has_value());
     if (!m_race->payouts)
         return;
+    // Numbers and amounts as stored, leading zeros and blanks included.
     const QChar yen(0x00A5); // the code page's 0x5C as the screen shows it
     for (const PayoutSpec& g : payoutGroups()) {
         const std::vector<PayoutLine>& paid = (*m_race->payouts).*g.paid;
         for (int line = 0; line < g.lines && line < int(paid.size()); ++line) {
-            m_ui.get<QLabel>(g.group, 2 * line + 1)->setText(paid[line].numbers);
+            m_ui.get<QLabel>(g.group, 2 * line + 1)->setText(paid[line].shown);
             m_ui.get<QLabel>(g.group, 2 * line + 2)->setText(yen + paid[line].pay);
         }
     }

@@ -6,6 +6,7 @@
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
+#include "platform/cp932.h"
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -25,7 +26,7 @@ const QColor Green(0, 192, 0);
 const QColor LightGreen(128, 255, 128);
 const QColor Blue(0, 0, 255);
 
-constexpr ui::FontSpec Value{ui::Mincho, 9.75, true};
+constexpr ui::FontSpec Value{ui::Mincho, 9.75};
 
 Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
 {
@@ -38,7 +39,7 @@ std::vector<Spec> controls()
     std::vector<Spec> s = {
         {ui::Kind::Frame, QStringLiteral("Frame1"), 0, 0, 2835, 1995, {}, {}, {}, Green},
     };
-    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75, true});
+    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75});
     name.height = 285;
     name.bg = LightGreen;
     s.push_back(name);
@@ -50,7 +51,7 @@ std::vector<Spec> controls()
         value("WakuBan", 1620, 690, 525),   value("UmaBan", 2130, 690, 705),
         value("Ninki", 0, 900, 765),        value("Chaku", 750, 900, 765),
         value("Bataiju", 1470, 900, 1365),  value("Tim", 0, 1110, 1395),
-        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5, true}),
+        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5}),
         value("Haron", 0, 1320, 735),       value("Kishu", 720, 1320, 1515),
         value("Label17", 2220, 1320, 615),
     };
@@ -78,13 +79,6 @@ QString timeText(const QString& stored)
     return stored.left(1) + u'.' + stored.mid(1, 2) + u'.' + stored.mid(3, 1) + u"秒 ";
 }
 
-// A number of the run without its leading zeros; as read when it holds no digits.
-QString plain(const RecordFile& h, const Field& f, qint64 b)
-{
-    const std::optional<int> n = h.number(f, b);
-    return n ? QString::number(*n) : h.text(f, b).trimmed();
-}
-
 } // namespace
 
 Form18::Form18(QWidget* parent)
@@ -92,7 +86,7 @@ Form18::Form18(QWidget* parent)
 {
     setObjectName(u"Form18"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(ui::font(ui::Mincho, 9.75, true));
+    setFont(ui::font(ui::Mincho, 9.75));
     ui::setFixedTwips(this, 2835, 1965);
 
     const ui::Controls c = ui::build(this, controls());
@@ -135,32 +129,33 @@ void Form18::fill(const RaceView& race, int runner, int run)
     setWindowTitle(QString::number(run) + u"走前");
 
     const RecordFile& h = openFiles().at(HorseFileNo);
-    const qint64 b = runBase(card::horseIndex(openFiles().at(CardFileNo), race.race, runner), run);
-    Kaisaibi->setText(plain(h, RunKai, b) + u"回" + racecourseName(h.text(RunCourse, b)) + plain(h, RunNithi, b)
-                      + u"日");
-    NenTuki->setText(plain(h, RunYear, b) + u"年" + plain(h, RunMonth, b) + u"月" + plain(h, RunDay, b) + u"日");
-    Kyosomei->setText(h.text(RunRaceName, b));
-    JoukenA->setText(pastRunClassText(h.text(RunClass, b), h.text(RunGrade, b)));
-    KyoriTrack->setText(pastRunTrackText(h.text(RunTrack, b)) + h.text(RunDistance, b) + u'm');
-    BabaJoutai->setText(goingText(h.text(RunGoing, b)));
-    TenkoJotai->setText(weatherText(h.text(RunWeather, b)));
-    TorokuTou->setText(h.text(RunRunners, b) + u"頭");
-    WakuBan->setText(details::around(u"", details::numberText(h.number(RunFrame, b)), u"枠"));
-    UmaBan->setText(h.text(RunUmaBan, b) + u"番");
-    Ninki->setText(details::around(u"", details::numberText(h.number(RunPopularity, b)), u"人気"));
-    Chaku->setText(details::around(u"", details::placeText(h.number(RunPlace, b)), u"着"));
-    Bataiju->setText(h.text(RunWeightKg, b) + u',' + h.text(RunWeightTenth, b) + u"kg");
-    Label17->setText(h.text(RunBodyWeight, b) + u"kg");
-    Tim->setText(timeText(h.text(RunTime, b)));
-    Haron->setText(h.text(RunLast3FSec, b) + u'.' + h.text(RunLast3FTenth, b) + u"秒");
-    Kishu->setText(h.text(RunJockey7, b));
+    const PastRun r = readPastRun(h, card::horseIndex(openFiles().at(CardFileNo), race.race, runner), run);
+    // The date and the meeting show as numbers, without leading zeros; the rest as read.
+    const auto number = [](const Digits& d) { return details::numberText(d.value); };
+    Kaisaibi->setText(number(r.kai) + u"回" + racecourseName(r.course) + number(r.nithi) + u"日");
+    NenTuki->setText(number(r.year) + u"年" + number(r.month) + u"月" + number(r.day) + u"日");
+    Kyosomei->setText(cp932::decode(r.raceName));
+    JoukenA->setText(pastRunClassText(r.classCode, r.grade));
+    KyoriTrack->setText(pastRunTrackText(r.track) + r.distance.text() + u'm');
+    BabaJoutai->setText(goingText(r.going));
+    TenkoJotai->setText(weatherText(r.weather));
+    TorokuTou->setText(r.runners.text() + u"頭");
+    WakuBan->setText(r.frame.text() + u"枠");
+    UmaBan->setText(r.umaBan.text() + u"番");
+    Ninki->setText(r.popularity.text() + u"人気");
+    Chaku->setText(r.place.text() + u"着");
+    Bataiju->setText(r.weightKg.text() + u',' + r.weightTenth.text() + u"kg");
+    Label17->setText(r.bodyWeight.text() + u"kg");
+    Tim->setText(timeText(r.time));
+    Haron->setText(r.last3FSec.text() + u'.' + r.last3FTenth.text() + u"秒");
+    Kishu->setText(cp932::decode(r.jockey7));
     for (int k = 1; k <= 4; ++k) {
-        const std::optional<int> pos = h.number(RunCorner[std::size_t(k - 1)], b);
+        const std::optional<int> pos = r.corner[std::size_t(k - 1)].value;
         // The first two corners are not run in every race: no position there shows "-".
         Corner[k]->setText(k <= 2 && pos == 0 ? QStringLiteral("-") : details::numberText(pos));
     }
-    Tim2->setText(timeText(h.text(RunWinnerTime, b)));
-    Bamei2->setText(h.text(RunOtherHorse9, b));
+    Tim2->setText(timeText(r.winnerTime));
+    Bamei2->setText(cp932::decode(r.otherHorse9));
 }
 
 namespace details {

@@ -23,10 +23,10 @@ using ui::Spec;
 
 const QColor YellowText(255, 255, 0);
 
-constexpr ui::FontSpec Title{ui::Mincho, 18, true};
-constexpr ui::FontSpec Heading{ui::Mincho, 15, true};
-constexpr ui::FontSpec Small{ui::Mincho, 12, true};
-constexpr ui::FontSpec RaceNo{ui::SystemFont, 13.5, true};
+constexpr ui::FontSpec Title{ui::Mincho, 18};
+constexpr ui::FontSpec Heading{ui::Mincho, 15};
+constexpr ui::FontSpec Small{ui::Mincho, 12};
+constexpr ui::FontSpec RaceNo{ui::SystemFont, 13.5};
 
 constexpr int LineHeight = 255;
 constexpr int lineTop(int race) { return 840 + (race - 1) * 240; }

@@ -24,8 +24,8 @@ using ui::Spec;
 
 const QColor Grey(192, 192, 192);
 
-constexpr ui::FontSpec Text{ui::Mincho, 10.5, true};
-constexpr ui::FontSpec SurfaceFont{ui::Mincho, 9.75, true};
+constexpr ui::FontSpec Text{ui::Mincho, 10.5};
+constexpr ui::FontSpec SurfaceFont{ui::Mincho, 9.75};
 
 const char* const NoWin = "------------  ";
 // A code the file does not hold: the name parts as dashes.
@@ -171,7 +171,7 @@ Form5::Form5(QWidget* parent)
     setObjectName(u"Form5"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
-    setFont(ui::font(ui::Mincho, 10.5, true));
+    setFont(ui::font(ui::Mincho, 10.5));
     details::setWindowColors(this, Qt::black, Grey);
     ui::setFixedTwips(this, 7035, 6510);
     ui::centerOnScreen(this);

@@ -5,6 +5,7 @@
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
+#include "platform/cp932.h"
 #include "platform/filetable.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
@@ -27,8 +28,8 @@ using ui::Spec;
 const QColor Green(0, 192, 0);
 const QColor DarkGreen(0, 128, 0);
 
-constexpr ui::FontSpec Text{ui::Mincho, 10.5, true};
-constexpr ui::FontSpec NameFont{ui::Mincho, 12, true};
+constexpr ui::FontSpec Text{ui::Mincho, 10.5};
+constexpr ui::FontSpec NameFont{ui::Mincho, 12};
 
 Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
            ui::FontSpec font = Text, unsigned flags = 0, QColor fg = Qt::black)
@@ -189,36 +190,36 @@ void drawBackground(ui::Canvas& c)
         details::yellowBox(c, left, 3440, 2040, 2520);
 }
 
-Form7::RunTexts runTexts(const RecordFile& h, qint64 b)
+// Every field of a past run as read, with its fixed prefix or suffix: the window shows no number
+// of its own, so a run that is not there shows its blanks.
+Form7::RunTexts runTexts(const horse::PastRun& r)
 {
-    using namespace horse;
     using T = Form7;
     Form7::RunTexts t;
-    const QString track = h.text(RunTrack, b);
-    t[T::SouKai] = h.text(RunKai, b) + u"回";
-    t[T::SouBasho] = racecourseNameOrEmpty(h.text(RunCourse, b));
-    t[T::SouNiti] = h.text(RunNithi, b) + u"日";
-    t[T::SouBaba] = goingShort(h.text(RunGoing, b));
-    t[T::SouTime] = h.text(RunTimeMin, b) + u',' + h.text(RunTimeSec, b) + u',' + h.text(RunTimeTenth, b) + u"秒";
-    t[T::SouMe] = QString(surfaceOf(track) == Surface::Dirt ? u'ダ' : u'芝') + h.text(RunDistance, b) + u'm';
-    t[T::SouHaron1] = details::around(u"H", details::numberText(h.number(RunCorner[0], b)), u"");
-    for (int k = 1; k < 4; ++k)
-        t[T::SouHaron1 + k] = details::numberText(h.number(RunCorner[std::size_t(k)], b));
-    t[T::SouTai] = h.text(RunBodyWeight, b) + u"kg";
-    t[T::SouSeki] = h.text(RunWeightKg, b) + u',' + h.text(RunWeightTenth, b) + u"kg";
-    t[T::SouGra] = horseGradeText(h.text(RunGrade, b));
-    t[T::SouJou] = horseClassText(h.text(RunClass, b), track);
-    t[T::SouKou] = u"３Ｆ" + h.text(RunLast3FSec, b) + u',' + h.text(RunLast3FTenth, b);
-    t[T::SouWaku] = details::around(u"", details::numberText(h.number(RunFrame, b)), u"枠");
-    t[T::SouBan] = h.text(RunUmaBan, b) + u"番";
-    const QString name = h.text(RunRaceName, b);
+    t[T::SouKai] = r.kai.text() + u"回";
+    t[T::SouBasho] = racecourseNameOrEmpty(r.course);
+    t[T::SouNiti] = r.nithi.text() + u"日";
+    t[T::SouBaba] = goingShort(r.going);
+    t[T::SouTime] = r.timeMin.text() + u',' + r.timeSec.text() + u',' + r.timeTenth.text() + u"秒";
+    t[T::SouMe] = QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝') + r.distance.text() + u'm';
+    t[T::SouHaron1] = u'H' + r.corner[0].text();
+    for (std::size_t k = 1; k < r.corner.size(); ++k)
+        t[T::SouHaron1 + k] = r.corner[k].text();
+    t[T::SouTai] = r.bodyWeight.text() + u"kg";
+    t[T::SouSeki] = r.weightKg.text() + u',' + r.weightTenth.text() + u"kg";
+    t[T::SouGra] = horseGradeText(r.grade);
+    t[T::SouJou] = horseClassText(r.classCode, r.track);
+    t[T::SouKou] = u"３Ｆ" + r.last3FSec.text() + u',' + r.last3FTenth.text();
+    t[T::SouWaku] = r.frame.text() + u"枠";
+    t[T::SouBan] = r.umaBan.text() + u"番";
+    const QString name = cp932::decode(r.raceName);
     t[T::SouHon] = name.trimmed().isEmpty() ? QString::fromUtf8("一般") : name;
-    t[T::SouTou] = h.text(RunRunners, b) + u"頭立";
-    t[T::SouChaku] = details::around(u"", details::placeText(h.number(RunPlace, b)), u"着");
-    t[T::SouNin] = details::around(u"人気", details::numberText(h.number(RunPopularity, b)), u"");
-    t[T::SouIccha] = h.text(RunWinnerTime, b);
-    t[T::SouKishu] = h.text(RunJockey, b);
-    t[T::SouBamei] = h.text(RunOtherHorse, b);
+    t[T::SouTou] = r.runners.text() + u"頭立";
+    t[T::SouChaku] = r.place.text() + u"着";
+    t[T::SouNin] = u"人気" + r.popularity.text();
+    t[T::SouIccha] = r.winnerTime;
+    t[T::SouKishu] = cp932::decode(r.jockey);
+    t[T::SouBamei] = cp932::decode(r.otherHorse);
     return t;
 }
 
@@ -231,7 +232,7 @@ Form7::Form7(QWidget* parent)
     setObjectName(u"Form7"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
-    setFont(ui::font(ui::Mincho, 10.5, true));
+    setFont(ui::font(ui::Mincho, 10.5));
     details::setWindowColors(this, Qt::white, Green);
     ui::setFixedTwips(this, 6915, 6105);
     ui::centerOnScreen(this);
@@ -297,7 +298,7 @@ void Form7::fill(const RaceView& race, int runner)
         stats[k].show(horse::counts(h, horse::statsBase(index, StatsLines[k].entry)));
 
     for (int run = 1; run <= 5; ++run)
-        m_runs[std::size_t(run)] = runTexts(h, horse::runBase(index, run));
+        m_runs[std::size_t(run)] = runTexts(horse::readPastRun(h, index, run));
     // The captions name what the panels show.
     Sou2->setText(runCaption(2));
     Sou3->setText(runCaption(3));

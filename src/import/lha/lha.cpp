@@ -7,7 +7,9 @@
 //
 // Result: 0 every member extracted; 1 some member refused or failed; 2 the archive could not be
 // read (members before the damage may stand); 3 unknown command. The buffer, when size > 0,
-// receives a short report: one line per refused or failed member, then a summary.
+// receives a short report: one line per refused or failed member, "name: class: detail" with the
+// class one of "refused", "too large", "damaged", "not written"; a line "archive: unreadable:
+// detail" when the archive could not be read on; then a summary.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -15,9 +17,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include <iconv.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +29,10 @@
 namespace {
 
 enum Result { Extracted = 0, MembersRefused = 1, ArchiveUnreadable = 2, BadCommand = 3 };
+
+// No race-day file comes near this: the largest, a horse file of 12 races of 18 runners, is
+// 12 * 18 * 1825 = 394,200 bytes. A member above it is refused before or while it is written.
+constexpr int64_t MaxMemberSize = 4 * 1024 * 1024;
 
 // The program's files beside the data: an archive must never bring its own.
 constexpr std::string_view OwnFiles[] = {"Kishu.ini", "Chou.ini", "基準Ｔ.yes", "ﾀｰﾌｽｷｬﾝ.hlp"};
@@ -55,7 +63,8 @@ const char* refusal(std::string_view name)
     return nullptr;
 }
 
-// Decoded member names arrive in the thread's locale; UTF-8 is the file names' encoding on disk.
+// The reader hands names over as wide strings made through the thread's locale: a UTF-8 one holds
+// every header byte.
 class Utf8Names {
 public:
     Utf8Names() : m_utf8(newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(0)))
@@ -78,6 +87,43 @@ private:
     locale_t m_previous = locale_t(0);
 };
 
+// A member name is decoded here, not by the reader: the reader ends the whole archive at a name
+// with no CP932 reading, where only that member is to be skipped. The reader is told the headers
+// are Latin-1, so each byte comes through as one character. Empty when the name has no reading.
+std::optional<std::string> decodedName(const wchar_t* wide)
+{
+    std::string raw;
+    for (const wchar_t* w = wide; w && *w; ++w) {
+        if (*w > 0xff)
+            return std::nullopt;
+        raw += char(*w);
+    }
+    // Level-0 headers have their backslashes made '/'; after a lead byte it was the second byte of a
+    // character ('/' is never one).
+    for (size_t i = 0; i + 1 < raw.size(); ++i) {
+        const unsigned char c = raw[i];
+        if ((c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc)) {
+            if (raw[i + 1] == '/')
+                raw[i + 1] = '\\';
+            ++i;
+        }
+    }
+    iconv_t cd = ::iconv_open("UTF-8", "CP932");
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    std::string out(raw.size() * 3 + 1, '\0');
+    char* in = raw.data();
+    size_t inLeft = raw.size();
+    char* o = out.data();
+    size_t outLeft = out.size();
+    const bool ok = ::iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1) && inLeft == 0;
+    ::iconv_close(cd);
+    if (!ok)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 bool writeAll(int fd, const void* data, size_t size, int64_t offset)
 {
     const char* p = static_cast<const char*>(data);
@@ -95,15 +141,21 @@ bool writeAll(int fd, const void* data, size_t size, int64_t offset)
     return true;
 }
 
-// Copies the current member into a temporary file and renames it to `name`; empty on success,
-// else the reason. A member that fails leaves nothing behind.
-std::string extractMember(archive* a, const std::string& name)
+struct Failure {
+    const char* kind = nullptr; // the report's class; null when the member was extracted
+    std::string detail;
+};
+
+// Copies the current member into a temporary file and renames it to `name`. A member that fails
+// leaves nothing behind.
+Failure extractMember(archive* a, const std::string& name)
 {
     char temp[] = ".lha-XXXXXX";
     const int fd = ::mkstemp(temp);
     if (fd < 0)
-        return std::strerror(errno);
+        return {"not written", std::strerror(errno)};
     std::string error;
+    const char* kind = "not written";
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -115,6 +167,13 @@ std::string extractMember(archive* a, const std::string& name)
         if (r != ARCHIVE_OK) {
             const char* why = archive_error_string(a);
             error = why ? why : "read error";
+            kind = "damaged";
+            break;
+        }
+        // The header's size may lie: what is written counts.
+        if (offset < 0 || int64_t(size) > MaxMemberSize - offset) {
+            error = "more than " + std::to_string(MaxMemberSize) + " bytes";
+            kind = "too large";
             break;
         }
         if (!writeAll(fd, block, size, offset)) {
@@ -128,9 +187,10 @@ std::string extractMember(archive* a, const std::string& name)
         error = std::strerror(errno);
     if (error.empty() && ::rename(temp, name.c_str()) != 0)
         error = std::strerror(errno);
-    if (!error.empty())
-        ::unlink(temp);
-    return error;
+    if (error.empty())
+        return {};
+    ::unlink(temp);
+    return {kind, error};
 }
 
 struct Report {
@@ -138,10 +198,15 @@ struct Report {
     int extracted = 0;
     int notExtracted = 0;
 
-    void problem(const std::string& name, const std::string& why)
+    void problem(const std::string& name, const char* kind, const std::string& detail)
     {
-        lines += (name.empty() ? std::string("(member)") : name) + ": " + why + "\n";
+        lines += (name.empty() ? std::string("(member)") : name) + ": " + kind + ": " + detail + "\n";
         ++notExtracted;
+    }
+    void unreadable(archive* a, const char* fallback)
+    {
+        const char* why = archive_error_string(a);
+        lines += std::string("archive: unreadable: ") + (why ? why : fallback) + "\n";
     }
 };
 
@@ -151,10 +216,9 @@ int extract(const char* path, Report& report)
     archive* a = archive_read_new();
     archive_read_support_format_lha(a);
     int result = Extracted;
-    if (archive_read_set_options(a, "lha:hdrcharset=CP932") != ARCHIVE_OK
+    if (archive_read_set_options(a, "lha:hdrcharset=ISO-8859-1") != ARCHIVE_OK
         || archive_read_open_filename(a, path, 64 * 1024) != ARCHIVE_OK) {
-        const char* why = archive_error_string(a);
-        report.lines += std::string(path) + ": " + (why ? why : "cannot open") + "\n";
+        report.unreadable(a, "cannot open");
         archive_read_free(a);
         return ArchiveUnreadable;
     }
@@ -164,30 +228,35 @@ int extract(const char* path, Report& report)
         if (r == ARCHIVE_EOF)
             break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-            const char* why = archive_error_string(a);
-            report.lines += std::string(why ? why : "damaged archive") + "\n";
+            report.unreadable(a, "damaged archive");
             result = ArchiveUnreadable;
             break;
         }
-        const char* p = archive_entry_pathname(entry);
-        const std::string name = p ? p : "";
+        const std::optional<std::string> decoded = decodedName(archive_entry_pathname_w(entry));
+        const std::string name = decoded.value_or("");
         const char* refused = nullptr;
-        if (r == ARCHIVE_WARN)
+        if (r == ARCHIVE_WARN || !decoded)
             refused = "name cannot be decoded";
         else if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
             refused = "not a regular file";
         else
             refused = refusal(name);
         if (refused) {
-            report.problem(name, refused);
+            report.problem(name, "refused", refused);
             archive_read_data_skip(a);
             continue;
         }
-        const std::string error = extractMember(a, name);
-        if (error.empty())
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > MaxMemberSize) {
+            report.problem(name, "too large",
+                           std::to_string(archive_entry_size(entry)) + " bytes, more than " + std::to_string(MaxMemberSize));
+            archive_read_data_skip(a);
+            continue;
+        }
+        const Failure failure = extractMember(a, name);
+        if (!failure.kind)
             ++report.extracted;
         else
-            report.problem(name, error);
+            report.problem(name, failure.kind, failure.detail);
     }
     archive_read_free(a);
     if (result == Extracted && report.notExtracted > 0)

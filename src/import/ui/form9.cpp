@@ -20,7 +20,7 @@ WindowDesign design()
         {
             {Kind::Label, QStringLiteral("Label2"), 240, 120, 2895, 615, {}, {Gothic, 8.5}},
             {Kind::List, QStringLiteral("File1"), 240, 1080, 1575, 1650, {}, listFont},
-            {Kind::Check, QStringLiteral("Check1"), 2160, 1080, 975, 270, QString::fromUtf8("消去?"), {SystemFont, SystemPoints, true}},
+            {Kind::Check, QStringLiteral("Check1"), 2160, 1080, 975, 270, QString::fromUtf8("消去?"), {SystemFont, 13.5, true}},
             {Kind::Button, QStringLiteral("Command1"), 2160, 1380, 975, 765, QString::fromUtf8("解凍"), button},
             {Kind::Button, QStringLiteral("Command2"), 2160, 2130, 975, 585, QString::fromUtf8("戻る"), button},
         },

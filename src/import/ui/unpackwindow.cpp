@@ -10,10 +10,26 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace ts::unpacking {
 
 namespace {
+// Only a selected archive is drawn marked: the one that merely holds the keyboard cursor (the first,
+// once the list has the focus) looks like the rest, since 解凍 would not take it.
+class SelectionOnlyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o(option);
+        if (!(o.state & QStyle::State_Selected))
+            o.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+};
+
 // Shadow box first, then the face over it, as (left, top, width, height) in twips.
 struct Panel {
     int shadow[4];
@@ -56,7 +72,7 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
     Check1 = c.get<QCheckBox>("Check1");
     Command1 = c.get<QPushButton>("Command1");
     Command2 = c.get<QPushButton>("Command2");
-    Label2->setWordWrap(true); // a long status takes a second line, as the original's label did
+    File1->setItemDelegate(new SelectionOnlyDelegate(File1));
     m_files = ui::FileList(File1, import::pattern(design.kind));
     m_files.setFolder(root::lzh());
 

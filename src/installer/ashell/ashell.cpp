@@ -2,14 +2,13 @@
 #include "ashell/ashell.h"
 
 #include "codepage.h"
+#include "newfile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -79,55 +78,6 @@ std::optional<QStringList> splitCommand(QStringView line, int count, QString* wh
     return words;
 }
 
-mode_t currentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// A new file that becomes `target` only when all of it has been written, and never replaces one.
-class NewFile {
-public:
-    explicit NewFile(const QString& target)
-        : m_target(target), m_temp(QFileInfo(target).absolutePath() + QStringLiteral("/.ashell-XXXXXX"))
-    {
-    }
-    QTemporaryFile& file() { return m_temp; }
-    // Readable as any new file is (a temporary file is the owner's alone).
-    bool open() { return m_temp.open() && ::fchmod(m_temp.handle(), 0666 & ~currentUmask()) == 0; }
-
-    enum class Commit { Placed, TargetExists, Failed };
-    Commit commit(QString* why)
-    {
-        if (!m_temp.flush() || ::fsync(m_temp.handle()) != 0) {
-            *why = m_temp.errorString();
-            return Commit::Failed;
-        }
-        m_temp.close();
-        const QByteArray from = QFile::encodeName(m_temp.fileName());
-        const QByteArray to = QFile::encodeName(m_target);
-        int r = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (r != 0 && errno == EINVAL) { // the file system cannot rename without replacing
-            r = ::link(from.constData(), to.constData());
-            if (r == 0)
-                ::unlink(from.constData());
-        }
-        if (r == 0) {
-            m_temp.setAutoRemove(false);
-            return Commit::Placed;
-        }
-        if (errno == EEXIST)
-            return Commit::TargetExists;
-        *why = systemError();
-        return Commit::Failed;
-    }
-
-private:
-    QString m_target;
-    QTemporaryFile m_temp;
-};
-
 Result makedir(const QStringList& args)
 {
     if (QDir().mkpath(args[0]) && QFileInfo(args[0]).isDir())
@@ -147,19 +97,22 @@ Result copy(const QStringList& args)
     QFile in(source.filePath());
     if (!in.open(QIODevice::ReadOnly))
         return Failure{QString::fromUtf8("ファイル%1を読めません: %2").arg(args[0], in.errorString())};
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return Failure{QString::fromUtf8("ファイル%1を作成出来ません: %2").arg(target, out.errorString())};
+    // A link or a second name at the target is replaced, never written through.
+    NewFile out(target, NewFile::Existing::Replace);
+    if (!out.open())
+        return Failure{QString::fromUtf8("ファイル%1を作成出来ません: %2").arg(target, out.file().errorString())};
+    QString why;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             return Failure{QString::fromUtf8("ファイル%1を読めません: %2").arg(args[0], in.errorString())};
-        if (out.write(block) != block.size())
-            return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, out.errorString())};
+        if (!out.append(block, &why))
+            return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, why)};
     }
-    out.setPermissions(source.permissions());
-    if (!out.commit())
-        return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, out.errorString())};
+    if (!out.file().setPermissions(source.permissions()))
+        return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, out.file().errorString())};
+    if (out.commit(&why) != NewFile::Commit::Placed)
+        return Failure{QString::fromUtf8("ファイル%1に書けません: %2").arg(target, why)};
     return {};
 }
 
@@ -221,9 +174,10 @@ QString extractFile(archive* a, archive_entry* entry, const QString& target)
     }
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return QString::fromUtf8("ディレクトリを作成出来ません");
-    NewFile out(target);
+    NewFile out(target, NewFile::Existing::Keep);
     if (!out.open())
         return out.file().errorString();
+    QString why;
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -234,18 +188,15 @@ QString extractFile(archive* a, archive_entry* entry, const QString& target)
         // A CRC mismatch comes as a warning at the member's end: it is a failure all the same.
         if (r != ARCHIVE_OK)
             return archiveError(a);
-        if (!out.file().seek(offset)
-            || out.file().write(static_cast<const char*>(block), qint64(size)) != qint64(size))
-            return out.file().errorString();
+        if (!out.writeAt(offset, QByteArrayView(static_cast<const char*>(block), qsizetype(size)), &why))
+            return why;
     }
     // The permissions as archived, without set-id bits and without write access for others.
-    const mode_t mode = ((archive_entry_perm(entry) & 0775) | 0600) & ~currentUmask();
-    if (::fchmod(out.file().handle(), mode) != 0)
+    if (!out.setMode((archive_entry_perm(entry) & 0775) | 0600))
         return systemError();
     if (archive_entry_mtime_is_set(entry))
         out.file().setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry)),
                                QFileDevice::FileModificationTime);
-    QString why;
     return out.commit(&why) == NewFile::Commit::Failed ? why : QString();
 }
 
@@ -319,11 +270,11 @@ Result setpath(const QStringList& args)
         return Failure{QString::fromUtf8("パス%1に使えない文字があります").arg(args[2])};
     if (QFileInfo(file).exists() || QFileInfo(file).isSymLink())
         return {}; // a settings file of an earlier installation stays as the user left it
-    NewFile out(file);
+    NewFile out(file, NewFile::Existing::Keep);
     QString why;
-    if (!out.open() || out.file().write(bytes) != bytes.size())
+    if (!out.open())
         why = out.file().errorString();
-    else if (out.commit(&why) == NewFile::Commit::TargetExists)
+    else if (out.append(bytes, &why) && out.commit(&why) == NewFile::Commit::TargetExists)
         why.clear();
     if (!why.isEmpty())
         return Failure{QString::fromUtf8("ファイル%1を作成出来ません: %2").arg(file, why)};

@@ -15,8 +15,9 @@
 // Command words are compared without regard to letter case; a blank line does nothing.
 //
 //   makedir DIR                 create DIR and any missing parent; an existing DIR is fine
-//   copy FILE TARGET            copy FILE to TARGET, replacing it; a TARGET that ends in "/" or
-//                               is a directory receives FILE under its own name; permissions kept
+//   copy FILE TARGET            copy FILE to TARGET, replacing it (a link there is replaced, not
+//                               followed); a TARGET that ends in "/" or is a directory receives
+//                               FILE under its own name; permissions kept
 //   extract ARCHIVE DIR         unpack the LHA archive ARCHIVE ("*.lzh") into DIR, folders
 //                               included; files that exist already are kept, never replaced;
 //                               links, devices and names leading out of DIR are refused

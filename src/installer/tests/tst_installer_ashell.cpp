@@ -4,7 +4,11 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace ts::installer;
 using namespace ts::installer::test;
@@ -82,6 +86,8 @@ private Q_SLOTS:
     void results();
     void errorTextFitsTheBuffer();
     void copy();
+    void copyReplacesALinkNotItsTarget();
+    void copyOntoAFullDisk();
     void extract();
     void extractRefusesHostileMembers();
     void extractDamagedArchive();
@@ -177,6 +183,53 @@ void TestCommandLibrary::copy()
     QCOMPARE(relative.result, 0);
     QCOMPARE(readFile(d + QStringLiteral("/rel")), QByteArray("program"));
     QCOMPARE(QDir(d + QStringLiteral("/to")).entryList(QDir::Files | QDir::Hidden).size(), 4); // no temporary left
+}
+
+void TestCommandLibrary::copyReplacesALinkNotItsTarget()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    QVERIFY(writeFile(d + QStringLiteral("/src/prog"), "program"));
+    QVERIFY(writeFile(d + QStringLiteral("/x"), "the user's own"));
+    QDir().mkpath(d + QStringLiteral("/to"));
+    QVERIFY(QFile::link(QStringLiteral("../x"), d + QStringLiteral("/to/prog")));
+    QVERIFY(QFile::link(QStringLiteral("../nowhere"), d + QStringLiteral("/to/dangling")));
+
+    QCOMPARE(call(m_library, d, "copy <D>/src/prog <D>/to/").result, 0);
+    QCOMPARE(call(m_library, d, "copy <D>/src/prog <D>/to/dangling").result, 0);
+    QCOMPARE(readFile(d + QStringLiteral("/x")), QByteArray("the user's own"));
+    QVERIFY(!QFileInfo::exists(d + QStringLiteral("/nowhere")));
+    for (const char* name : {"/to/prog", "/to/dangling"}) {
+        const QFileInfo placed(d + QLatin1String(name));
+        QVERIFY2(placed.isFile() && !placed.isSymLink(), name);
+        QCOMPARE(readFile(placed.filePath()), QByteArray("program"));
+    }
+}
+
+void TestCommandLibrary::copyOntoAFullDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full"));
+    QDir().mkpath(full);
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("no small file system could be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
+    // A disk already part full fills up while the last block is written out, as well as one that
+    // fills up before.
+    for (const int fill : {40000, 0}) {
+        const QString other = full + QStringLiteral("/other");
+        QFile::remove(other);
+        QVERIFY(!fill || writeFile(other, QByteArray(fill, 'o')));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("big")), QByteArray(fill ? 30000 : 1 << 20, 'b')));
+        const Call c = call(m_library, dir.path(), "copy <D>/big <D>/full/");
+        QCOMPARE(c.result, 1);
+        QCOMPARE(c.error, QString::fromUtf8("ファイル%1/full/bigに書けません: No space left on device").arg(dir.path()));
+        // Neither the file nor its temporary is left to fill the disk.
+        QCOMPARE(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 fill ? QStringList(QStringLiteral("other")) : QStringList());
+    }
 }
 
 void TestCommandLibrary::extract()

@@ -77,29 +77,26 @@ private Q_SLOTS:
     void stoppedRuns_data();
     void stoppedRuns();
     void commandLine();
-
-private:
-    QTemporaryDir m_dir;
-    QString m_root;
 };
 
 void TestDisks::initTestCase()
 {
     QVERIFY2(QFileInfo(Dist + QStringLiteral("/disk1/install")).isExecutable(), "the distribution disks are not built");
     QVERIFY(QFileInfo(Dist + QStringLiteral("/disk2/DISK2")).isFile());
-    m_root = m_dir.path() + QStringLiteral("/turfscan");
 }
 
 void TestDisks::fullInstall()
 {
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/turfscan");
     const QByteArray script = readFile(Dist + QStringLiteral("/disk1/INSTALL.INI"));
-    const Run r = install(Dist + QStringLiteral("/disk1"), m_root);
+    const Run r = install(Dist + QStringLiteral("/disk1"), target);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, QString::fromUtf8("インストール: インストールを終了しました\n"));
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(readFile(Dist + QStringLiteral("/disk1/INSTALL.INI")), script);
 
-    const QString root = m_root + u'/';
+    const QString root = target + u'/';
     QCOMPARE(readFile(root + QStringLiteral("Kishu.ini")), QByteArray("kishu.dat" + QByteArray(56, ' ') + "\r\n"));
     QCOMPARE(readFile(root + QStringLiteral("Chou.ini")), QByteArray("chou.dat" + QByteArray(50, ' ') + "\r\n"));
     for (const char* name : {"turfscan", "turfscan-cli", "liblha.so", "基準Ｔ.yes", "ﾀｰﾌｽｷｬﾝ.hlp", "kishu.dat", "chou.dat", "lzh",
@@ -134,15 +131,16 @@ void TestDisks::fullInstall()
 
 void TestDisks::secondInstallKeepsTheUsersFiles()
 {
-    const QString root = m_root + u'/';
-    if (!QFileInfo::exists(root + QStringLiteral("install.ini")))
-        QSKIP("needs the first installation");
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/turfscan/");
+    QCOMPARE(install(Dist + QStringLiteral("/disk1"), root).exitCode, 0);
     QVERIFY(writeFile(root + QStringLiteral("Kishu.ini"), "mine.dat\r\n"));
     const QString day = QDir(root + QString::fromUtf8("成績")).entryList(QDir::Files).value(0);
+    QVERIFY(!day.isEmpty());
     QVERIFY(writeFile(root + QString::fromUtf8("成績/") + day, "filed by the user"));
     QVERIFY(writeFile(root + QStringLiteral("turfscan-cli"), "damaged"));
 
-    const Run r = install(Dist + QStringLiteral("/disk1"), m_root);
+    const Run r = install(Dist + QStringLiteral("/disk1"), root);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(readFile(root + QStringLiteral("Kishu.ini")), QByteArray("mine.dat\r\n"));
     QCOMPARE(readFile(root + QString::fromUtf8("成績/") + day), QByteArray("filed by the user"));
@@ -159,10 +157,10 @@ void TestDisks::stoppedRuns_data()
         << QStringLiteral("target")
         << QString::fromUtf8("インストール: ディスクが違います\nインストール: 中断しました\n")
         << QString::fromUtf8("インストール: インストールは中断しました\n");
-    QTest::newRow("into the disk itself")
-        << QStringLiteral("<D>") << QString()
-        << QString::fromUtf8("インストール: インストール元のディレクトリィにはインストール出来ません\n"
-                             "インストール: インストールは中断しました\n");
+    const QString onTheDisk = QString::fromUtf8("インストール: インストール元のディレクトリィとその中にはインストール出来ません\n"
+                                                "インストール: インストールは中断しました\n");
+    QTest::newRow("into the disk itself") << QStringLiteral("<D>") << QString() << onTheDisk;
+    QTest::newRow("into a folder on the disk") << QStringLiteral("<D>/sub") << QString() << onTheDisk;
 }
 
 void TestDisks::stoppedRuns()
@@ -172,11 +170,13 @@ void TestDisks::stoppedRuns()
     const QString disk = dir.path() + QStringLiteral("/disks/disk1");
     QVERIFY(copyDisk(Dist + QStringLiteral("/disk1"), disk));
     const QByteArray script = readFile(disk + QStringLiteral("/INSTALL.INI"));
-    const Run r = install(disk, target == u"<D>" ? disk : dir.path() + u'/' + target);
+    const QStringList files = QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const Run r = install(disk, target.startsWith(u"<D>") ? target.replace(QStringLiteral("<D>"), disk) : dir.path() + u'/' + target);
     QTEST(r.out, "out");
     QTEST(r.err, "err");
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(readFile(disk + QStringLiteral("/INSTALL.INI")), script);
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
 }
 
 void TestDisks::commandLine()
@@ -184,6 +184,9 @@ void TestDisks::commandLine()
     const Run help = run(Dist + QStringLiteral("/disk1/install"), {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(QStringLiteral("--target <DIR>")));
+    const Run version = run(Dist + QStringLiteral("/disk1/install"), {QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringLiteral("install " TS_PROJECT_VERSION "\n"));
     const Run wrong = run(Dist + QStringLiteral("/disk1/install"), {QStringLiteral("--tagret"), QStringLiteral("x")});
     QCOMPARE(wrong.exitCode, 2);
     QVERIFY(wrong.err.contains(QStringLiteral("tagret")));

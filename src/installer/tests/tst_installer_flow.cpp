@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void runs();
     void setupDialog();
     void changeDialog();
+    void textsShowAsWritten();
 };
 
 void TestFlow::runs_data()
@@ -107,10 +109,14 @@ void TestFlow::runs_data()
     QTest::newRow("no script") << QByteArray() << QStringLiteral("<T>") << QStringList()
                                << QStringList{dialogs[0], QString::fromUtf8("stop: INSTALL.INIが読み込めないか，内容が不正です"), aborted}
                                << false;
+    const QString onTheDisk = QString::fromUtf8("stop: インストール元のディレクトリィとその中にはインストール出来ません");
     QTest::newRow("the installer's own directory")
         << QByteArray(environ + commands) << QStringLiteral("<S>disk/.") << QStringList()
-        << QStringList{dialogs[0], dialogs[1], QString::fromUtf8("stop: インストール元のディレクトリィにはインストール出来ません"), aborted}
-        << false;
+        << QStringList{dialogs[0], dialogs[1], onTheDisk, aborted} << false;
+    QTest::newRow("a folder in the installer's own directory")
+        << QByteArray(environ + "[Install]\ncopy prog %SETUP%\nmakedir %SETUP%after\n") << QStringLiteral("<S>disk/sub")
+        << QStringList()
+        << QStringList{dialogs[0], dialogs[1], onTheDisk, aborted} << false;
     QTest::newRow("a command fails")
         << QByteArray(environ + "[Install]\ncopy missing %SETUP%\nmakedir %SETUP%after\n") << QStringLiteral("<T>")
         << QStringList()
@@ -179,6 +185,9 @@ void TestFlow::runs()
     }
     if (!script.isEmpty()) // the script on the disk is never touched
         QCOMPARE(readFile(s.disk + QStringLiteral("INSTALL.INI")), test::script(script.constData()));
+    // Nor is anything written onto the disk.
+    QCOMPARE(QDir(s.disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             script.isEmpty() ? QStringList(QStringLiteral("prog")) : QStringList({QStringLiteral("INSTALL.INI"), QStringLiteral("prog")}));
 }
 
 void TestFlow::setupDialog()
@@ -234,6 +243,33 @@ void TestFlow::changeDialog()
     QTest::keyClick(&dialog, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(log.size(), 1);
+}
+
+void TestFlow::textsShowAsWritten()
+{
+    // Names from the script and the disk go into the texts: markup in them is shown, not obeyed.
+    const QString text = QString::fromUtf8("コマンドcopy <b>a</b>\nでエラーが発生しました\nファイル<b>a</b>がありません");
+    QString shown;
+    int lines = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QString::fromUtf8("インストール"));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        shown = label->text();
+        lines = qRound(double(label->sizeHint().height()) / label->fontMetrics().lineSpacing());
+        box->accept();
+    });
+    tell(text, Icon::Stop);
+    QCOMPARE(shown, text);
+    QCOMPARE(lines, 3);
+
+    ChangeDialog dialog(QString::fromUtf8("<i>ターフスキャン</i>"), QStringLiteral("<b>DISK2</b>"), QString(), nullptr);
+    const auto* label = static_cast<QLabel*>(dialog.control(303));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), QString::fromUtf8("ディスクを［<b>DISK2</b>］に"));
 }
 
 QTEST_MAIN(TestFlow)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void directoryWords();
     void expansion_data();
     void expansion();
+    void expansionReplacesALink();
     void diskChangeLines_data();
     void diskChangeLines();
     void libraryResults_data();
@@ -42,7 +43,8 @@ private Q_SLOTS:
     void freeSpace();
     void installDir_data();
     void installDir();
-    void sameDirectory();
+    void withinDirectory_data();
+    void withinDirectory();
 };
 
 // ---- Environ --------------------------------------------------------------------------------
@@ -150,6 +152,11 @@ void TestScript::expansion_data()
     QTest::newRow("missing closing percent runs into the next line")
         << QByteArray("[Install]\ncopy a %SETUP\nmakedir b\n") << QByteArray("copy a makedir b\r\n");
     QTest::newRow("no command lines") << QByteArray(environ + "[Install]\n; nothing\n") << QByteArray();
+    // The DOS end-of-file byte (0x1A, "<EOF>") ends the text, wherever it stands.
+    QTest::newRow("end-of-file byte after the last line")
+        << QByteArray("[Install]\ncopy a b\n<EOF>") << QByteArray("copy a b\r\n");
+    QTest::newRow("end-of-file byte within a line")
+        << QByteArray("[Install]\ncopy a b\nmakedir c<EOF>\nmakedir d\n") << QByteArray("copy a b\r\nmakedir c");
 }
 
 void TestScript::expansion()
@@ -157,10 +164,26 @@ void TestScript::expansion()
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, copy);
     Setup s;
-    QVERIFY(s.writeScript(script.constData()));
+    const QByteArray onDisk = test::script(script.constData()).replace("<EOF>", "\x1A");
+    QVERIFY(writeFile(s.disk + QStringLiteral("INSTALL.INI"), onDisk));
     QVERIFY(expandInstallSection(s.context));
     QCOMPARE(readFile(s.target + QStringLiteral("install.ini")), copy.replace("<T>", QFile::encodeName(s.target)));
-    QCOMPARE(readFile(s.disk + QStringLiteral("INSTALL.INI")), test::script(script.constData())); // untouched
+    QCOMPARE(readFile(s.disk + QStringLiteral("INSTALL.INI")), onDisk); // untouched
+}
+
+void TestScript::expansionReplacesALink()
+{
+    Setup s;
+    QVERIFY(s.writeScript("[Install]\ncopy a %SETUP%\n"));
+    QVERIFY(writeFile(s.path() + QStringLiteral("x"), "the user's own"));
+    QVERIFY(QFile::link(QStringLiteral("../x"), s.target + QStringLiteral("install.ini")));
+    QVERIFY(expandInstallSection(s.context));
+    QCOMPARE(readFile(s.path() + QStringLiteral("x")), QByteArray("the user's own"));
+    const QFileInfo copy(s.target + QStringLiteral("install.ini"));
+    QVERIFY(copy.isFile() && !copy.isSymLink());
+    QCOMPARE(readFile(copy.filePath()), "copy a " + QFile::encodeName(s.target) + "\r\n");
+    QCOMPARE(QDir(s.target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("install.ini")});
 }
 
 void TestScript::expansionFailures_data()
@@ -376,14 +399,35 @@ void TestScript::installDir()
     QTEST(resolveInstallDir(typed, QStringLiteral("/media/disk1")), "resolved");
 }
 
-void TestScript::sameDirectory()
+void TestScript::withinDirectory_data()
 {
+    QTest::addColumn<QString>("path"); // "<S>" the test's folder, holding disk/, target/ and link -> disk
+    QTest::addColumn<bool>("within");
+    QTest::newRow("the disk") << QStringLiteral("<S>disk/") << true;
+    QTest::newRow("the disk spelt otherwise") << QStringLiteral("<S>disk/../disk/.") << true;
+    QTest::newRow("the disk through a link") << QStringLiteral("<S>link/") << true;
+    QTest::newRow("a folder on the disk") << QStringLiteral("<S>disk/sub/") << true;
+    QTest::newRow("a folder not yet made on the disk") << QStringLiteral("<S>disk/new/deeper/") << true;
+    QTest::newRow("a folder on the disk through a link") << QStringLiteral("<S>link/new/") << true;
+    QTest::newRow("a link on the disk leading off it") << QStringLiteral("<S>disk/out/new/") << false;
+    QTest::newRow("a link elsewhere leading onto it") << QStringLiteral("<S>target/in/new/") << true;
+    QTest::newRow("another folder") << QStringLiteral("<S>target/") << false;
+    QTest::newRow("a folder not yet made elsewhere") << QStringLiteral("<S>missing/new/") << false;
+    QTest::newRow("a name that starts like the disk's") << QStringLiteral("<S>disk2/") << false;
+    QTest::newRow("the folder that holds the disk") << QStringLiteral("<S>") << false;
+}
+
+void TestScript::withinDirectory()
+{
+    QFETCH(QString, path);
     Setup s;
-    QVERIFY(isSameDirectory(s.disk, s.disk + QStringLiteral("../disk/.")));
+    QDir().mkpath(s.disk + QStringLiteral("sub"));
+    QDir().mkpath(s.path() + QStringLiteral("disk2"));
     QVERIFY(QFile::link(s.disk, s.path() + QStringLiteral("link")));
-    QVERIFY(isSameDirectory(s.disk, s.path() + QStringLiteral("link/")));
-    QVERIFY(!isSameDirectory(s.disk, s.target));
-    QVERIFY(!isSameDirectory(s.disk, s.path() + QStringLiteral("missing")));
+    QVERIFY(QFile::link(s.target, s.disk + QStringLiteral("out")));
+    QVERIFY(QFile::link(s.disk, s.target + QStringLiteral("in")));
+    QTEST(isWithinDirectory(path.replace(QStringLiteral("<S>"), s.path()), s.disk), "within");
+    QVERIFY(!isWithinDirectory(s.disk, s.path() + QStringLiteral("missing/"))); // no directory, nothing within it
 }
 
 QTEST_GUILESS_MAIN(TestScript)

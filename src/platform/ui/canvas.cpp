@@ -30,7 +30,11 @@ void Canvas::box(int x1, int y1, int x2, int y2)
     QPainter p(&m_pixmap);
     p.setPen(QPen(Qt::black, m_lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(m_fill);
-    p.drawRect(QRect(pt(std::min(x1, x2), std::min(y1, y2)), pt(std::max(x1, x2), std::max(y1, y2))));
+    // A rectangle of size (w, h) is stroked over w + 1 by h + 1 pixels: the outline then lies on
+    // both corners, where lines drawn between them would lie.
+    const QPoint first = pt(std::min(x1, x2), std::min(y1, y2));
+    const QPoint second = pt(std::max(x1, x2), std::max(y1, y2));
+    p.drawRect(QRect(first, QSize(second.x() - first.x(), second.y() - first.y())));
     m_owner->update();
 }
 

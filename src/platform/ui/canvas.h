@@ -19,7 +19,8 @@ public:
     void setLineWidth(int pixels) { m_lineWidth = pixels; }
 
     void line(int x1, int y1, int x2, int y2, QColor color);
-    // A rectangle with a black outline filled with the fill colour.
+    // A rectangle with a black outline filled with the fill colour, from its first corner to its
+    // second, both included.
     void box(int x1, int y1, int x2, int y2);
     // The same given as left, top, width, height.
     void boxAt(int left, int top, int width, int height) { box(left, top, left + width, top + height); }

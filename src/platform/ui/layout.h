@@ -3,8 +3,12 @@
 // font, colours, flags), built by one helper. Names follow the original's controls, an indexed
 // member written with its index: "Bamei(3)".
 #include <QColor>
+#include <QFontMetricsF>
 #include <QHash>
+#include <QLabel>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -40,6 +44,36 @@ struct Spec {
     unsigned flags = 0;
     QString parent = {}; // name of a Frame/Group built earlier; empty: the window
 };
+
+// A label drawn the way the original drew one, whenever its text is set: a caption wider than the
+// label breaks at the label's width and shows from its first character; what does not fit the
+// label's height is cut at the bottom. A centred text is centred without its trailing blanks of
+// either width. The yen sign and the overline are drawn half-width. A border is black, whatever
+// the text colour.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The caption's lines as laid out in the label, the first at its top; those below the label's
+    // height are cut off.
+    QStringList captionLines() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Line {
+        QString text;
+        QPointF baseline; // start of the text's base line
+    };
+    std::vector<Line> layoutLines() const;
+};
+
+// `text` broken into lines of at most `width` pixels of `metrics`: Japanese text breaks between any
+// two characters, a word of half-width letters and digits at the blanks around it (or anywhere when
+// it is longer than a line); blanks at a break are dropped. A line holds at least one character.
+// The yen sign and the overline count as half-width, as the code page has them.
+QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal width);
 
 // Indexed name: "Bamei(3)".
 inline QString member(const char* group, int index) { return QString::fromUtf8(group) + u'(' + QString::number(index) + u')'; }

@@ -1,0 +1,193 @@
+// The window-building pieces every window shares: how a label lays out and draws its text, the
+// borders of labels and frames, and the boxes of the persistent drawing.
+#include "platform/ui/canvas.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QTest>
+
+using namespace ts;
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// ＭＳ 明朝 9.75 pt: 13 pixels a full-width character, 6.5 a half-width one.
+QFont mincho() { return ui::font(ui::Mincho, 9.75, true); }
+
+// Columns of `image` inside `area` holding a pixel darker than the light backgrounds of the tests.
+std::pair<int, int> inkColumns(const QImage& image, const QRect& area)
+{
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 384) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+} // namespace
+
+class TstLayout : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void breakLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits exactly") << u8("斤量") << 26.0 << QStringList{u8("斤量")};
+        QTest::newRow("Japanese between any two characters")
+            << u8("１５００万以下") << 77.0 << QStringList{u8("１５００万"), u8("以下")};
+        QTest::newRow("half-width katakana too")
+            << u8("ﾌｧｲﾙの指定") << 40.0 << QStringList{u8("ﾌｧｲﾙの"), u8("指定")};
+        QTest::newRow("one character a line, a sign among them")
+            << u8("ダ|ト") << 19.0 << QStringList{u8("ダ"), u8("|"), u8("ト")};
+        QTest::newRow("a word goes whole to the next line, its blank dropped")
+            << u8("Ver.1.5 For Windows") << 90.0 << QStringList{u8("Ver.1.5 For"), u8("Windows")};
+        QTest::newRow("a word after Japanese text")
+            << u8("距離1600m") << 40.0 << QStringList{u8("距離"), u8("1600m")};
+        QTest::newRow("a word longer than a line breaks anywhere")
+            << u8("1234567890") << 33.0 << QStringList{u8("12345"), u8("67890")};
+        QTest::newRow("a character wider than the label stays on its line")
+            << u8("馬名") << 5.0 << QStringList{u8("馬"), u8("名")};
+        QTest::newRow("the yen sign is half-width, as the code page has it")
+            << u8("¥    1230") << 58.5 << QStringList{u8("¥    1230")};
+        QTest::newRow("line ends") << u8("一\r\n二") << 100.0 << QStringList{u8("一"), u8("二")};
+        QTest::newRow("empty") << QString() << 100.0 << QStringList{QString()};
+    }
+    void breakLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, width);
+        QFETCH(QStringList, lines);
+        QCOMPARE(ui::breakLines(text, QFontMetricsF(mincho()), width), lines);
+    }
+
+    // How a label built by the helper lays out a caption, whatever its alignment, also for a text
+    // set after the window was built.
+    void labelShowsTheStart_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<int>("width"); // twips
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        const QString padded = u8("夕月特別") + QString(26, QChar(0x3000));
+        QTest::newRow("centred, padded with full-width blanks")
+            << unsigned(ui::Center) << 2250 << 225 << padded << QStringList{u8("夕月特別")};
+        QTest::newRow("centred, wider than the label") << unsigned(ui::Center) << 1155 << 225 << u8("１５００万以下")
+                                                       << QStringList{u8("１５００万"), u8("以下")};
+        QTest::newRow("right-aligned, wider than the label") << unsigned(ui::Right) << 1155 << 225 << u8("１５００万以下")
+                                                             << QStringList{u8("１５００万"), u8("以下")};
+        QTest::newRow("bordered: the border takes a pixel a side")
+            << unsigned(ui::Center | ui::Border) << 405 << 225 << u8("斤量") << QStringList{u8("斤"), u8("量")};
+        QTest::newRow("stacked down a narrow label")
+            << unsigned(ui::Center | ui::Border) << 315 << 735 << u8("ダ|ト") << QStringList{u8("ダ"), u8("|"), u8("ト")};
+    }
+    void labelShowsTheStart()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QWidget window;
+        window.setFixedSize(ui::size(3000, 1000));
+        const ui::Controls c = ui::build(&window, {{ui::Kind::Label, u"L"_qs, 0, 0, width, height, {},
+                                                    {ui::Mincho, 9.75, true}, Qt::black, Qt::white, flags | ui::Opaque}});
+        auto* label = c.get<ui::Label>("L");
+        QVERIFY(label);
+        label->setText(text);
+        QCOMPARE(label->captionLines(), lines);
+
+        // Drawn as laid out: the first line whole, clear of both sides, and centred when asked; the
+        // lines below the label's height are cut off.
+        const QImage image = label->grab().toImage();
+        const QRect inside = label->contentsRect();
+        const auto [first, last] = inkColumns(image, inside);
+        QVERIFY2(first > inside.left() && last < inside.right(), qPrintable(u"ink %1..%2"_qs.arg(first).arg(last)));
+        if (text.endsWith(QChar(0x3000))) // centred without its padding
+            QVERIFY2(std::abs((first - inside.left()) - (inside.right() - last)) <= 2,
+                     qPrintable(u"ink %1..%2 in %3..%4"_qs.arg(first).arg(last).arg(inside.left()).arg(inside.right())));
+    }
+
+    // A single border is black, whatever the text colour, on labels and frames alike.
+    void bordersAreBlack_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("label, purple text") << int(ui::Kind::Label) << QColor(255, 0, 255) << QColor(255, 255, 224);
+        QTest::newRow("label, white text on black") << int(ui::Kind::Label) << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("frame, blue text") << int(ui::Kind::Frame) << QColor(Qt::blue) << QColor(192, 192, 192);
+    }
+    void bordersAreBlack()
+    {
+        QFETCH(int, kind);
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        QWidget window;
+        window.setFixedSize(ui::size(1500, 1500));
+        const ui::Controls c = ui::build(&window, {{ui::Kind(kind), u"B"_qs, 150, 150, 600, 300, u"88"_qs, {}, text,
+                                                    background, ui::Border | ui::Opaque}});
+        QWidget* w = c.widget(u"B"_qs);
+        const QImage image = w->grab().toImage();
+        const QPoint edges[] = {{0, 0}, {w->width() - 1, 0}, {0, w->height() - 1}, {w->width() - 1, w->height() / 2}};
+        for (const QPoint& p : edges)
+            QCOMPARE(image.pixelColor(p), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(1, 1).rgb(), background.rgb()); // one pixel wide
+    }
+
+    // A box covers the pixels from its first corner to its second, the outline on the corners,
+    // as lines drawn between them lie, at every line width.
+    void boxesRunCornerToCorner_data()
+    {
+        QTest::addColumn<int>("lineWidth");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+    void boxesRunCornerToCorner()
+    {
+        QFETCH(int, lineWidth);
+        QWidget boxed, lined;
+        for (QWidget* w : {&boxed, &lined})
+            w->setFixedSize(ui::size(600, 600));
+        ui::Canvas box(&boxed, Qt::white), lines(&lined, Qt::white);
+        for (ui::Canvas* c : {&box, &lines}) {
+            c->setLineWidth(lineWidth);
+            c->setFillColor(Qt::yellow);
+        }
+        const int x1 = 150, y1 = 150, x2 = 450, y2 = 375;
+        box.box(x2, y2, x1, y1); // corners in either order
+        lines.line(x1, y1, x2, y1, Qt::black);
+        lines.line(x2, y1, x2, y2, Qt::black);
+        lines.line(x2, y2, x1, y2, Qt::black);
+        lines.line(x1, y2, x1, y1, Qt::black);
+
+        const QImage b = box.pixmap().toImage(), l = lines.pixmap().toImage();
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                const bool inside = x > ui::px(x1) && x < ui::px(x2) && y > ui::px(y1) && y < ui::px(y2);
+                if (l.pixelColor(x, y) == QColor(Qt::black) || !inside)
+                    QVERIFY2(b.pixelColor(x, y) == l.pixelColor(x, y), qPrintable(u"at %1, %2"_qs.arg(x).arg(y)));
+            }
+        if (lineWidth == 1) {
+            QCOMPARE(b.pixelColor(ui::px(x2), ui::px(y2)), QColor(Qt::black));
+            QCOMPARE(b.pixelColor(ui::px(x2) - 1, ui::px(y2) - 1), QColor(Qt::yellow));
+        }
+    }
+};
+
+QTEST_MAIN(TstLayout)
+#include "tst_layout.moc"
