@@ -128,8 +128,9 @@ StandardTable modelStandardTimes()
 // ---------------------------------------------------------------------------------------------
 // The calendar: twelve blocks of four weekends a year, three meetings of eight days in each.
 
-const int Blocks[12][3] = {{6, 8, 7}, {5, 8, 10}, {6, 9, 7}, {6, 9, 3}, {5, 8, 4},  {5, 9, 3},
-                           {3, 7, 2}, {4, 10, 2}, {4, 10, 1}, {6, 9, 1}, {5, 8, 3}, {6, 9, 10}};
+// January to March, April to June, July to September (the north in summer), October to December.
+const int Blocks[12][3] = {{6, 8, 7}, {5, 8, 10}, {6, 9, 7},  {6, 9, 3}, {5, 8, 4}, {5, 9, 2},
+                           {3, 7, 2}, {4, 10, 1}, {6, 9, 1}, {5, 8, 4}, {5, 8, 3}, {6, 9, 7}};
 
 struct RaceDate {
     QDate date;
