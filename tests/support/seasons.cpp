@@ -794,8 +794,8 @@ double World::publicForm(const Horse& h, int today)
         sum += wk * (run.figure + growth * (today - run.dayNo) / 7.0);
         w += wk;
     }
-    const double tiredOfTrying = h.runs.size() >= 3 ? 0 : 0.1; // little to go on: a touch doubtful
-    return sum / w - tiredOfTrying + 0.12 * m_rng.normal();
+    const double doubt = h.runs.size() >= 3 ? 0 : 0.1; // little to go on: the public is a touch wary
+    return sum / w - doubt + 0.12 * m_rng.normal();
 }
 
 std::vector<Person> World::people(bool jockeys) const
