@@ -1,14 +1,19 @@
-// The backtest over the demo data root: races counted per second by the core run (the board's
-// loading and prediction of every race plus the counting), and one `turfscan-cli backtest --json`
-// run as a user starts it. Prints figures.
+// The backtest over three simulated seasons: races counted per second by the core run (the board's
+// prediction of every race plus the counting), the peak memory after one season and after all three
+// (the days are streamed, so it must not grow with them), a breakdown run, and one
+// `turfscan-cli backtest --json` as a user starts it. Prints figures.
+//   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
 #include "analysis/backtest.h"
 #include "platform/datatree.h"
-#include "support/demodata.h"
+#include "support/seasons.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,48 +21,87 @@
 
 using namespace ts;
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir demo;
-    QString error;
-    if (!demo.isValid() || !fixture::writeDemoRoot(demo.path(), fixture::DefaultSeed, &error)) {
-        std::fprintf(stderr, "could not write the demo root: %s\n", qPrintable(error));
-        return 1;
-    }
-    if (!root::set(demo.path())) {
-        std::fprintf(stderr, "could not use the demo root\n");
-        return 1;
-    }
+namespace {
 
-    constexpr int Iterations = 20;
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The median of `runs` core runs in seconds; the last report in *report.
+double coreRun(const backtest::Options& options, int runs, backtest::Report* report)
+{
     std::vector<double> seconds;
-    backtest::Report report;
-    for (int i = 0; i < Iterations; ++i) {
+    for (int i = 0; i < runs; ++i) {
         FileTable files;
         QElapsedTimer t;
         t.start();
-        if (backtest::run(files, {}, report) != openday::ReferenceResult::Opened) {
-            std::fprintf(stderr, "the demo root lacks a reference file\n");
-            return 1;
+        if (backtest::run(files, options, *report) != openday::ReferenceResult::Opened) {
+            std::fprintf(stderr, "the data root lacks a reference file\n");
+            std::exit(1);
         }
         seconds.push_back(double(t.nsecsElapsed()) / 1e9);
     }
     std::sort(seconds.begin(), seconds.end());
-    const double median = seconds[seconds.size() / 2];
-    std::printf("backtest over the demo root: %d days, %d races (%zu skipped), %d runs\n", report.days,
-                report.races, report.skipped.size(), Iterations);
-    std::printf("  core run: median %.1f ms, %.0f races/s (best %.0f races/s)\n", median * 1e3,
-                report.races / median, report.races / seconds.front());
+    return seconds[seconds.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch;
+    QString rootDir = app.arguments().value(1);
+    if (!rootDir.isEmpty())
+        rootDir = QFileInfo(rootDir).absoluteFilePath(); // the data root becomes the working directory
+    if (rootDir.isEmpty()) {
+        QString error;
+        rootDir = scratch.path() + u"/seasons";
+        QElapsedTimer t;
+        t.start();
+        if (!scratch.isValid() || !fixture::writeSeasons(rootDir, {3, 1996, false}, nullptr, &error)) {
+            std::fprintf(stderr, "could not write three seasons: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("three seasons written in %.1f s\n", double(t.elapsed()) / 1e3);
+    }
+    if (!root::set(rootDir)) {
+        std::fprintf(stderr, "could not use the data root %s\n", qPrintable(rootDir));
+        return 1;
+    }
+
+    const long before = peakKb();
+    backtest::Report report;
+    backtest::Options firstSeason;
+    firstSeason.filter.to = backtest::dateKey(u"961231"_qs);
+    coreRun(firstSeason, 1, &report);
+    const int firstDays = report.total.days;
+    const long afterFirst = peakKb();
+
+    constexpr int Runs = 5;
+    const double median = coreRun({}, Runs, &report);
+    const long afterAll = peakKb();
+    std::printf("backtest core over %d days, %d races (%zu skipped), median of %d runs: %.0f ms, %.0f races/s\n",
+                report.total.days, report.total.races, report.skipped.size(), Runs, median * 1e3,
+                report.total.races / median);
+    std::printf("  peak memory: %ld KB before, %ld KB after %d days, %ld KB after %d days\n", before, afterFirst,
+                firstDays, afterAll, report.total.days);
+
+    backtest::Options byCourse;
+    byCourse.by = backtest::Key::Course;
+    const double grouped = coreRun(byCourse, Runs, &report);
+    std::printf("  --by course: %.0f ms, %zu groups\n", grouped * 1e3, report.groups.size());
 
     QProcess p;
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral(TS_BIN_DIR "/turfscan-cli"),
-            {QStringLiteral("backtest"), QStringLiteral("--root"), demo.path(), QStringLiteral("--json")});
+            {QStringLiteral("backtest"), QStringLiteral("--root"), rootDir, QStringLiteral("--json")});
     const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
     const double cli = double(t.nsecsElapsed()) / 1e9;
-    std::printf("  turfscan-cli backtest --json: %.1f ms, %.0f races/s%s\n", cli * 1e3, report.races / cli,
-                ok ? "" : " (failed)");
+    std::printf("  turfscan-cli backtest --json: %.0f ms wall%s\n", cli * 1e3, ok ? "" : " (failed)");
     return ok ? 0 : 1;
 }

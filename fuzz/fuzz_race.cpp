@@ -139,14 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     backtest::Report report;
     TS_FUZZ_CHECK(backtest::run(table, {}, report) == openday::ReferenceResult::Opened);
-    TS_FUZZ_CHECK(report.days == (part[2].isEmpty() ? 0 : 1) && report.races <= card::MaxRaces);
+    // A day counts when one of its races does; without results none can.
+    const backtest::Figures& total = report.total;
+    TS_FUZZ_CHECK(total.days == (total.races > 0 ? 1 : 0) && (!part[2].isEmpty() || total.days == 0)
+                  && total.races <= card::MaxRaces);
     int counted = 0;
-    for (const backtest::MarkCounts& m : report.marks) {
+    for (const backtest::MarkCounts& m : total.marks) {
         TS_FUZZ_CHECK(m.wins <= m.top2 && m.top2 <= m.top3 && m.top3 <= m.runners);
         counted += m.runners;
     }
-    TS_FUZZ_CHECK(counted <= report.races * card::MaxRunners);
-    for (const backtest::TicketCounts* t : {&report.win, &report.quinella, &report.favouriteWin, &report.favouriteQuinella})
+    TS_FUZZ_CHECK(counted <= total.races * card::MaxRunners);
+    for (const backtest::TicketCounts* t : {&total.win, &total.quinella, &total.favouriteWin, &total.favouriteQuinella})
         TS_FUZZ_CHECK(t->hits <= t->tickets && t->stake == t->tickets * backtest::Stake && t->payback >= 0);
     return 0;
 }

@@ -1,20 +1,30 @@
 #include "analysis/backtest.h"
 #include "analysis/raceview.h"
+#include "datastore/horsefile.h"
+#include "datastore/people.h"
+#include "datastore/racecard.h"
 #include "datastore/results.h"
+#include "platform/datatree.h"
 #include "support/fixtureroot.h"
+#include "support/seasons.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <set>
 
 using namespace ts;
 using namespace ts::fixture;
 using backtest::Report;
 
 Q_DECLARE_METATYPE(ts::backtest::Filter)
+Q_DECLARE_METATYPE(ts::backtest::Key)
+Q_DECLARE_METATYPE(ts::backtest::RaceTraits)
 
 namespace {
 
@@ -113,6 +123,66 @@ RaceResult plainResult(const char* month, const char* day)
     r.day = QString::fromUtf8(day);
     return r;
 }
+
+// Runners ranked 1, 2, ... n by the prediction, for any field size: runner k's one past run is
+// half a second slower than runner k - 1's.
+Race rankedField(int n, const char* track, const char* distance, const char* category, const char* classCode)
+{
+    std::vector<QString> times;
+    for (int k = 0; k < n; ++k)
+        times.push_back(timeText(930 + 5 * k));
+    Race r;
+    for (const QString& t : times) {
+        Runner runner;
+        PastRun run;
+        run.time = t;
+        runner.runs = {run};
+        r.runners.push_back(runner);
+    }
+    r.track = QString::fromUtf8(track);
+    r.distance = QString::fromUtf8(distance);
+    r.category = QString::fromUtf8(category);
+    r.classCode = QString::fromUtf8(classCode);
+    return r;
+}
+
+// Results of a field of n where `winner` wins and the others follow in number order; popularity
+// 1 goes to `favourite`, the rest in number order. 単勝 `winPay`, quinella of the first two 600.
+RaceResult resultOf(int n, int winner, int favourite, long long winPay, const char* going, const char* month)
+{
+    std::vector<int> places(static_cast<std::size_t>(n)), popularity(static_cast<std::size_t>(n));
+    int next = 2, rank = 2;
+    for (int k = 1; k <= n; ++k) {
+        places[std::size_t(k - 1)] = k == winner ? 1 : next++;
+        popularity[std::size_t(k - 1)] = k == favourite ? 1 : rank++;
+    }
+    RaceResult r = result(places, popularity);
+    const int second = winner == 1 ? 2 : 1;
+    r.win = {winner, 0, winPay};
+    r.quinella = {std::min(winner, second), std::max(winner, second), 600};
+    r.going = QString::fromUtf8(going);
+    r.month = QString::fromUtf8(month);
+    r.day = QStringLiteral("05");
+    return r;
+}
+
+// Two days of four races that differ in every trait a breakdown groups by, counted by hand:
+//   96東京31, 5 October: R1 turf 1600 m 500万 8 runners 良, ◎ (1) wins 250, favourite 1;
+//                        R2 dirt 1200 m 未勝利 10 runners 稍重, 3 wins 700, favourite 2.
+//   96中山41, 5 December: R1 steeplechase 3000 m 13 runners 重, 1 wins 310, favourite 1;
+//                        R2 turf 2000 m オープン 17 runners 不良, 2 wins 400, favourite 1.
+struct MixedDays {
+    RaceDay tokyo = dayAt("05", "3", "1",
+                          {rankedField(8, "11", "1600", "13", "005"), rankedField(10, "23", "1200", "12", "703")});
+    RaceDay nakayama = dayAt("06", "4", "1",
+                             {rankedField(13, "51", "3000", "18", "   "), rankedField(17, "17", "2000", "13", "999")});
+    std::vector<RaceResult> tokyoResults = {resultOf(8, 1, 1, 250, "1", "10"), resultOf(10, 3, 2, 700, "2", "10")};
+    std::vector<RaceResult> nakayamaResults = {resultOf(13, 1, 1, 310, "3", "12"), resultOf(17, 2, 1, 400, "4", "12")};
+    bool file(FixtureRoot& root) const
+    {
+        return root.fileDay(tokyo, tokyoResults) && root.fileDay(nakayama, nakayamaResults);
+    }
+};
 
 QString skippedText(const backtest::Skipped& s)
 {
@@ -243,7 +313,8 @@ private Q_SLOTS:
         const QString noDate = u8("96福島11.dat 0 日付が読めない");
         const QString tokyoRace5 = u8("96東京31.dat 5 成績レコードなし");
         // Without a date range the day without a date counts; 96京都11 has no results and never does.
-        QTest::newRow("all") << backtest::Filter{} << 3 << 1 + 4 + 1 << nakayama + QStringList{tokyoRace5, noHorses};
+        // Days in date order: 中山 28 September, 阪神 1 October, 東京 5 October, the undated 福島 last.
+        QTest::newRow("all") << backtest::Filter{} << 3 << 1 + 4 + 1 << nakayama + QStringList{noHorses, tokyoRace5};
         QTest::newRow("course") << backtest::Filter{{}, {}, u8("中山")} << 1 << 1 << nakayama;
         QTest::newRow("other course") << backtest::Filter{{}, {}, u8("札幌")} << 0 << 0 << QStringList{};
         const backtest::Filter september{backtest::dateKey(u"960901"_qs), backtest::dateKey(u"960928"_qs), {}};
@@ -252,7 +323,7 @@ private Q_SLOTS:
         const backtest::Filter october{backtest::dateKey(u"961005"_qs), {}, {}};
         QTest::newRow("from the day, inclusive") << october << 1 << 4 << QStringList{tokyoRace5, noDate};
         const backtest::Filter between{backtest::dateKey(u"960929"_qs), backtest::dateKey(u"961004"_qs), {}};
-        QTest::newRow("between the days") << between << 0 << 0 << QStringList{noDate, noHorses};
+        QTest::newRow("between the days") << between << 0 << 0 << QStringList{noHorses, noDate};
     }
     void filters()
     {
@@ -284,9 +355,9 @@ private Q_SLOTS:
 
         FileTable files;
         Report report;
-        QCOMPARE(backtest::run(files, filter, report), openday::ReferenceResult::Opened);
-        QTEST(report.days, "days");
-        QTEST(report.races, "races");
+        QCOMPARE(backtest::run(files, {filter}, report), openday::ReferenceResult::Opened);
+        QTEST(report.total.days, "days");
+        QTEST(report.total.races, "races");
         QTEST(skippedTexts(report), "skipped");
         for (int n = 1; n <= FileTable::MaxNo; ++n)
             QVERIFY(!files.isOpen(n)); // all closed at the end
@@ -322,6 +393,342 @@ private Q_SLOTS:
         const QString stderrText = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(stderrText.contains(message), qPrintable(stderrText));
         QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+    // Each breakdown of the mixed days: the groups hand-counted, in order; their races add up to
+    // the total, and every counted race lies in the one group groupOf gives it.
+    void breakdown_data()
+    {
+        QTest::addColumn<backtest::Key>("key");
+        QTest::addColumn<QStringList>("groups"); // label:races
+        QTest::newRow("course") << backtest::Key::Course << QStringList{u8("東京:2"), u8("中山:2")};
+        QTest::newRow("surface") << backtest::Key::Surface << QStringList{u8("芝:2"), u8("ダート:1"), u8("障害:1")};
+        QTest::newRow("distance") << backtest::Key::Distance
+                                  << QStringList{u8("1000-1300m:1"), u8("1301-1899m:1"), u8("1900-2100m:1"), u8("2701m-:1")};
+        QTest::newRow("class") << backtest::Key::Class
+                               << QStringList{u8("未勝利:1"), u8("500万以下:1"), u8("オープン:1"), u8("障害:1")};
+        QTest::newRow("runners") << backtest::Key::Runners
+                                 << QStringList{u8("-8頭:1"), u8("9-12頭:1"), u8("13-16頭:1"), u8("17-18頭:1")};
+        QTest::newRow("going") << backtest::Key::Going << QStringList{u8("良:1"), u8("稍重:1"), u8("重:1"), u8("不良:1")};
+        QTest::newRow("month") << backtest::Key::Month << QStringList{u8("10月:2"), u8("12月:2")};
+        QTest::newRow("year") << backtest::Key::Year << QStringList{u8("1996:4")};
+    }
+    void breakdown()
+    {
+        QFETCH(backtest::Key, key);
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(MixedDays().file(root));
+        FileTable files;
+        Report report;
+        std::vector<backtest::RaceOutcome> outcomes;
+        backtest::Options options;
+        options.by = key;
+        options.onRace = [&](const backtest::RaceOutcome& o) { outcomes.push_back(o); };
+        QCOMPARE(backtest::run(files, options, report), openday::ReferenceResult::Opened);
+        QCOMPARE(report.total.races, 4);
+        QCOMPARE(report.total.days, 2);
+
+        QStringList groups;
+        int races = 0, runners = 0;
+        for (const backtest::Group& g : report.groups) {
+            groups << g.key.label + u':' + QString::number(g.figures.races);
+            races += g.figures.races;
+            for (const backtest::MarkCounts& m : g.figures.marks)
+                runners += m.runners;
+            int inGroup = 0;
+            for (const backtest::RaceOutcome& o : outcomes)
+                inGroup += backtest::groupOf(key, o.traits) == g.key ? 1 : 0;
+            QCOMPARE(inGroup, g.figures.races);
+        }
+        QTEST(groups, "groups");
+        QCOMPARE(races, report.total.races);
+        QCOMPARE(runners, 8 + 10 + 13 + 17);
+        QCOMPARE(int(outcomes.size()), 4);
+    }
+
+    // The breakdown through the command line: the JSON form, one group's figures counted by hand,
+    // the text rows and the CSV rows.
+    void breakdownCli()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(MixedDays().file(root));
+        QProcess p;
+        runCli(p, {u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"surface"_qs, u"--json"_qs});
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(o[u"by"].toString(), u"surface"_qs);
+        QCOMPARE(o[u"total"][u"races"].toInt(), 4);
+        QCOMPARE(o[u"total"][u"skipped"].toArray().size(), 0);
+        const QJsonArray groups = o[u"groups"].toArray();
+        QCOMPARE(groups.size(), 3);
+        const QJsonObject turf = groups[0].toObject();
+        QCOMPARE(turf[u"key"].toString(), u8("芝"));
+        QCOMPARE(turf[u"days"].toInt(), 2);
+        QCOMPARE(turf[u"races"].toInt(), 2);
+        // ◎ is runner 1: it wins 東京 R1 and is second in 中山 R2.
+        QCOMPARE(turf[u"marks"][u8("◎")].toObject(), marks(2, 1, 2, 2));
+        // Win on runners 1 and 2 in both: 1 pays 250, 2 pays 400.
+        QCOMPARE(turf[u"win"].toObject(), tickets(4, 2, 400, 650));
+        // Favourite 1 in both: it wins one, 250.
+        QCOMPARE(turf[u"baseline"][u"win"].toObject(), tickets(2, 1, 200, 250));
+
+        QProcess text;
+        runCli(text, {u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"surface"_qs});
+        QCOMPARE(text.exitCode(), 0);
+        QStringList lines;
+        for (const QString& l : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n'))
+            lines << l.simplified();
+        // Quinella pairs by field size 8, 10, 13, 17: 3, 6, 9, 12, each race's 1-2 or 1-3 among them.
+        QVERIFY(lines.contains(u8("区分 レース ◎1着率 ◎3着内率 単勝推奨 馬連推奨 単勝1人気 馬連1・2人気")));
+        QVERIFY2(lines.contains(u8("芝 2 50.0% 100.0% 162.5% 80.0% 125.0% 600.0%")), qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.contains(u8("合計 4 50.0% 100.0% 120.0% 80.0% 140.0% 450.0%")));
+
+        QProcess csv;
+        runCli(csv, {u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"surface"_qs, u"--csv"_qs});
+        QCOMPARE(csv.exitCode(), 0);
+        const QStringList rows = QString::fromUtf8(csv.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 1 + 3 + 1);
+        const QStringList header = rows[0].split(u',');
+        const QStringList turfRow = rows[1].split(u',');
+        QCOMPARE(turfRow.size(), header.size());
+        QCOMPARE(turfRow[header.indexOf(u"key"_qs)], u8("芝"));
+        QCOMPARE(turfRow[header.indexOf(u"races"_qs)], u"2"_qs);
+        QCOMPARE(turfRow[header.indexOf(u"winReturn"_qs)], u"650"_qs);
+        QCOMPARE(turfRow[header.indexOf(u"winReturnRate"_qs)], u"162.5"_qs);
+        QVERIFY(rows.last().startsWith(u8("合計,2,4,")));
+    }
+
+    // Band edges and codes: every race goes to one group, the unreadable to their own.
+    void groupOf_data()
+    {
+        QTest::addColumn<backtest::Key>("key");
+        QTest::addColumn<backtest::RaceTraits>("race");
+        QTest::addColumn<QString>("label");
+        const auto race = [](int distance, int runners, const char* track, const char* category, const char* classCode,
+                             const char* going, int date) {
+            return backtest::RaceTraits{date, u"05"_qs, u8(track), distance, u8(category), u8(classCode), runners, u8(going)};
+        };
+        const backtest::RaceTraits plain = race(1600, 12, "11", "13", "005", "1", 19961005);
+        QTest::newRow("1300 m sprint") << backtest::Key::Distance << race(1300, 12, "11", "13", "005", "1", 0) << u8("1000-1300m");
+        QTest::newRow("1301 m mile") << backtest::Key::Distance << race(1301, 12, "11", "13", "005", "1", 0) << u8("1301-1899m");
+        QTest::newRow("1900 m") << backtest::Key::Distance << race(1900, 12, "11", "13", "005", "1", 0) << u8("1900-2100m");
+        QTest::newRow("2101 m long") << backtest::Key::Distance << race(2101, 12, "11", "13", "005", "1", 0) << u8("2101-2700m");
+        QTest::newRow("2701 m") << backtest::Key::Distance << race(2701, 12, "11", "13", "005", "1", 0) << u8("2701m-");
+        QTest::newRow("no distance") << backtest::Key::Distance << race(0, 12, "11", "13", "005", "1", 0) << u8("不明");
+        QTest::newRow("8 runners") << backtest::Key::Runners << race(1600, 8, "11", "13", "005", "1", 0) << u8("-8頭");
+        QTest::newRow("9 runners") << backtest::Key::Runners << race(1600, 9, "11", "13", "005", "1", 0) << u8("9-12頭");
+        QTest::newRow("16 runners") << backtest::Key::Runners << race(1600, 16, "11", "13", "005", "1", 0) << u8("13-16頭");
+        QTest::newRow("18 runners") << backtest::Key::Runners << race(1600, 18, "11", "13", "005", "1", 0) << u8("17-18頭");
+        QTest::newRow("dirt") << backtest::Key::Surface << race(1600, 12, "24", "13", "005", "1", 0) << u8("ダート");
+        QTest::newRow("unknown track") << backtest::Key::Surface << race(1600, 12, "99", "13", "005", "1", 0) << u8("障害");
+        QTest::newRow("debut") << backtest::Key::Class << race(1600, 12, "11", "11", "701", "1", 0) << u8("新馬");
+        QTest::newRow("1500万 not for 3歳") << backtest::Key::Class << race(1600, 12, "11", "11", "015", "1", 0) << u8("その他");
+        QTest::newRow("steeplechase") << backtest::Key::Class << race(3000, 12, "51", "19", "999", "1", 0) << u8("障害");
+        QTest::newRow("going unknown") << backtest::Key::Going << race(1600, 12, "11", "13", "005", "7", 0) << u8("不明");
+        QTest::newRow("month") << backtest::Key::Month << plain << u8("10月");
+        QTest::newRow("no date") << backtest::Key::Month << race(1600, 12, "11", "13", "005", "1", 0) << u8("不明");
+        QTest::newRow("year 2001") << backtest::Key::Year << race(1600, 12, "11", "13", "005", "1", 20010105) << u8("2001");
+        QTest::newRow("other course") << backtest::Key::Course
+                                      << backtest::RaceTraits{0, u"12"_qs, u"11"_qs, 1600, u"13"_qs, u"005"_qs, 12, u"1"_qs}
+                                      << u8("他場");
+    }
+    void groupOf()
+    {
+        QFETCH(backtest::Key, key);
+        QFETCH(backtest::RaceTraits, race);
+        const backtest::GroupOf g = backtest::groupOf(key, race);
+        QTEST(g.label, "label");
+        // The group is one of those the key lists (years are open-ended).
+        if (key != backtest::Key::Year) {
+            const auto all = backtest::groupsOf(key);
+            QCOMPARE(std::count(all.begin(), all.end(), g), 1);
+        }
+    }
+
+    // Races filtered by surface, distance band and class: only the chosen group counts.
+    void raceFilters()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(MixedDays().file(root));
+        const auto count = [](const backtest::Filter& f) {
+            FileTable files;
+            Report report;
+            backtest::run(files, {f}, report);
+            return std::pair{report.total.days, report.total.races};
+        };
+        backtest::Filter turf;
+        turf.surface = 0;
+        QCOMPARE(count(turf), (std::pair{2, 2}));
+        backtest::Filter sprint;
+        sprint.distance = 0;
+        QCOMPARE(count(sprint), (std::pair{1, 1}));
+        backtest::Filter open;
+        open.raceClass = 6;
+        open.course = u8("中山");
+        QCOMPARE(count(open), (std::pair{1, 1}));
+    }
+
+    // Days come in date order whatever their names; the progress call sees each and can stop.
+    void dateOrderAndProgress()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(MixedDays().file(root));
+        // 96札幌11 sorts first by name but races last, on 20 December.
+        QVERIFY(root.fileDay(dayAt("01", "1", "1", {ranked(5)}), {plainResult("12", "20")}));
+        std::vector<QString> order;
+        std::vector<std::pair<int, int>> progress;
+        backtest::Options options;
+        options.onRace = [&](const backtest::RaceOutcome& o) { order.push_back(o.day + u' ' + QString::number(o.race)); };
+        options.onDay = [&](int done, int total) {
+            progress.push_back({done, total});
+            return done < 2;
+        };
+        FileTable files;
+        Report report;
+        QCOMPARE(backtest::run(files, options, report), openday::ReferenceResult::Opened);
+        QCOMPARE(order, (std::vector<QString>{u8("96東京31.dat 1"), u8("96東京31.dat 2"), u8("96中山41.dat 1"),
+                                              u8("96中山41.dat 2")}));
+        QCOMPARE(progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+        QCOMPARE(report.total.days, 2); // stopped before the third
+    }
+
+    // A card cut short, an empty card, a short horse file: every race the day's files announce and
+    // that cannot be read is listed, and a day of which nothing could be read is no day counted.
+    void unreadableCards()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        // 96東京31: four races, the card cut inside the entries of race 3.
+        const RaceDay cut = dayAt("05", "3", "1", {ranked(5), ranked(5), ranked(5), ranked(5)});
+        const std::vector<RaceResult> four(4, plainResult("10", "05"));
+        QVERIFY(root.fileDay(cut, four));
+        QVERIFY(writeBytes(root.cardPath(cut), cardFile(cut).left(2 * card::RecordSize + card::EntryStart + 30)));
+        // 96中山31: an empty card file with the results of two races.
+        const RaceDay empty = dayAt("06", "3", "1", {ranked(5), ranked(5)});
+        QVERIFY(root.fileDay(empty, {plainResult("09", "28"), plainResult("09", "28")}));
+        QVERIFY(writeBytes(root.cardPath(empty), {}));
+        // 96阪神31: the horse file ends inside the runners of race 2.
+        const RaceDay shortHorses = dayAt("09", "3", "1", {ranked(5), ranked(5)});
+        QVERIFY(root.fileDay(shortHorses, {plainResult("10", "06"), plainResult("10", "06")}));
+        QVERIFY(writeBytes(root.horsePath(shortHorses), horseFile(shortHorses).left(8 * horse::RecordSize)));
+        // 96京都31: card and results both empty.
+        const RaceDay nothing = dayAt("08", "3", "1", {ranked(5)});
+        QVERIFY(root.fileDay(nothing, {plainResult("10", "06")}));
+        QVERIFY(writeBytes(root.cardPath(nothing), {}));
+        QVERIFY(writeBytes(root.resultsPath(nothing), {}));
+
+        FileTable files;
+        Report report;
+        QCOMPARE(backtest::run(files, {}, report), openday::ReferenceResult::Opened);
+        QCOMPARE(report.total.days, 2);  // 東京 (races 1, 2) and 阪神 (race 1)
+        QCOMPARE(report.total.races, 3);
+        QCOMPARE(skippedTexts(report),
+                 (QStringList{u8("96中山31.dat 1 出馬表が途中で切れている"), u8("96中山31.dat 2 出馬表が途中で切れている"),
+                              u8("96東京31.dat 3 出馬表が途中で切れている"), u8("96東京31.dat 4 出馬表が途中で切れている"),
+                              u8("96阪神31.dat 2 馬ﾌｧｲﾙが途中で切れている"), u8("96京都31.dat 0 レースなし")}));
+    }
+
+    void cliArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown key") << QStringList{u"--by"_qs, u"jockey"_qs} << u"course surface distance"_qs;
+        QTest::newRow("key missing") << QStringList{u"--by"_qs} << u"--by needs"_qs;
+        QTest::newRow("json and csv") << QStringList{u"--json"_qs, u"--csv"_qs} << u"exclude"_qs;
+    }
+    void cliArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QProcess p;
+        runCli(p, QStringList{u"backtest"_qs, u"--root"_qs, root.path()} + args);
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(message));
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+    // Pari-mutuel payouts per 100 yen: rounded down to 10 yen, never under 100 yen.
+    void poolPayouts_data()
+    {
+        QTest::addColumn<double>("takeout");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<qlonglong>("yen");
+        QTest::newRow("half the win pool") << 0.20 << 0.5 << 160LL;
+        QTest::newRow("rounded down") << 0.20 << 0.3 << 260LL; // 266.7
+        QTest::newRow("quinella takeout") << 0.225 << 0.01 << 7750LL;
+        QTest::newRow("a heavy favourite pays 100") << 0.20 << 0.9 << 100LL; // 88.9
+        QTest::newRow("nothing on it") << 0.20 << 0.0 << 100LL;
+    }
+    void poolPayouts()
+    {
+        QFETCH(double, takeout);
+        QFETCH(double, share);
+        QTEST(qlonglong(poolPayout(takeout, share)), "yen");
+    }
+    void placePayouts()
+    {
+        // 80 % left of the place pool, 50 % of it on the three placed horses: each share of the
+        // profit is 10 %, which on a horse carrying 10 % of the pool pays 200 yen.
+        QCOMPARE(placePayout(0.20, 0.10, 0.50, 3), 200LL);
+        QCOMPARE(placePayout(0.20, 0.30, 0.50, 3), 130LL); // 133.3
+        // More on the placed horses than the pool holds: the minimum.
+        QCOMPARE(placePayout(0.20, 0.40, 0.90, 3), 100LL);
+    }
+
+    // A season of the multi-season demo: its days, races and fields as the calendar has them,
+    // every race readable, and the jockey and trainer of every runner in the reference files.
+    void oneSeason()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString error;
+        SeasonsSummary summary;
+        QVERIFY2(writeSeasons(dir.path(), {1, 7, false}, &summary, &error), qPrintable(error));
+        QCOMPARE(summary.days, 288);
+        QCOMPARE(summary.races, 288 * 12);
+        QVERIFY(summary.minField >= 5 && summary.maxField <= 18);
+        const double meanField = double(summary.runs) / summary.races;
+        QVERIFY2(meanField >= 12 && meanField <= 16, qPrintable(QString::number(meanField)));
+        QVERIFY(summary.jumps > 0 && summary.turf > summary.jumps && summary.dirt > summary.jumps);
+
+        QVERIFY(root::set(dir.path()));
+        FileTable files;
+        Report report;
+        std::set<QString> classes;
+        int unknownPeople = 0;
+        backtest::Options options;
+        options.onRace = [&](const backtest::RaceOutcome& o) {
+            classes.insert(backtest::groupOf(backtest::Key::Class, o.traits).label);
+        };
+        QCOMPARE(backtest::run(files, options, report), openday::ReferenceResult::Opened);
+        QCOMPARE(report.total.days, 288);
+        QCOMPARE(report.total.races, 288 * 12);
+        QVERIFY(report.skipped.empty());
+        QCOMPARE(classes, (std::set<QString>{u8("新馬"), u8("未出走"), u8("未勝利"), u8("500万以下"), u8("900万以下"),
+                                            u8("1500万以下"), u8("オープン"), u8("障害")}));
+
+        // The reference files know every rider and stable on the cards.
+        QVERIFY(openday::openReferenceFiles(files) == openday::ReferenceResult::Opened);
+        for (const QString& path : openday::filedCardFiles()) {
+            RecordFile cardFile;
+            QVERIFY(cardFile.open(path));
+            for (int r = 1; r <= card::MaxRaces; ++r)
+                for (int n = 1; n <= card::runnersOf(cardFile, r); ++n) {
+                    const qint64 eb = card::entryBase(r, n);
+                    const QByteArray jockey = cardFile.bytes(eb + card::JockeyCode.pos, 4).toByteArray();
+                    const QByteArray trainer = cardFile.bytes(eb + card::TrainerCode.pos, 4).toByteArray();
+                    unknownPeople += people::find(files.at(JockeyFileNo), people::Jockey, jockey) ? 0 : 1;
+                    unknownPeople += people::find(files.at(TrainerFileNo), people::Trainer, trainer) ? 0 : 1;
+                }
+        }
+        files.closeAll();
+        QCOMPARE(unknownPeople, 0);
     }
 
     void dateKey_data()

@@ -1,7 +1,9 @@
 #include "analysis/backtest.h"
 
-#include "analysis/raceview.h"
+#include "analysis/prediction/prediction.h"
 #include "analysis/tickets.h"
+#include "datastore/codetables.h"
+#include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
@@ -11,6 +13,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace ts::backtest {
 
@@ -30,10 +37,155 @@ QString whyText(Why why)
     case Why::FieldSize: return QString::fromUtf8("出走頭数が読めない");
     case Why::Payouts: return QString::fromUtf8("払戻が読めない");
     case Why::Places: return QString::fromUtf8("着順が読めない");
+    case Why::CardRecord: return QString::fromUtf8("出馬表が途中で切れている");
+    case Why::HorseRecords: return QString::fromUtf8("馬ﾌｧｲﾙが途中で切れている");
     case Why::DayFiles: return QString::fromUtf8("出馬表・馬ﾌｧｲﾙが開けない");
     case Why::NoDate: return QString::fromUtf8("日付が読めない");
+    case Why::NoRaces: return QString::fromUtf8("レースなし");
     }
     return {};
+}
+
+QString keyName(Key key)
+{
+    switch (key) {
+    case Key::Course: return QStringLiteral("course");
+    case Key::Surface: return QStringLiteral("surface");
+    case Key::Distance: return QStringLiteral("distance");
+    case Key::Class: return QStringLiteral("class");
+    case Key::Runners: return QStringLiteral("runners");
+    case Key::Going: return QStringLiteral("going");
+    case Key::Month: return QStringLiteral("month");
+    case Key::Year: return QStringLiteral("year");
+    }
+    return {};
+}
+
+std::optional<Key> keyNamed(const QString& name)
+{
+    for (const Key k : Keys)
+        if (keyName(k) == name)
+            return k;
+    return std::nullopt;
+}
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Groups given by a fixed list of labels, in order.
+GroupOf listed(const std::vector<QString>& labels, int index) { return {index, labels[std::size_t(index)]}; }
+
+const std::vector<QString>& surfaceLabels()
+{
+    static const std::vector<QString> l = {u8("芝"), u8("ダート"), u8("障害")};
+    return l;
+}
+// The distance categories racing people use: sprint, mile, intermediate, long, extended.
+const std::vector<QString>& distanceLabels()
+{
+    static const std::vector<QString> l = {u8("1000-1300m"), u8("1301-1899m"), u8("1900-2100m"),
+                                           u8("2101-2700m"), u8("2701m-"),     u8("不明")};
+    return l;
+}
+const std::vector<QString>& classLabels()
+{
+    static const std::vector<QString> l = {u8("新馬"),       u8("未出走"),     u8("未勝利"), u8("500万以下"), u8("900万以下"),
+                                           u8("1500万以下"), u8("オープン"), u8("障害"),   u8("その他")};
+    return l;
+}
+const std::vector<QString>& runnersLabels()
+{
+    static const std::vector<QString> l = {u8("-8頭"), u8("9-12頭"), u8("13-16頭"), u8("17-18頭")};
+    return l;
+}
+const std::vector<QString>& goingLabels()
+{
+    static const std::vector<QString> l = {u8("良"), u8("稍重"), u8("重"), u8("不良"), u8("不明")};
+    return l;
+}
+const QString& unknownLabel()
+{
+    static const QString l = u8("不明");
+    return l;
+}
+
+int classIndex(const RaceTraits& r)
+{
+    if (r.category == u"18" || r.category == u"19")
+        return 7;
+    static const char* const codes[] = {"701", "702", "703", "005", "009", "015", "999"};
+    if (!classText(r.category, r.classCode, Wording::Board).isEmpty())
+        for (int i = 0; i < 7; ++i)
+            if (r.classCode == QLatin1String(codes[i]))
+                return i;
+    return 8;
+}
+
+} // namespace
+
+GroupOf groupOf(Key key, const RaceTraits& r)
+{
+    switch (key) {
+    case Key::Course: {
+        const auto& all = racecourses();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (r.courseCode == QLatin1String(all[i].code))
+                return {int(i), u8(all[i].name)};
+        return {int(all.size()), u8(OtherCourseName)};
+    }
+    case Key::Surface: {
+        const Surface s = surfaceOf(r.track);
+        return listed(surfaceLabels(), s == Surface::Turf ? 0 : s == Surface::Dirt ? 1 : 2);
+    }
+    case Key::Distance: {
+        const int d = r.distance;
+        return listed(distanceLabels(), d < 1 ? 5 : d <= 1300 ? 0 : d <= 1899 ? 1 : d <= 2100 ? 2 : d <= 2700 ? 3 : 4);
+    }
+    case Key::Class: return listed(classLabels(), classIndex(r));
+    case Key::Runners: return listed(runnersLabels(), r.runners <= 8 ? 0 : r.runners <= 12 ? 1 : r.runners <= 16 ? 2 : 3);
+    case Key::Going: {
+        const int g = r.going.size() == 1 && r.going[0] >= u'1' && r.going[0] <= u'4' ? r.going[0].unicode() - u'1' : 4;
+        return listed(goingLabels(), g);
+    }
+    case Key::Month:
+        if (r.date == 0)
+            return {13, unknownLabel()};
+        return {r.date / 100 % 100, QString::number(r.date / 100 % 100) + u"月"};
+    case Key::Year:
+        if (r.date == 0)
+            return {99999, unknownLabel()};
+        return {r.date / 10000, QString::number(r.date / 10000)};
+    }
+    return {};
+}
+
+std::vector<GroupOf> groupsOf(Key key)
+{
+    std::vector<GroupOf> out;
+    auto all = [&](const std::vector<QString>& labels) {
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            out.push_back({int(i), labels[i]});
+    };
+    switch (key) {
+    case Key::Course:
+        for (std::size_t i = 0; i < racecourses().size(); ++i)
+            out.push_back({int(i), u8(racecourses()[i].name)});
+        out.push_back({int(racecourses().size()), u8(OtherCourseName)});
+        break;
+    case Key::Surface: all(surfaceLabels()); break;
+    case Key::Distance: all(distanceLabels()); break;
+    case Key::Class: all(classLabels()); break;
+    case Key::Runners: all(runnersLabels()); break;
+    case Key::Going: all(goingLabels()); break;
+    case Key::Month:
+        for (int m = 1; m <= 12; ++m)
+            out.push_back({m, QString::number(m) + u"月"});
+        out.push_back({13, unknownLabel()});
+        break;
+    case Key::Year: break;
+    }
+    return out;
 }
 
 std::optional<int> dateKey(const QString& yymmdd)
@@ -138,21 +290,61 @@ void buyQuinella(TicketCounts& t, const RacePays& paid, int a, int b)
     buy(t, yen, hit);
 }
 
-// Counts race `race` of the day open in `files`; the reason when it cannot be counted.
-std::optional<Why> addRace(Report& report, const FileTable& files, int race)
+void addFigures(Figures& into, const Figures& f)
 {
+    into.races += f.races;
+    for (std::size_t m = 0; m < into.marks.size(); ++m) {
+        into.marks[m].runners += f.marks[m].runners;
+        into.marks[m].wins += f.marks[m].wins;
+        into.marks[m].top2 += f.marks[m].top2;
+        into.marks[m].top3 += f.marks[m].top3;
+    }
+    for (auto [a, b] : {std::pair{&into.win, &f.win}, std::pair{&into.quinella, &f.quinella},
+                        std::pair{&into.favouriteWin, &f.favouriteWin},
+                        std::pair{&into.favouriteQuinella, &f.favouriteQuinella}}) {
+        a->tickets += b->tickets;
+        a->hits += b->hits;
+        a->stake += b->stake;
+        a->payback += b->payback;
+    }
+}
+
+// Races the day's files announce: the records the card file begins, or the results file does.
+int announcedRaces(const RecordFile& card, const RecordFile* res)
+{
+    auto records = [](qint64 size, int recordSize) { return int(std::min<qint64>(card::MaxRaces, (size + recordSize - 1) / recordSize)); };
+    return std::max(records(card.size(), card::RecordSize), res ? records(res->size(), results::RecordSize) : 0);
+}
+
+enum class Outcome { Counted, FilteredOut };
+
+// Reads race `race` of the day open in `files` into `traits` and, when it passes the filter,
+// counts it into `one`; the reason when it cannot be read.
+std::optional<Why> countRace(const FileTable& files, int race, const Filter& filter, int date, RaceTraits& traits,
+                             Figures& one, Outcome& outcome)
+{
+    const RecordFile& cardFile = files.at(CardFileNo);
     const RecordFile* res = files.file(ResultsFileNo);
     if (!results::hasRace(res, race))
         return Why::NoResultsRecord;
-    const int runners = card::runnersOf(files.at(CardFileNo), race);
+    if (cardFile.eofAt(card::raceBase(race) + card::Runners.pos + card::Runners.bytes - 1))
+        return Why::CardRecord;
+    const int runners = card::runnersOf(cardFile, race);
     if (runners < 1)
         return Why::FieldSize;
+    // The last byte of the last runner's entry must be there.
+    if (cardFile.eofAt(card::entryBase(race, runners) + card::TrainerCode.pos + card::TrainerCode.bytes - 1))
+        return Why::CardRecord;
+    const RecordFile& horseFile = files.at(HorseFileNo);
+    if (horseFile.eofAt(horse::recordBase(card::horseIndex(cardFile, race, runners)) + horse::RecordSize))
+        return Why::HorseRecords;
     const std::optional<RacePays> paid = readPaid(res, race);
     if (!paid)
         return Why::Payouts;
 
     std::array<int, card::MaxRunners + 1> place{};
-    std::vector<std::pair<int, int>> favourites; // (popularity, horse), readable ranks only
+    std::array<std::pair<int, int>, card::MaxRunners> favourites{}; // (popularity, horse), readable ranks only
+    int ranked = 0;
     for (int n = 1; n <= runners; ++n) {
         const qint64 line = results::lineBase(race, n);
         const auto p = res->number(results::LinePlace, line);
@@ -161,30 +353,49 @@ std::optional<Why> addRace(Report& report, const FileTable& files, int race)
         place[std::size_t(n)] = *p;
         const int popularity = res->number(results::LinePopularity, line).value_or(0);
         if (popularity >= 1 && popularity <= card::MaxRunners)
-            favourites.emplace_back(popularity, n);
+            favourites[std::size_t(ranked++)] = {popularity, n};
     }
 
-    const RaceView v = loadRace(files, race);
-    ++report.races;
+    const qint64 base = card::raceBase(race);
+    traits.date = date;
+    traits.courseCode = cardFile.text(card::Course, base);
+    traits.track = cardFile.text(card::Track, base);
+    traits.distance = cardFile.number(card::Distance, base).value_or(0);
+    traits.category = cardFile.text(card::Category, base);
+    const std::optional<Field> classField = classFieldFor(traits.category);
+    traits.classCode = classField ? cardFile.text(*classField, base) : QString();
+    traits.runners = runners;
+    traits.going = res->text(results::Going, results::raceBase(race));
+    if ((filter.surface && groupOf(Key::Surface, traits).order != *filter.surface)
+        || (filter.distance && groupOf(Key::Distance, traits).order != *filter.distance)
+        || (filter.raceClass && groupOf(Key::Class, traits).order != *filter.raceClass)) {
+        outcome = Outcome::FilteredOut;
+        return std::nullopt;
+    }
+
+    // The board's prediction of the race: its marks and recommended order are all that is needed.
+    const prediction::Result predicted =
+        prediction::predict(cardFile, horseFile, files.at(StandardTimeFileNo), race);
+    one.races = 1;
     for (int n = 1; n <= runners; ++n) {
-        MarkCounts& m = report.marks[std::size_t(markOf(v.prediction.mark[std::size_t(n)]))];
+        MarkCounts& m = one.marks[std::size_t(markOf(predicted.mark[std::size_t(n)]))];
         const int p = place[std::size_t(n)];
         ++m.runners;
         m.wins += p == 1 ? 1 : 0;
         m.top2 += p >= 1 && p <= 2 ? 1 : 0;
         m.top3 += p >= 1 && p <= 3 ? 1 : 0;
     }
+    for (const int horse : tickets::win(predicted.recommended))
+        buyWin(one.win, *paid, horse);
+    for (const tickets::Pair& pair : tickets::quinella(predicted.recommended, runners))
+        buyQuinella(one.quinella, *paid, pair.first, pair.second);
 
-    for (const int horse : tickets::win(v.prediction.recommended))
-        buyWin(report.win, *paid, horse);
-    for (const tickets::Pair& pair : tickets::quinella(v.prediction.recommended, runners))
-        buyQuinella(report.quinella, *paid, pair.first, pair.second);
-
-    std::sort(favourites.begin(), favourites.end()); // a shared rank goes to the lower number first
-    if (!favourites.empty())
-        buyWin(report.favouriteWin, *paid, favourites[0].second);
-    if (favourites.size() >= 2 && runners >= tickets::QuinellaField)
-        buyQuinella(report.favouriteQuinella, *paid, favourites[0].second, favourites[1].second);
+    std::sort(favourites.begin(), favourites.begin() + ranked); // a shared rank goes to the lower number first
+    if (ranked >= 1)
+        buyWin(one.favouriteWin, *paid, favourites[0].second);
+    if (ranked >= 2 && runners >= tickets::QuinellaField)
+        buyQuinella(one.favouriteQuinella, *paid, favourites[0].second, favourites[1].second);
+    outcome = Outcome::Counted;
     return std::nullopt;
 }
 
@@ -210,9 +421,147 @@ QString dayCourse(const QString& cardPath)
     return racecourseName(f.text(card::Course, card::raceBase(1)));
 }
 
+struct DayRef {
+    QString path, name;
+    int date = 0; // 0: none
+};
+
+// The filed days with results at the racecourse asked for, in date order, the undated last.
+std::vector<DayRef> daysToCount(const Filter& filter)
+{
+    std::vector<DayRef> days;
+    for (const QString& path : openday::filedCardFiles()) {
+        const QString name = QFileInfo(path).fileName();
+        const QString resultsPath = root::seiseki() + openday::resultsFileName(name);
+        if (!QFileInfo(resultsPath).isFile())
+            continue;
+        if (!filter.course.isEmpty() && dayCourse(path) != filter.course)
+            continue;
+        days.push_back({path, name, dayDate(resultsPath).value_or(0)});
+    }
+    std::stable_sort(days.begin(), days.end(), [](const DayRef& a, const DayRef& b) {
+        return (a.date == 0 ? INT_MAX : a.date) < (b.date == 0 ? INT_MAX : b.date);
+    });
+    return days;
+}
+
+struct GroupCount {
+    Group group;
+    int lastDay = -1; // the day that last added a race
+};
+
+// What one day gives: its races as counted, and what was left out.
+struct DayCount {
+    std::vector<Skipped> skipped;
+    std::vector<RaceOutcome> races;
+};
+
+DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
+{
+    DayCount out;
+    if (filter.from || filter.to) {
+        if (day.date == 0) {
+            out.skipped.push_back({day.name, 0, Why::NoDate});
+            return out;
+        }
+        if ((filter.from && day.date < *filter.from) || (filter.to && day.date > *filter.to))
+            return out;
+    }
+    if (openday::openDay(files, QFileInfo(day.path).absolutePath() + u'/', day.name) != openday::DayResult::Opened) {
+        out.skipped.push_back({day.name, 0, Why::DayFiles});
+        return out;
+    }
+    const int announced = announcedRaces(files.at(CardFileNo), files.file(ResultsFileNo));
+    if (announced == 0)
+        out.skipped.push_back({day.name, 0, Why::NoRaces});
+    for (int r = 1; r <= announced; ++r) {
+        RaceOutcome race{day.name, r, {}, {}};
+        Outcome outcome = Outcome::FilteredOut;
+        if (const auto why = countRace(files, r, filter, day.date, race.traits, race.figures, outcome))
+            out.skipped.push_back({day.name, r, *why});
+        else if (outcome == Outcome::Counted)
+            out.races.push_back(std::move(race));
+    }
+    return out;
+}
+
+// Days are counted by a few workers, each with its own open files, and taken up in date order by
+// the caller's thread, which does all the adding up and calls back. A worker keeps at most
+// `Ahead` days of the others' work waiting, so memory stays that of a few days.
+class DayQueue {
+public:
+    static constexpr int Ahead = 32;
+
+    DayQueue(const std::vector<DayRef>& days, const Filter& filter) : m_days(days), m_filter(filter), m_done(days.size())
+    {
+        const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+        for (int w = 0; w < std::min<int>(workers, int(days.size())); ++w)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~DayQueue()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+    }
+    // The count of day d, once it is there; days must be taken in order.
+    DayCount take(int d)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done[std::size_t(d)].has_value(); });
+        DayCount out = std::move(*m_done[std::size_t(d)]);
+        m_done[std::size_t(d)].reset();
+        m_taken = d + 1;
+        lock.unlock();
+        m_changed.notify_all();
+        return out;
+    }
+
+private:
+    void work()
+    {
+        FileTable files;
+        const bool opened = openday::openReferenceFiles(files) == openday::ReferenceResult::Opened;
+        for (;;) {
+            int d;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || m_next >= int(m_days.size()) || m_next < m_taken + Ahead; });
+                if (m_stop || m_next >= int(m_days.size()))
+                    break;
+                d = m_next++;
+            }
+            DayCount count;
+            if (opened)
+                count = countDay(files, m_days[std::size_t(d)], m_filter);
+            else // the reference files went away since the run began
+                count.skipped.push_back({m_days[std::size_t(d)].name, 0, Why::DayFiles});
+            {
+                const std::lock_guard lock(m_mutex);
+                m_done[std::size_t(d)] = std::move(count);
+            }
+            m_changed.notify_all();
+        }
+        files.closeAll();
+    }
+
+    const std::vector<DayRef>& m_days;
+    const Filter& m_filter;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::optional<DayCount>> m_done;
+    int m_next = 0, m_taken = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
 } // namespace
 
-openday::ReferenceResult run(FileTable& files, const Filter& filter, Report& report)
+openday::ReferenceResult run(FileTable& files, const Options& options, Report& report)
 {
     report = {};
     const openday::ReferenceResult ref = openday::openReferenceFiles(files);
@@ -220,37 +569,36 @@ openday::ReferenceResult run(FileTable& files, const Filter& filter, Report& rep
         files.closeAll();
         return ref;
     }
-    const bool byDate = filter.from || filter.to;
-    for (const QString& path : openday::filedCardFiles()) {
-        const QFileInfo card(path);
-        const QString name = card.fileName();
-        const QString resultsPath = root::seiseki() + openday::resultsFileName(name);
-        if (!QFileInfo(resultsPath).isFile())
-            continue;
-        if (!filter.course.isEmpty() && dayCourse(path) != filter.course)
-            continue;
-        if (byDate) {
-            const std::optional<int> date = dayDate(resultsPath);
-            if (!date) {
-                report.skipped.push_back({name, 0, Why::NoDate});
-                continue;
-            }
-            if ((filter.from && *date < *filter.from) || (filter.to && *date > *filter.to))
-                continue;
-        }
-        if (openday::openDay(files, card.absolutePath() + u'/', name) != openday::DayResult::Opened) {
-            report.skipped.push_back({name, 0, Why::DayFiles});
-            continue;
-        }
-        ++report.days;
-        const RecordFile& cardFile = files.at(CardFileNo);
-        for (int r = 1; r <= card::MaxRaces; ++r) {
-            if (cardFile.eofAt(card::raceBase(r) + 1) || !raceSelectable(files, r))
+    const std::vector<DayRef> days = daysToCount(options.filter);
+    std::map<int, GroupCount> groups;
+    {
+        DayQueue queue(days, options.filter);
+        for (int d = 0; d < int(days.size()); ++d) {
+            if (options.onDay && !options.onDay(d, int(days.size())))
                 break;
-            if (const auto why = addRace(report, files, r))
-                report.skipped.push_back({name, r, *why});
+            DayCount day = queue.take(d);
+            report.skipped.insert(report.skipped.end(), day.skipped.begin(), day.skipped.end());
+            if (!day.races.empty())
+                ++report.total.days;
+            for (RaceOutcome& race : day.races) {
+                race.figures.days = 1;
+                addFigures(report.total, race.figures);
+                if (options.by) {
+                    const GroupOf key = groupOf(*options.by, race.traits);
+                    GroupCount& g = groups[key.order];
+                    g.group.key = key;
+                    if (g.lastDay != d)
+                        ++g.group.figures.days;
+                    g.lastDay = d;
+                    addFigures(g.group.figures, race.figures);
+                }
+                if (options.onRace)
+                    options.onRace(race);
+            }
         }
     }
+    for (auto& [order, g] : groups)
+        report.groups.push_back(std::move(g.group));
     files.closeAll();
     return ref;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The prediction checked against the filed results: for every filed race day with a results file,
-// every race is loaded as the runner board loads it, and its marks, its recommended tickets and a
-// favourites baseline are counted against the finishing places and the payouts.
+// in date order, every race is predicted as the runner board predicts it, and its marks, its
+// recommended tickets and a favourites baseline are counted against the finishing places and the
+// payouts, in all and by group of a breakdown. Days are read one at a time and nothing of a day is
+// kept once it is counted, so a run over years of days needs no more memory than one over a week.
 #include "datastore/openday.h"
 #include "platform/filetable.h"
 
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,29 +32,80 @@ struct TicketCounts {
     long long stake = 0, payback = 0; // yen
 };
 
+// The counts of a set of races: all of them, one group of a breakdown, or one race.
+struct Figures {
+    int days = 0;  // race days with at least one race counted here
+    int races = 0; // races counted
+    std::array<MarkCounts, MarkCount> marks{};
+    TicketCounts win, quinella;                   // the recommended tickets
+    TicketCounts favouriteWin, favouriteQuinella; // popularity 1, and 1 with 2
+};
+
 enum class Why {
     NoResultsRecord, // the results file holds no record for the race
     FieldSize,       // the card's number of runners holds no number
     Payouts,         // a win or quinella entry whose numbers or amount hold no number
     Places,          // a finishing place of the field holds no number (or the record ends before it)
+    CardRecord,      // the card file ends before the race's entries (cut short or empty)
+    HorseRecords,    // the horse file ends before the records of the race's runners
     DayFiles,        // the whole day: its card or horse file cannot be opened
     NoDate,          // the whole day: no results record gives a date, and a date range was asked for
+    NoRaces,         // the whole day: neither its card nor its results file holds a race
 };
 QString whyText(Why why);
 
 struct Skipped {
-    QString day; // the card file's name, as the race command takes it
+    QString day;  // the card file's name, as the race command takes it
     int race = 0; // 0: the whole day
     Why why;
 };
 
+// How races are grouped in a breakdown.
+enum class Key { Course, Surface, Distance, Class, Runners, Going, Month, Year };
+inline constexpr std::array<Key, 8> Keys = {Key::Course, Key::Surface, Key::Distance, Key::Class,
+                                            Key::Runners, Key::Going,   Key::Month,    Key::Year};
+// "course", "surface", "distance", "class", "runners", "going", "month", "year".
+QString keyName(Key key);
+std::optional<Key> keyNamed(const QString& name);
+
+// What a race is, as the breakdowns and the filters see it.
+struct RaceTraits {
+    int date = 0;          // dateKey of the day; 0 when its results give none
+    QString courseCode;    // "05"
+    QString track;         // "11" to "24" flat, anything else a steeplechase
+    int distance = 0;      // metres; 0 when the field holds no number
+    QString category, classCode; // the class field the category selects ("" when none)
+    int runners = 0;
+    QString going;         // "1" to "4"; anything else unknown
+};
+
+// One group of a breakdown: where it stands among the groups of its key, and its label.
+struct GroupOf {
+    int order = 0;
+    QString label;
+    bool operator==(const GroupOf&) const = default;
+};
+// The group of the race under `key`. Every race falls in exactly one group:
+//   course   the racecourse name (東京; 他場 for an unknown code), in code order;
+//   surface  芝, ダート, 障害 (any track code but turf and dirt);
+//   distance 1000-1300m, 1301-1899m, 1900-2100m, 2101-2700m, 2701m- (不明: no number);
+//   class    新馬, 未出走, 未勝利, 500万以下, 900万以下, 1500万以下, オープン, 障害, その他;
+//   runners  -8頭, 9-12頭, 13-16頭, 17-18頭;
+//   going    良, 稍重, 重, 不良, 不明;
+//   month    1月 ... 12月, year 1996 ...: of the day's date (不明 without one).
+GroupOf groupOf(Key key, const RaceTraits& race);
+// Every group `key` can give, in order (year: none, it is open-ended).
+std::vector<GroupOf> groupsOf(Key key);
+
+struct Group {
+    GroupOf key;
+    Figures figures;
+};
+
 struct Report {
-    int days = 0;  // filed days with a results file that passed the filter
-    int races = 0; // races counted
+    Figures total;
     std::vector<Skipped> skipped;
-    std::array<MarkCounts, MarkCount> marks{};
-    TicketCounts win, quinella;                  // the recommended tickets
-    TicketCounts favouriteWin, favouriteQuinella; // popularity 1, and 1 with 2
+    std::vector<Group> groups; // of the breakdown asked for, in group order; only groups with races
 };
 
 // A date "yymmdd" as a number that orders across the century (years 50 to 99 are 19xx): "960921"
@@ -61,11 +115,32 @@ std::optional<int> dateKey(const QString& yymmdd);
 struct Filter {
     std::optional<int> from, to; // dateKey values, both inclusive
     QString course;              // racecourse name ("東京"); empty for every course
+    // Only the races of one group of a breakdown (its order, as groupOf gives it).
+    std::optional<int> surface, distance, raceClass;
 };
 
-// Runs over every filed card file under the data root in name order, opening the reference files
-// and then each day into `files`, as choosing the day in the selection window does; closes them all
-// at the end. Anything but Opened: a reference file is missing and `report` stays empty.
-openday::ReferenceResult run(FileTable& files, const Filter& filter, Report& report);
+// One counted race, as it is counted.
+struct RaceOutcome {
+    QString day; // the card file's name
+    int race = 0;
+    RaceTraits traits;
+    Figures figures; // of this race alone
+};
+
+struct Options {
+    Filter filter;
+    std::optional<Key> by; // the breakdown; none: the total only
+    // Called for every counted race, day by day in date order (days without a date last), the
+    // races of a day in order: what a chart of the return race by race needs.
+    std::function<void(const RaceOutcome&)> onRace;
+    // Called before each day with the days done and the days to look at; returning false stops
+    // the run, which then reports what it counted so far.
+    std::function<bool(int done, int total)> onDay;
+};
+
+// Runs over every filed card file under the data root, opening the reference files and then each
+// day into `files`, as choosing the day in the selection window does; closes them all at the end.
+// Anything but Opened: a reference file is missing and `report` stays empty.
+openday::ReferenceResult run(FileTable& files, const Options& options, Report& report);
 
 } // namespace ts::backtest

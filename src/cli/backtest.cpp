@@ -4,7 +4,6 @@
 #include "datastore/racecourse.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace ts::cli {
@@ -12,7 +11,8 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--json]\n"
+    "turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
+    "                      [--json | --csv]\n"
     "\n"
     "Runs the prediction of the runner board over every race of every filed race day that has its\n"
     "results filed, and counts it against the results: how often each mark finished first, in the\n"
@@ -25,15 +25,20 @@ const char* const Help =
     "  --from YYMMDD   only days from this date (the results file's date), inclusive\n"
     "  --to YYMMDD     only days up to this date, inclusive\n"
     "  --course NAME   only days at this racecourse (東京, 中山, ...)\n"
+    "  --by KEY        one row per group of races: course, surface, distance, class, runners, going,\n"
+    "                  month or year\n"
     "  --json          one JSON object (UTF-8) instead of the table\n"
+    "  --csv           the rows of the breakdown (or the total alone) as CSV (UTF-8)\n"
     "\n"
     "Exit status: 0 counted, 1 a reference file is missing, 2 bad arguments or no usable data root.";
 
 const char* const Usage =
-    "usage: turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--json]";
+    "usage: turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
+    "                             [--json | --csv]";
 
 using backtest::Mark;
 using backtest::MarkCounts;
+using backtest::Figures;
 using backtest::Report;
 using backtest::TicketCounts;
 
@@ -56,29 +61,52 @@ QJsonObject ticketsJson(const TicketCounts& t)
     return {{u"tickets"_qs, t.tickets}, {u"hits"_qs, t.hits}, {u"stake"_qs, t.stake}, {u"return"_qs, t.payback}};
 }
 
-QJsonObject reportJson(const Report& r)
+QJsonArray skippedJson(const Report& r)
 {
     QJsonArray skipped;
     for (const backtest::Skipped& s : r.skipped)
         skipped.append(QJsonObject{{u"day"_qs, s.day}, {u"race"_qs, s.race}, {u"why"_qs, backtest::whyText(s.why)}});
+    return skipped;
+}
+
+QJsonObject figuresJson(const Figures& f)
+{
     QJsonObject marks;
     for (int m = 0; m < backtest::MarkCount; ++m) {
-        const MarkCounts& c = r.marks[std::size_t(m)];
+        const MarkCounts& c = f.marks[std::size_t(m)];
         marks.insert(markKey(Mark(m)), QJsonObject{{u"runners"_qs, c.runners},
                                                    {u"wins"_qs, c.wins},
                                                    {u"top2"_qs, c.top2},
                                                    {u"top3"_qs, c.top3}});
     }
     return {
-        {u"days"_qs, r.days},
-        {u"races"_qs, r.races},
-        {u"skipped"_qs, skipped},
+        {u"days"_qs, f.days},
+        {u"races"_qs, f.races},
         {u"marks"_qs, marks},
-        {u"win"_qs, ticketsJson(r.win)},
-        {u"quinella"_qs, ticketsJson(r.quinella)},
+        {u"win"_qs, ticketsJson(f.win)},
+        {u"quinella"_qs, ticketsJson(f.quinella)},
         {u"baseline"_qs,
-         QJsonObject{{u"win"_qs, ticketsJson(r.favouriteWin)}, {u"quinella"_qs, ticketsJson(r.favouriteQuinella)}}},
+         QJsonObject{{u"win"_qs, ticketsJson(f.favouriteWin)}, {u"quinella"_qs, ticketsJson(f.favouriteQuinella)}}},
     };
+}
+
+// The plain backtest's object: the figures of all races and the races left out.
+QJsonObject totalJson(const Report& r)
+{
+    QJsonObject o = figuresJson(r.total);
+    o.insert(u"skipped"_qs, skippedJson(r));
+    return o;
+}
+
+QJsonObject breakdownJson(backtest::Key by, const Report& r)
+{
+    QJsonArray groups;
+    for (const backtest::Group& g : r.groups) {
+        QJsonObject o = figuresJson(g.figures);
+        o.insert(u"key"_qs, g.key.label);
+        groups.append(o);
+    }
+    return {{u"by"_qs, backtest::keyName(by)}, {u"groups"_qs, groups}, {u"total"_qs, totalJson(r)}};
 }
 
 // A share as a percentage with one decimal; "-" when there is nothing to share.
@@ -98,11 +126,29 @@ QString tableRow(const QStringList& cells, int first, const std::vector<int>& wi
     return line;
 }
 
-void printReport(const Report& r)
+void printHeading(const Report& r)
 {
-    out(u"バックテスト  " + QString::number(r.days) + u"日  " + QString::number(r.races) + u"レース  対象外 "
+    out(u"バックテスト  " + QString::number(r.total.days) + u"日  " + QString::number(r.total.races) + u"レース  対象外 "
         + QString::number(r.skipped.size()));
     out({});
+}
+
+void printSkipped(const Report& r)
+{
+    if (r.skipped.empty())
+        return;
+    out({});
+    out(u8("対象外"));
+    out(padRight(u8("開催日"), 16) + padLeft(u8("レース"), 6) + u"  " + u8("理由"));
+    for (const backtest::Skipped& s : r.skipped)
+        out(padRight(cell(s.day), 16) + padLeft(s.race == 0 ? u"-"_qs : QString::number(s.race) + u'R', 6) + u"  "
+            + backtest::whyText(s.why));
+}
+
+void printReport(const Report& report)
+{
+    printHeading(report);
+    const Figures& r = report.total;
 
     const std::vector<int> markWidths = {6, 6, 7, 6, 8, 6, 8};
     out(tableRow({u8("印"), u8("頭数"), u8("1着"), u8("1着率"), u8("2着内"), u8("2着内率"), u8("3着内"),
@@ -130,15 +176,65 @@ void printReport(const Report& r)
     tickets("馬番連勝 推奨", r.quinella);
     tickets("単勝 1番人気", r.favouriteWin);
     tickets("馬番連勝 1・2番人気", r.favouriteQuinella);
+    printSkipped(report);
+}
 
-    if (r.skipped.empty())
-        return;
-    out({});
-    out(u8("対象外"));
-    out(padRight(u8("開催日"), 16) + padLeft(u8("レース"), 6) + u"  " + u8("理由"));
-    for (const backtest::Skipped& s : r.skipped)
-        out(padRight(s.day, 16) + padLeft(s.race == 0 ? u"-"_qs : QString::number(s.race) + u'R', 6) + u"  "
-            + backtest::whyText(s.why));
+// One row of a breakdown: the label and the figures that tell where ◎ pays.
+struct BreakdownRow {
+    QString label;
+    const Figures* f;
+};
+std::vector<BreakdownRow> breakdownRows(const Report& r)
+{
+    std::vector<BreakdownRow> rows;
+    for (const backtest::Group& g : r.groups)
+        rows.push_back({g.key.label, &g.figures});
+    rows.push_back({u8("合計"), &r.total});
+    return rows;
+}
+
+void printBreakdown(const Report& r)
+{
+    printHeading(r);
+    const std::vector<int> widths = {7, 8, 9, 10, 10, 11, 11};
+    out(tableRow({u8("区分"), u8("レース"), u8("◎1着率"), u8("◎3着内率"), u8("単勝推奨"), u8("馬連推奨"), u8("単勝1人気"),
+                  u8("馬連1・2人気")},
+                 12, widths));
+    for (const BreakdownRow& row : breakdownRows(r)) {
+        const Figures& f = *row.f;
+        const MarkCounts& h = f.marks[backtest::Honmei];
+        out(tableRow({row.label, QString::number(f.races), rate(h.wins, h.runners), rate(h.top3, h.runners),
+                      rate(f.win.payback, f.win.stake), rate(f.quinella.payback, f.quinella.stake),
+                      rate(f.favouriteWin.payback, f.favouriteWin.stake),
+                      rate(f.favouriteQuinella.payback, f.favouriteQuinella.stake)},
+                     12, widths));
+    }
+    printSkipped(r);
+}
+
+// A share in percent with one decimal, empty when there is nothing to share: a CSV number.
+QString csvRate(long long part, long long whole)
+{
+    return whole == 0 ? QString() : QString::number(100.0 * double(part) / double(whole), 'f', 1);
+}
+
+// The rows of the text breakdown in CSV, with the counts behind the rates.
+void printCsv(const Report& r)
+{
+    out(u"key,days,races,honmeiRunners,honmeiWins,honmeiWinRate,honmeiTop3,honmeiTop3Rate,"
+        u"winStake,winReturn,winReturnRate,quinellaStake,quinellaReturn,quinellaReturnRate,"
+        u"favouriteWinStake,favouriteWinReturn,favouriteWinReturnRate,"
+        u"favouriteQuinellaStake,favouriteQuinellaReturn,favouriteQuinellaReturnRate"_qs);
+    for (const BreakdownRow& row : breakdownRows(r)) {
+        const Figures& f = *row.f;
+        const MarkCounts& h = f.marks[backtest::Honmei];
+        QStringList cells = {csvCell(row.label), QString::number(f.days), QString::number(f.races), QString::number(h.runners),
+                             QString::number(h.wins), csvRate(h.wins, h.runners), QString::number(h.top3),
+                             csvRate(h.top3, h.runners)};
+        for (const TicketCounts* t : {&f.win, &f.quinella, &f.favouriteWin, &f.favouriteQuinella})
+            cells << QString::number(t->stake) << QString::number(t->payback) << csvRate(t->payback, t->stake);
+        out(cells.join(u','));
+    }
 }
 
 // "--name YYMMDD" taken from `args` into *key; false (with the message printed) when it is not a date.
@@ -169,7 +265,24 @@ int backtestCommand(QStringList args)
         return ExitOk;
     }
     const bool json = takeFlag(args, QStringLiteral("--json"));
-    backtest::Filter filter;
+    const bool csv = takeFlag(args, QStringLiteral("--csv"));
+    if (json && csv) {
+        err(QStringLiteral("backtest: --json and --csv exclude each other"));
+        return ExitUsage;
+    }
+    backtest::Options options;
+    backtest::Filter& filter = options.filter;
+    bool noKey = false;
+    const QString by = takeOption(args, QStringLiteral("--by"), &noKey);
+    if (noKey || (!by.isNull() && !backtest::keyNamed(by))) {
+        QStringList keys;
+        for (const backtest::Key k : backtest::Keys)
+            keys << backtest::keyName(k);
+        err(u"backtest: --by needs one of " + keys.join(u' '));
+        return ExitUsage;
+    }
+    if (!by.isNull())
+        options.by = backtest::keyNamed(by);
     if (!takeDate(args, QStringLiteral("--from"), &filter.from) || !takeDate(args, QStringLiteral("--to"), &filter.to))
         return ExitUsage;
     bool missing = false;
@@ -192,15 +305,20 @@ int backtestCommand(QStringList args)
 
     FileTable files;
     Report report;
-    const openday::ReferenceResult ref = backtest::run(files, filter, report);
+    const openday::ReferenceResult ref = backtest::run(files, options, report);
     if (ref != openday::ReferenceResult::Opened) {
         err(u"backtest: " + openday::message(ref));
         return ExitFailed;
     }
-    if (json)
-        out(QString::fromUtf8(QJsonDocument(reportJson(report)).toJson(QJsonDocument::Indented)).trimmed());
-    else
+    if (json) {
+        out(jsonText(options.by ? breakdownJson(*options.by, report) : totalJson(report)));
+    } else if (csv) {
+        printCsv(report);
+    } else if (options.by) {
+        printBreakdown(report);
+    } else {
         printReport(report);
+    }
     return ExitOk;
 }
 

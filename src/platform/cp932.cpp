@@ -1,5 +1,7 @@
 #include "platform/cp932.h"
 
+#include <algorithm>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -28,6 +30,9 @@ Converters& converters()
 
 QString decode(QByteArrayView bytes)
 {
+    // Most fields are digits and codes: plain ASCII converts in one go.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString out;
     out.reserve(bytes.size());
     iconv_t cd = converters().toUtf16;

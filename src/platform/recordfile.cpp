@@ -101,7 +101,7 @@ QByteArrayView RecordFile::bytes(qint64 pos, qint64 count) const
     return QByteArrayView(m_data.constData() + (pos - 1), std::min(count, avail));
 }
 
-QByteArray RecordFile::read(qint64 pos, int chars, bool* truncated) const
+QByteArrayView RecordFile::span(qint64 pos, int chars, bool* truncated) const
 {
     const QByteArrayView all = bytes(pos, chars > 0 ? 2LL * chars : 0);
     qsizetype i = 0;
@@ -123,15 +123,21 @@ QByteArray RecordFile::read(qint64 pos, int chars, bool* truncated) const
     }
     if (truncated)
         *truncated = cut;
-    return all.first(i).toByteArray();
+    return all.first(i);
 }
 
-QString RecordFile::text(qint64 pos, int chars) const { return cp932::decode(read(pos, chars)); }
+QByteArray RecordFile::read(qint64 pos, int chars, bool* truncated) const
+{
+    return span(pos, chars, truncated).toByteArray();
+}
+
+QString RecordFile::text(qint64 pos, int chars) const { return cp932::decode(span(pos, chars, nullptr)); }
 
 std::optional<int> RecordFile::number(qint64 pos, int chars) const
 {
+    // Parsed in place: numbers are read far more often than anything else.
     bool truncated = false;
-    const QByteArray b = read(pos, chars, &truncated);
+    const QByteArrayView b = span(pos, chars, &truncated);
     if (truncated)
         return std::nullopt;
     return parseNumber(b);

@@ -61,6 +61,9 @@ public:
     std::optional<int> number(const Field& f, qint64 base = 0) const { return number(base + f.pos, f.chars); }
 
 private:
+    // The bytes of `chars` characters from `pos` as read() takes them, without a copy.
+    QByteArrayView span(qint64 pos, int chars, bool* truncated) const;
+
     QByteArray m_data;
     bool m_open = false;
     QString m_path;

@@ -685,8 +685,6 @@ int frameOf(int n, int runners)
 
 long long tens(double yen) { return std::max(100LL, (static_cast<long long>(yen) + 5) / 10 * 10); }
 
-QString timeText(int tenths) { return QString::number(tenths / 600) + digitsOf(tenths % 600 / 10, 2) + QString::number(tenths % 10); }
-
 // Standard-time row interpolated to any distance (the simulation needs a pace at 1300 m too).
 int baseTime(const StandardTable& t, int course, Ground g, int distance)
 {

@@ -21,6 +21,11 @@ QString digitsOf(long long value, int width)
     return QString::number(value).rightJustified(width, u'0');
 }
 
+QString timeText(int tenths)
+{
+    return QString::number(tenths / 600) + digitsOf(tenths % 600 / 10, 2) + QString::number(tenths % 10);
+}
+
 namespace {
 
 void putCounts(RecordBuffer& b, qint64 base, const Counts& c)

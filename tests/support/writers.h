@@ -14,6 +14,8 @@ namespace ts::fixture {
 
 // `value` as `width` decimal digits with leading zeros.
 QString digitsOf(long long value, int width);
+// A time in tenths of a second as the time fields store it: minutes, seconds (2), tenths ("1340").
+QString timeText(int tenths);
 
 using Counts = std::array<int, 4>; // firsts, seconds, thirds, fourth or worse
 

@@ -1,10 +1,13 @@
-// sampledata --out DIR [--seed N]: writes the demo data root. A folder that holds anything but a
-// previous demo root is left alone, so user data is never deleted.
+// sampledata --out DIR [--seed N] [--seasons N [--archives]]: writes the demo data root, the quick
+// one of a few days or whole seasons. A folder that holds anything but a previous demo root is left
+// alone, so user data is never deleted.
 #include "support/demodata.h"
+#include "support/seasons.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -22,8 +25,20 @@ int main(int argc, char** argv)
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the simulated season (default %1).")
                                                               .arg(DefaultSeed),
                                   QStringLiteral("N"), QString::number(DefaultSeed));
+    const QCommandLineOption seasons(QStringLiteral("seasons"),
+                                     QStringLiteral("Whole seasons from %1 on (1 to %2) instead of the quick demo; "
+                                                    "see tools/sampledata/MODEL.md.")
+                                         .arg(FirstSeason)
+                                         .arg(MaxSeasons),
+                                     QStringLiteral("N"));
+    const QCommandLineOption archives(QStringLiteral("archives"),
+                                      QStringLiteral("With --seasons: the days as race-data and results archives in "
+                                                     "lzh/ instead of filed (at most %1 seasons).")
+                                          .arg(MaxArchiveSeasons));
     parser.addOption(out);
     parser.addOption(seed);
+    parser.addOption(seasons);
+    parser.addOption(archives);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -35,6 +50,21 @@ int main(int argc, char** argv)
     const quint32 seedValue = parser.value(seed).toUInt(&seedOk);
     if (!seedOk) {
         err << "sampledata: --seed needs a whole number, not \"" << parser.value(seed) << "\"\n";
+        return 2;
+    }
+
+    int seasonCount = 0;
+    if (parser.isSet(seasons)) {
+        bool ok = false;
+        seasonCount = parser.value(seasons).toInt(&ok);
+        const int most = parser.isSet(archives) ? MaxArchiveSeasons : MaxSeasons;
+        if (!ok || seasonCount < 1 || seasonCount > most) {
+            err << "sampledata: --seasons needs a number from 1 to " << most << ", not \"" << parser.value(seasons)
+                << "\"\n";
+            return 2;
+        }
+    } else if (parser.isSet(archives)) {
+        err << "sampledata: --archives goes with --seasons N\n";
         return 2;
     }
 
@@ -56,10 +86,31 @@ int main(int argc, char** argv)
         }
     }
     QString error;
-    if (!writeDemoRoot(path, seedValue, &error)) {
+    if (seasonCount == 0) {
+        if (!writeDemoRoot(path, seedValue, &error)) {
+            err << "sampledata: " << error << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "sampledata: demo data root written to " << path << " (seed " << seedValue << ")\n";
+        return 0;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    SeasonsSummary s;
+    if (!writeSeasons(path, {seasonCount, seedValue, parser.isSet(archives)}, &s, &error)) {
         err << "sampledata: " << error << "\n";
         return 1;
     }
-    QTextStream(stdout) << "sampledata: demo data root written to " << path << " (seed " << seedValue << ")\n";
+    const auto share = [](double part, double whole) -> QString { return QString::number(100.0 * part / whole, 'f', 1) + QStringLiteral("%"); };
+    QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons") << " from " << FirstSeason << " written to " << path
+                        << (parser.isSet(archives) ? " as archives in lzh/" : "") << " (seed " << seedValue << ") in "
+                        << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
+                        << "  " << s.days << " race days, " << s.races << " races (turf " << s.turf << ", dirt "
+                        << s.dirt << ", steeplechase " << s.jumps << "), fields " << s.minField << " to " << s.maxField
+                        << ", mean " << QString::number(double(s.runs) / s.races, 'f', 1) << ", "
+                        << QString::number(s.bytes / 1e6, 'f', 1) << " MB\n"
+                        << "  favourite won " << share(s.favouriteWins, s.races) << " of the races, win return "
+                        << share(s.favouriteWinReturn, 100.0 * s.races) << "\n";
     return 0;
 }
