@@ -6,7 +6,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/launch.h"
-#include "shell/ui/shell.h"
+#include "shell/ui/windowflow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -118,8 +118,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    ts::shell::start();
-    if (!archive.isEmpty())
-        ts::shell::openArchiveWhenShown(archive);
+    ts::shell::WindowFlow flow;
+    flow.start(archive);
     return QCoreApplication::exec();
 }

@@ -15,7 +15,7 @@ namespace ts {
 class Form12 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form12(const RaceView& race, QWidget* parent = nullptr);
+    Form12(const FileTable& files, const RaceView& race, QWidget* parent = nullptr);
 
     static constexpr int Pairs = tickets::QuinellaPairs;
 
@@ -29,6 +29,7 @@ public:
     std::array<QLabel*, Pairs + 1> Baken1{}, Baken2{}; // 1 to 12
 
 private:
+    const FileTable& m_files;
     void fill(const RaceView& race);
 };
 

@@ -18,7 +18,7 @@ namespace ts {
 class Form5 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form5(QWidget* parent = nullptr);
+    explicit Form5(const FileTable& files, QWidget* parent = nullptr);
 
     // Fills the window for the jockey, or the trainer, of runner n; both tables show this year.
     void fill(const RaceView& race, int runner, bool trainer);
@@ -34,7 +34,11 @@ public:
     QPushButton* Modoru = nullptr;
     QPushButton* Command3 = nullptr; // help
 
+Q_SIGNALS:
+    void helpRequested();
+
 private:
+    const FileTable& m_files;
     struct Year {
         std::array<details::Counts, 18> courses{};
         std::array<details::Counts, 6> distances{};

@@ -1,0 +1,40 @@
+#pragma once
+// The windows on screen as a user sees them, and message boxes answered without a modal loop.
+#include "platform/ui/messages.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+namespace ts::fixture {
+
+// The visible top-level window named `name`, or null.
+QWidget* topLevel(const QString& name);
+template <class W> W* topLevel(const QString& name) { return qobject_cast<W*>(topLevel(name)); }
+// The names of the visible top-level windows but `except`, sorted; "*" marks an application-modal one.
+QStringList windowsExcept(const QString& except = {});
+// Closes every visible top-level window but `except`, then runs the deletions the closing left.
+void closeWindowsExcept(const QString& except = {});
+// Runs the deferred deletions, then the pending events.
+void settle();
+
+// For its lifetime every message box is answered with `answer` (OK when true) and kept in `seen`.
+class MessageLog {
+public:
+    explicit MessageLog(bool answer = true);
+    ~MessageLog();
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    // "title|text" of each box shown.
+    QStringList titledTexts() const;
+
+    bool answer;
+    std::vector<ui::Message> seen;
+
+private:
+    ui::MessageHandler m_previous;
+};
+
+} // namespace ts::fixture
