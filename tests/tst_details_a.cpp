@@ -26,7 +26,7 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* shown(const char* name) { return fixture::topLevel(QString::fromLatin1(name)); }
+using fixture::topLevel;
 
 QString text(QWidget* window, const QString& label)
 {
@@ -204,7 +204,7 @@ void TestDetailsA::raceCardLines()
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
     flow->showRaceCard();
-    QWidget* w = shown("Form2");
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     const QStringList labels = lineLabels(race);
     QStringList want;
@@ -219,7 +219,7 @@ void TestDetailsA::raceCardHeading()
     const fixture::RaceDay day = cardDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     flow->showRaceCard();
-    QWidget* w = shown("Form2");
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"));
     QCOMPARE(texts(w, {u"Basho"_qs, u"Kai"_qs, u"Nithi"_qs, u"Label2"_qs}),
@@ -242,7 +242,7 @@ void TestDetailsA::raceCardCutFile()
     QVERIFY(root.openDay(files(), day));
 
     flow->showRaceCard();
-    QWidget* w = shown("Form2");
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(text(w, "Tou2"), u8("06頭"));
     QCOMPARE(texts(w, lineLabels(3)),
@@ -262,12 +262,12 @@ void TestDetailsA::raceCardReopened()
     QVERIFY(root.fileDay(first) && root.fileDay(second) && root.openDay(files(), first));
 
     flow->showRaceCard();
-    QWidget* w = shown("Form2");
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     // Opened again while it is open: the same window, the file not read again.
     QVERIFY(root.openDay(files(), second));
     flow->showRaceCard();
-    QCOMPARE(shown("Form2"), w);
+    QCOMPARE(topLevel("Form2"), w);
     QCOMPARE(text(w, "Basho"), u8("中山"));
     QCOMPARE(text(w, "Settei2"), u8("３歳指定"));
 
@@ -275,7 +275,7 @@ void TestDetailsA::raceCardReopened()
     flow->closeDetails();
     settle();
     flow->showRaceCard();
-    w = shown("Form2");
+    w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(text(w, "Basho"), u8("京都"));
     QCOMPARE(text(w, "Nithi"), u8("3"));
@@ -375,7 +375,7 @@ void TestDetailsA::horseIdentityAndStatistics()
     const fixture::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     flow->showHorse(loadRace(files(), 2), 1);
-    QWidget* w = shown("Form7");
+    QWidget* w = topLevel("Form7");
     QVERIFY(w);
 
     const QStringList labels = {stem + u"Ren", stem + u'1', stem + u'2', stem + u'3', stem + u'4'};
@@ -411,7 +411,7 @@ void TestDetailsA::horsePanels()
     const fixture::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     flow->showHorse(loadRace(files(), 2), 1);
-    QWidget* w = shown("Form7");
+    QWidget* w = topLevel("Form7");
     QVERIFY(w);
 
     const QStringList run1 = {
@@ -448,7 +448,7 @@ void TestDetailsA::horsePanelSwitchAndRefill()
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     const RaceView race = loadRace(files(), 2);
     flow->showHorse(race, 1);
-    QWidget* w = shown("Form7");
+    QWidget* w = topLevel("Form7");
     QVERIFY(w);
     QPushButton* sou2 = button(w, "Sou2");
     QPushButton* sou3 = button(w, "Sou3");
@@ -472,7 +472,7 @@ void TestDetailsA::horsePanelSwitchAndRefill()
     // Another runner's name refills the open window; both captions name the runs shown again.
     QTest::mouseClick(sou2, Qt::LeftButton);
     flow->showHorse(race, 2);
-    QCOMPARE(shown("Form7"), w);
+    QCOMPARE(topLevel("Form7"), w);
     QCOMPARE(sou2->text(), u8("二走前"));
     QCOMPARE(sou3->text(), u8("三走前"));
     QCOMPARE(texts(w, {u"Babamei"_qs, u"Seibetu"_qs, u"Keiro"_qs, u"SouKai2"_qs, u"SouKai3"_qs}),
@@ -527,7 +527,7 @@ void TestDetailsA::pastRunCodes()
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
     flow->showPastRun(loadRace(files(), 1), 1, 2);
-    QWidget* w = shown("Form18");
+    QWidget* w = topLevel("Form18");
     QVERIFY(w);
     const QStringList labels = {u"Kaisaibi"_qs, u"KyoriTrack"_qs, u"JoukenA"_qs, u"Corner1"_qs,
                                 u"Corner2"_qs,  u"Corner3"_qs,    u"Corner4"_qs};
@@ -558,7 +558,7 @@ void TestDetailsA::pastRunCard()
     const RaceView race = loadRace(files(), 1);
 
     flow->showPastRun(race, 1, 1);
-    auto* w = qobject_cast<Form18*>(shown("Form18"));
+    auto* w = qobject_cast<Form18*>(topLevel("Form18"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("1走前"));
     QCOMPARE(text(w, "Speed"), u"指数" + race.prediction.runner[1].run[1].text);
@@ -579,12 +579,12 @@ void TestDetailsA::pastRunCard()
 
     // Open, it is filled again with the next run clicked.
     flow->showPastRun(race, 1, 2);
-    QCOMPARE(shown("Form18"), w);
+    QCOMPARE(topLevel("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("2走前"));
     QCOMPARE(texts(w, {u"Chaku"_qs, u"Ninki"_qs, u"Label17"_qs}),
              QStringList({u8("Chaku=19着"), u8("Ninki=ab人気"), u8("Label17=512kg")}));
     flow->showPastRun(race, 2, 3);
-    QCOMPARE(shown("Form18"), w);
+    QCOMPARE(topLevel("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("3走前"));
     QCOMPARE(texts(w, {u"Bamei"_qs, u"Kaisaibi"_qs}), QStringList({u8("Bamei=ツギノウマ"), u8("Kaisaibi=6回東京1日")}));
 }
@@ -672,7 +672,7 @@ void TestDetailsA::jockey()
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
     flow->showPerson(loadRace(files(), 1), 1, false);
-    auto* w = qobject_cast<Form5*>(shown("Form5"));
+    auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"OmonaY1"_qs, u"OmonaZ1"_qs}),
@@ -712,7 +712,7 @@ void TestDetailsA::trainer()
     // A jockey first, so that figures by distance are there to be wrongly kept.
     flow->showPerson(race, 1, false);
     flow->showPerson(race, 1, true);
-    auto* w = qobject_cast<Form5*>(shown("Form5"));
+    auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"OmonaY1"_qs}),
              QStringList({u8("NameX=長谷川　太一郎"), u8("TouzaiX=関東"), u8("ChounameX="),
@@ -737,14 +737,14 @@ void TestDetailsA::personRefillAndUnknownCodes()
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
     flow->showPerson(race, 1, false);
-    auto* w = qobject_cast<Form5*>(shown("Form5"));
+    auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
 
     // Another jockey: the open window refilled with this year's figures under this year's captions.
     flow->showPerson(race, 2, false);
-    QCOMPARE(shown("Form5"), w);
+    QCOMPARE(topLevel("Form5"), w);
     QCOMPARE(w->Command1->text(), u8("本年度距離別成績"));
     QCOMPARE(w->Command2->text(), u8("本年度場別成績"));
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"SapRenX"_qs, u"Siba16RenK"_qs}),
@@ -797,7 +797,7 @@ void TestDetailsA::closingByClick()
         flow->showPerson(race, 1, false);
     else
         flow->showPastRun(race, 1, 1);
-    QPointer<QWidget> w = shown(window.toLatin1().constData());
+    QPointer<QWidget> w = topLevel(window.toLatin1().constData());
     QVERIFY(w);
 
     QWidget* at = target.isEmpty() ? w.data() : w->findChild<QWidget*>(target);
@@ -833,7 +833,7 @@ void TestDetailsA::regularWeight()
         flow->showPerson(race, 1, false);
     else
         flow->showPastRun(race, 1, 1);
-    QWidget* w = shown(window.toLatin1().constData());
+    QWidget* w = topLevel(window.toLatin1().constData());
     QVERIFY(w);
     const QList<QWidget*> controls = w->findChildren<QWidget*>();
     QVERIFY(controls.size() > 10);
@@ -853,19 +853,19 @@ void TestDetailsA::boardClosesEveryDetailWindow()
     flow->showPerson(race, 1, false);
     const char* const names[] = {"Form2", "Form7", "Form18", "Form5"};
     for (const char* n : names)
-        QVERIFY2(shown(n), n);
+        QVERIFY2(topLevel(n), n);
 
     flow->closeDetails();
     settle();
     for (const char* n : names)
-        QVERIFY2(!shown(n), n);
+        QVERIFY2(!topLevel(n), n);
     // Modoru closes the two windows that have it.
     flow->showHorse(race, 1);
     flow->showPerson(race, 1, true);
-    QTest::mouseClick(button(shown("Form7"), "Modoru"), Qt::LeftButton);
-    QTest::mouseClick(button(shown("Form5"), "Modoru"), Qt::LeftButton);
+    QTest::mouseClick(button(topLevel("Form7"), "Modoru"), Qt::LeftButton);
+    QTest::mouseClick(button(topLevel("Form5"), "Modoru"), Qt::LeftButton);
     settle();
-    QVERIFY(!shown("Form7") && !shown("Form5"));
+    QVERIFY(!topLevel("Form7") && !topLevel("Form5"));
 }
 
 QTEST_MAIN(TestDetailsA)

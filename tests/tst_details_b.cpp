@@ -67,8 +67,6 @@ fixture::RaceDay dayOf(const fixture::Race& race)
     return day;
 }
 
-template <class W> W* window(const char* name) { return fixture::topLevel<W>(QString::fromLatin1(name)); }
-
 // The program's window flow: it owns the open data set and shows the windows on it.
 std::unique_ptr<shell::WindowFlow> flow;
 FileTable& files() { return flow->files(); }
@@ -174,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(!day.view.at(5).kishu.isEmpty() && !day.view.at(5).choukyoushi.isEmpty());
 
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
         QCOMPARE(w->Tukihi->text(), u8("06月01日"));
@@ -229,7 +227,7 @@ private Q_SLOTS:
         OpenDay day(race, res);
         day.view.runner[0].kishu = u8("佐々木康之");
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->Jouken->text(), u8("１５００万以下"));
@@ -276,7 +274,7 @@ private Q_SLOTS:
         res.quinella2 = {1, 3, 2210};
         OpenDay day(raceOf(8), res);
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, "TanA", 3), u"02"_qs);
         QCOMPARE(textOf(w, "TanA", 4), u8("¥    380"));
@@ -343,7 +341,7 @@ private Q_SLOTS:
         res.weather = weather;
         OpenDay day(race, res);
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, control), expected);
     }
@@ -355,7 +353,7 @@ private Q_SLOTS:
         res.going = u"9"_qs;
         OpenDay day(raceOf(6), res);
         flow->showRaceResults(day.view);
-        QCOMPARE(window<Form10>("Form10")->Tenko->text(), u8(",,06頭立て"));
+        QCOMPARE(fixture::topLevel<Form10>("Form10")->Tenko->text(), u8(",,06頭立て"));
     }
 
     // The horse number shown on rows 0 (the template row) to 6 for the place field of each runner.
@@ -386,7 +384,7 @@ private Q_SLOTS:
             res.lines[std::size_t(n)].place = places.at(n);
         OpenDay day(raceOf(6), res);
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         for (int p = 0; p <= 6; ++p) {
             QCOMPARE(textOf(w, "UmaB", p), rows.at(p));
@@ -409,7 +407,7 @@ private Q_SLOTS:
         res.lines[2].popularity = u"12"_qs;
         OpenDay day(raceOf(6), res);
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         auto corners = [&](int p) {
             QStringList out;
@@ -443,7 +441,7 @@ private Q_SLOTS:
         res.lines.resize(18);
         OpenDay day(raceOf(runners), res);
         flow->showRaceResults(day.view);
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         for (int p = 1; p <= 18; ++p) {
             QCOMPARE(shownIn(w, "Frame1", p), p <= runners);
@@ -465,7 +463,7 @@ private Q_SLOTS:
         QVERIFY(fixture::writeBytes(root.resultsPath(day), all.left(results::LinesStart + 2 * results::LineSize)));
         QVERIFY(root.openDay(files(), day));
         flow->showRaceResults(loadRace(files(), 1));
-        auto* w = window<Form10>("Form10");
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, "UmaB", 2), u"2"_qs);
         for (int p = 3; p <= 6; ++p)
@@ -478,10 +476,10 @@ private Q_SLOTS:
     {
         OpenDay day(raceOf(6), resultOf(6));
         flow->showRaceResults(day.view);
-        QPointer<Form10> first = window<Form10>("Form10");
+        QPointer<Form10> first = fixture::topLevel<Form10>("Form10");
         QVERIFY(first);
         flow->showRaceResults(day.view);
-        QCOMPARE(window<Form10>("Form10"), first.data());
+        QCOMPARE(fixture::topLevel<Form10>("Form10"), first.data());
         flow->closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());
@@ -496,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(day.view.runners, 16);
         QVERIFY(order[7] != prediction::NoRunner);
         flow->showTickets(day.view);
-        auto* w = window<Form12>("Form12");
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
         QCOMPARE(w->Basho->text(), u8("東京"));
@@ -543,7 +541,7 @@ private Q_SLOTS:
         for (int p = 1; p <= std::min(runners, 8); ++p)
             order << runners + 1 - p;
         flow->showTickets(withOrder(day.view, order));
-        auto* w = window<Form12>("Form12");
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->Tan1->text(), QString::number(runners));
         QCOMPARE(w->Tan2->text(), QString::number(runners - 1));
@@ -562,7 +560,7 @@ private Q_SLOTS:
         OpenDay day(raceOf(16), resultOf(16));
         // Four valued runners; the places after them are empty.
         flow->showTickets(withOrder(day.view, {9, 2, 14, 2}));
-        auto* w = window<Form12>("Form12");
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         const QList<int> shown = {1, 2, 3, 4, 5, 9};
         for (int k = 1; k <= 12; ++k)
@@ -575,7 +573,7 @@ private Q_SLOTS:
         flow->closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         flow->showTickets(withOrder(day.view, {}));
-        w = window<Form12>("Form12");
+        w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->Tan1->text(), QString());
         QCOMPARE(w->Tan2->text(), QString());
@@ -587,7 +585,7 @@ private Q_SLOTS:
     {
         OpenDay day(raceOf(6), resultOf(6));
         flow->showTickets(day.view);
-        auto* w = window<Form12>("Form12");
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         const QImage img = w->grab().toImage();
         // "TURFSCAN" in the window's light green shows between the labels of the first line.
@@ -737,11 +735,11 @@ private Q_SLOTS:
         RaceView v = day.view;
         setScores(v, 1, {0, 95, 102, 0, 88}, 95);
         flow->showGraph(v);
-        QPointer<Form11> w = window<Form11>("Form11");
+        QPointer<Form11> w = fixture::topLevel<Form11>("Form11");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
         flow->showGraph(v);
-        QCOMPARE(window<Form11>("Form11"), w.data());
+        QCOMPARE(fixture::topLevel<Form11>("Form11"), w.data());
 
         const QImage img = w->grab().toImage();
         QCOMPARE(img.pixelColor(ui::px(1440), ui::px(340)), Blue);                  // the bar
@@ -760,7 +758,7 @@ private Q_SLOTS:
         flow->showRaceResults(day.view);
         flow->showTickets(day.view);
         flow->showGraph(day.view);
-        QPointer<QWidget> a = window<QWidget>("Form10"), b = window<QWidget>("Form12"), c = window<QWidget>("Form11");
+        QPointer<QWidget> a = fixture::topLevel<QWidget>("Form10"), b = fixture::topLevel<QWidget>("Form12"), c = fixture::topLevel<QWidget>("Form11");
         QVERIFY(a && b && c);
         flow->closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -34,7 +34,7 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* topLevel(const char* name) { return fixture::topLevel(QString::fromLatin1(name)); }
+using fixture::topLevel;
 
 // The race of the sample day with `runners` runners.
 int raceOfSize(const fixture::RaceDay& day, int runners)

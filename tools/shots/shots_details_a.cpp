@@ -48,20 +48,20 @@ std::optional<std::pair<RaceView, int>> experiencedRunner()
     return std::nullopt;
 }
 
-QWidget* window(const char* name) { return fixture::topLevel(QString::fromLatin1(name)); }
+using fixture::topLevel;
 
 shots::Register form2("Form2", [] {
     if (!openDemoDay())
         return static_cast<QWidget*>(nullptr);
     shots::flow().showRaceCard();
-    return window("Form2");
+    return topLevel("Form2");
 });
 
 shots::Register form2short("Form2-11races", [] {
     if (!openDemoDay(11))
         return static_cast<QWidget*>(nullptr);
     shots::flow().showRaceCard();
-    return window("Form2");
+    return topLevel("Form2");
 });
 
 shots::Register form7("Form7", [] {
@@ -69,7 +69,7 @@ shots::Register form7("Form7", [] {
     if (!pick)
         return static_cast<QWidget*>(nullptr);
     shots::flow().showHorse(pick->first, pick->second);
-    return window("Form7");
+    return topLevel("Form7");
 });
 
 shots::Register form7runs45("Form7-runs4and5", [] {
@@ -77,7 +77,7 @@ shots::Register form7runs45("Form7-runs4and5", [] {
     if (!pick)
         return static_cast<QWidget*>(nullptr);
     shots::flow().showHorse(pick->first, pick->second);
-    QWidget* w = window("Form7");
+    QWidget* w = topLevel("Form7");
     for (const char* b : {"Sou2", "Sou3"})
         w->findChild<QPushButton*>(QLatin1String(b))->click();
     return w;
@@ -88,7 +88,7 @@ shots::Register form18("Form18", [] {
     if (!pick)
         return static_cast<QWidget*>(nullptr);
     shots::flow().showPastRun(pick->first, pick->second, 2);
-    return window("Form18");
+    return topLevel("Form18");
 });
 
 shots::Register form5jockey("Form5-jockey", [] {
@@ -96,7 +96,7 @@ shots::Register form5jockey("Form5-jockey", [] {
     if (!pick)
         return static_cast<QWidget*>(nullptr);
     shots::flow().showPerson(pick->first, pick->second, false);
-    return window("Form5");
+    return topLevel("Form5");
 });
 
 shots::Register form5trainer("Form5-trainer", [] {
@@ -104,7 +104,7 @@ shots::Register form5trainer("Form5-trainer", [] {
     if (!pick)
         return static_cast<QWidget*>(nullptr);
     shots::flow().showPerson(pick->first, pick->second, true);
-    return window("Form5");
+    return topLevel("Form5");
 });
 
 } // namespace

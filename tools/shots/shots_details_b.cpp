@@ -45,7 +45,7 @@ QWidget* shown(const char* name, void (ts::shell::WindowFlow::*show)(const ts::R
     if (!race)
         return nullptr;
     (ts::shots::flow().*show)(*race);
-    return ts::fixture::topLevel(QString::fromLatin1(name));
+    return ts::fixture::topLevel(name);
 }
 
 // A race name padded to its 30 characters with full-width blanks, the longest class and a

@@ -13,7 +13,7 @@
 
 namespace {
 
-QWidget* topLevel(const char* name) { return ts::fixture::topLevel(QString::fromUtf8(name)); }
+using ts::fixture::topLevel;
 
 // The first racecourse with a folder and its first meeting pressed, the first day selected.
 QWidget* selection()

@@ -13,7 +13,7 @@
 
 namespace {
 
-QWidget* topLevel(const char* name) { return ts::fixture::topLevel(QString::fromUtf8(name)); }
+using ts::fixture::topLevel;
 
 QWidget* version(bool thanks)
 {

@@ -11,7 +11,9 @@ namespace ts::fixture {
 
 // The visible top-level window named `name`, or null.
 QWidget* topLevel(const QString& name);
+inline QWidget* topLevel(const char* name) { return topLevel(QString::fromUtf8(name)); }
 template <class W> W* topLevel(const QString& name) { return qobject_cast<W*>(topLevel(name)); }
+template <class W> W* topLevel(const char* name) { return qobject_cast<W*>(topLevel(name)); }
 // The names of the visible top-level windows but `except`, sorted; "*" marks an application-modal one.
 QStringList windowsExcept(const QString& except = {});
 // Closes every visible top-level window but `except`, then runs the deletions the closing left.
