@@ -16,8 +16,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <memory>
-
 using namespace ts;
 using fixture::Counts;
 using fixture::PastRun;
@@ -53,9 +51,8 @@ QStringList texts(QWidget* window, const QStringList& labels)
 
 using fixture::settle;
 
-// The program's window flow: it owns the open data set and shows the windows on it.
-std::unique_ptr<shell::WindowFlow> flow;
-FileTable& files() { return flow->files(); }
+using fixture::files;
+using fixture::flow;
 
 fixture::RaceDay dayOf(std::vector<fixture::Race> races)
 {
@@ -93,12 +90,8 @@ class TestDetailsA : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { flow = std::make_unique<shell::WindowFlow>(); }
-    void cleanup()
-    {
-        flow.reset();
-        settle();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     // Race-day card.
     void raceCardLines_data();
@@ -203,7 +196,7 @@ void TestDetailsA::raceCardLines()
     const fixture::RaceDay day = cardDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
-    flow->showRaceCard();
+    flow().showRaceCard();
     QWidget* w = topLevel("Form2");
     QVERIFY(w);
     const QStringList labels = lineLabels(race);
@@ -218,7 +211,7 @@ void TestDetailsA::raceCardHeading()
     fixture::FixtureRoot root;
     const fixture::RaceDay day = cardDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
-    flow->showRaceCard();
+    flow().showRaceCard();
     QWidget* w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"));
@@ -241,7 +234,7 @@ void TestDetailsA::raceCardCutFile()
     QVERIFY(fixture::writeBytes(root.cardPath(day), fixture::cardFile(day).left(2 * card::RecordSize + 100)));
     QVERIFY(root.openDay(files(), day));
 
-    flow->showRaceCard();
+    flow().showRaceCard();
     QWidget* w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(text(w, "Tou2"), u8("06頭"));
@@ -261,20 +254,20 @@ void TestDetailsA::raceCardReopened()
     second.nithi = u"3"_qs;
     QVERIFY(root.fileDay(first) && root.fileDay(second) && root.openDay(files(), first));
 
-    flow->showRaceCard();
+    flow().showRaceCard();
     QWidget* w = topLevel("Form2");
     QVERIFY(w);
     // Opened again while it is open: the same window, the file not read again.
     QVERIFY(root.openDay(files(), second));
-    flow->showRaceCard();
+    flow().showRaceCard();
     QCOMPARE(topLevel("Form2"), w);
     QCOMPARE(text(w, "Basho"), u8("中山"));
     QCOMPARE(text(w, "Settei2"), u8("３歳指定"));
 
     // Closed by the board, the next opening reads the day now open.
-    flow->closeDetails();
+    flow().closeDetails();
     settle();
-    flow->showRaceCard();
+    flow().showRaceCard();
     w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(text(w, "Basho"), u8("京都"));
@@ -374,7 +367,7 @@ void TestDetailsA::horseIdentityAndStatistics()
     fixture::FixtureRoot root;
     const fixture::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
-    flow->showHorse(loadRace(files(), 2), 1);
+    flow().showHorse(loadRace(files(), 2), 1);
     QWidget* w = topLevel("Form7");
     QVERIFY(w);
 
@@ -410,7 +403,7 @@ void TestDetailsA::horsePanels()
     fixture::FixtureRoot root;
     const fixture::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
-    flow->showHorse(loadRace(files(), 2), 1);
+    flow().showHorse(loadRace(files(), 2), 1);
     QWidget* w = topLevel("Form7");
     QVERIFY(w);
 
@@ -447,7 +440,7 @@ void TestDetailsA::horsePanelSwitchAndRefill()
     const fixture::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     const RaceView race = loadRace(files(), 2);
-    flow->showHorse(race, 1);
+    flow().showHorse(race, 1);
     QWidget* w = topLevel("Form7");
     QVERIFY(w);
     QPushButton* sou2 = button(w, "Sou2");
@@ -471,7 +464,7 @@ void TestDetailsA::horsePanelSwitchAndRefill()
 
     // Another runner's name refills the open window; both captions name the runs shown again.
     QTest::mouseClick(sou2, Qt::LeftButton);
-    flow->showHorse(race, 2);
+    flow().showHorse(race, 2);
     QCOMPARE(topLevel("Form7"), w);
     QCOMPARE(sou2->text(), u8("二走前"));
     QCOMPARE(sou3->text(), u8("三走前"));
@@ -526,7 +519,7 @@ void TestDetailsA::pastRunCodes()
     const fixture::RaceDay day = dayOf({raceOf({h})});
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
-    flow->showPastRun(loadRace(files(), 1), 1, 2);
+    flow().showPastRun(loadRace(files(), 1), 1, 2);
     QWidget* w = topLevel("Form18");
     QVERIFY(w);
     const QStringList labels = {u"Kaisaibi"_qs, u"KyoriTrack"_qs, u"JoukenA"_qs, u"Corner1"_qs,
@@ -557,7 +550,7 @@ void TestDetailsA::pastRunCard()
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     const RaceView race = loadRace(files(), 1);
 
-    flow->showPastRun(race, 1, 1);
+    flow().showPastRun(race, 1, 1);
     auto* w = qobject_cast<Form18*>(topLevel("Form18"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("1走前"));
@@ -578,12 +571,12 @@ void TestDetailsA::pastRunCard()
     QVERIFY(w->frameGeometry().center().y() < screen.center().y());
 
     // Open, it is filled again with the next run clicked.
-    flow->showPastRun(race, 1, 2);
+    flow().showPastRun(race, 1, 2);
     QCOMPARE(topLevel("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("2走前"));
     QCOMPARE(texts(w, {u"Chaku"_qs, u"Ninki"_qs, u"Label17"_qs}),
              QStringList({u8("Chaku=19着"), u8("Ninki=ab人気"), u8("Label17=512kg")}));
-    flow->showPastRun(race, 2, 3);
+    flow().showPastRun(race, 2, 3);
     QCOMPARE(topLevel("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("3走前"));
     QCOMPARE(texts(w, {u"Bamei"_qs, u"Kaisaibi"_qs}), QStringList({u8("Bamei=ツギノウマ"), u8("Kaisaibi=6回東京1日")}));
@@ -671,7 +664,7 @@ void TestDetailsA::jockey()
 {
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    flow->showPerson(loadRace(files(), 1), 1, false);
+    flow().showPerson(loadRace(files(), 1), 1, false);
     auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
@@ -710,8 +703,8 @@ void TestDetailsA::trainer()
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
     // A jockey first, so that figures by distance are there to be wrongly kept.
-    flow->showPerson(race, 1, false);
-    flow->showPerson(race, 1, true);
+    flow().showPerson(race, 1, false);
+    flow().showPerson(race, 1, true);
     auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"OmonaY1"_qs}),
@@ -736,14 +729,14 @@ void TestDetailsA::personRefillAndUnknownCodes()
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
-    flow->showPerson(race, 1, false);
+    flow().showPerson(race, 1, false);
     auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
 
     // Another jockey: the open window refilled with this year's figures under this year's captions.
-    flow->showPerson(race, 2, false);
+    flow().showPerson(race, 2, false);
     QCOMPARE(topLevel("Form5"), w);
     QCOMPARE(w->Command1->text(), u8("本年度距離別成績"));
     QCOMPARE(w->Command2->text(), u8("本年度場別成績"));
@@ -751,13 +744,13 @@ void TestDetailsA::personRefillAndUnknownCodes()
              QStringList({u8("NameX=ﾏｲｹﾙ ﾛﾊﾞｰﾂ"), u8("TouzaiX=招待"), u8("ChounameX=フリー"), u"OmonaX1=" + NoWin.trimmed(),
                           u8("SapRenX=100"), u8("Siba16RenK=0")}));
 
-    flow->showPerson(race, 3, false);
+    flow().showPerson(race, 3, false);
     QCOMPARE(text(w, "ChounameX"), u8("－－　－－－厩舎所属"));
 
     // Codes in neither file: placeholders and empty tables, nothing of the person shown before.
     for (const bool asTrainer : {false, true}) {
-        flow->showPerson(race, 1, false);
-        flow->showPerson(race, 4, asTrainer);
+        flow().showPerson(race, 1, false);
+        flow().showPerson(race, 4, asTrainer);
         QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs}),
                  QStringList({u8("NameX=－－　－－－"), u8("TouzaiX="), u8("ChounameX="), u"OmonaX1=" + NoWin.trimmed()}));
         QCOMPARE(rowTexts(w, "Sap", "X"), QStringList(5, QString()));
@@ -792,11 +785,11 @@ void TestDetailsA::closingByClick()
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
     if (window == u"Form7")
-        flow->showHorse(race, 1);
+        flow().showHorse(race, 1);
     else if (window == u"Form5")
-        flow->showPerson(race, 1, false);
+        flow().showPerson(race, 1, false);
     else
-        flow->showPastRun(race, 1, 1);
+        flow().showPastRun(race, 1, 1);
     QPointer<QWidget> w = topLevel(window.toLatin1().constData());
     QVERIFY(w);
 
@@ -826,13 +819,13 @@ void TestDetailsA::regularWeight()
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
     if (window == u"Form2")
-        flow->showRaceCard();
+        flow().showRaceCard();
     else if (window == u"Form7")
-        flow->showHorse(race, 1);
+        flow().showHorse(race, 1);
     else if (window == u"Form5")
-        flow->showPerson(race, 1, false);
+        flow().showPerson(race, 1, false);
     else
-        flow->showPastRun(race, 1, 1);
+        flow().showPastRun(race, 1, 1);
     QWidget* w = topLevel(window.toLatin1().constData());
     QVERIFY(w);
     const QList<QWidget*> controls = w->findChildren<QWidget*>();
@@ -847,21 +840,21 @@ void TestDetailsA::boardClosesEveryDetailWindow()
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
-    flow->showRaceCard();
-    flow->showHorse(race, 1);
-    flow->showPastRun(race, 1, 1);
-    flow->showPerson(race, 1, false);
+    flow().showRaceCard();
+    flow().showHorse(race, 1);
+    flow().showPastRun(race, 1, 1);
+    flow().showPerson(race, 1, false);
     const char* const names[] = {"Form2", "Form7", "Form18", "Form5"};
     for (const char* n : names)
         QVERIFY2(topLevel(n), n);
 
-    flow->closeDetails();
+    flow().closeDetails();
     settle();
     for (const char* n : names)
         QVERIFY2(!topLevel(n), n);
     // Modoru closes the two windows that have it.
-    flow->showHorse(race, 1);
-    flow->showPerson(race, 1, true);
+    flow().showHorse(race, 1);
+    flow().showPerson(race, 1, true);
     QTest::mouseClick(button(topLevel("Form7"), "Modoru"), Qt::LeftButton);
     QTest::mouseClick(button(topLevel("Form5"), "Modoru"), Qt::LeftButton);
     settle();

@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <memory>
 
 using namespace ts;
 
@@ -67,9 +66,8 @@ fixture::RaceDay dayOf(const fixture::Race& race)
     return day;
 }
 
-// The program's window flow: it owns the open data set and shows the windows on it.
-std::unique_ptr<shell::WindowFlow> flow;
-FileTable& files() { return flow->files(); }
+using fixture::files;
+using fixture::flow;
 
 QString textOf(QWidget* w, const QString& name)
 {
@@ -141,12 +139,8 @@ const QColor LightGreen(128, 255, 128);
 class TstDetailsB : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { flow = std::make_unique<shell::WindowFlow>(); }
-    void cleanup()
-    {
-        flow.reset();
-        fixture::settle();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     // ---- Form10: result details ----
 
@@ -171,7 +165,7 @@ private Q_SLOTS:
         OpenDay day(race, res);
         QVERIFY(!day.view.at(5).kishu.isEmpty() && !day.view.at(5).choukyoushi.isEmpty());
 
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
@@ -226,7 +220,7 @@ private Q_SLOTS:
         res.name = u8("夕月特別") + QString(26, QChar(0x3000));
         OpenDay day(race, res);
         day.view.runner[0].kishu = u8("佐々木康之");
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -273,7 +267,7 @@ private Q_SLOTS:
         res.bracket2 = {2, 2, 1540};
         res.quinella2 = {1, 3, 2210};
         OpenDay day(raceOf(8), res);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, "TanA", 3), u"02"_qs);
@@ -340,7 +334,7 @@ private Q_SLOTS:
         res.edition = edition;
         res.weather = weather;
         OpenDay day(race, res);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, control), expected);
@@ -352,7 +346,7 @@ private Q_SLOTS:
         res.weather = u"0"_qs;
         res.going = u"9"_qs;
         OpenDay day(raceOf(6), res);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         QCOMPARE(fixture::topLevel<Form10>("Form10")->Tenko->text(), u8(",,06頭立て"));
     }
 
@@ -383,7 +377,7 @@ private Q_SLOTS:
         for (int n = 0; n < 6; ++n)
             res.lines[std::size_t(n)].place = places.at(n);
         OpenDay day(raceOf(6), res);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         for (int p = 0; p <= 6; ++p) {
@@ -406,7 +400,7 @@ private Q_SLOTS:
         res.lines[2].corners = {u"03"_qs, u"04"_qs, u"05"_qs, u"06"_qs};
         res.lines[2].popularity = u"12"_qs;
         OpenDay day(raceOf(6), res);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         auto corners = [&](int p) {
@@ -440,7 +434,7 @@ private Q_SLOTS:
         fixture::RaceResult res = resultOf(runners);
         res.lines.resize(18);
         OpenDay day(raceOf(runners), res);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         for (int p = 1; p <= 18; ++p) {
@@ -462,7 +456,7 @@ private Q_SLOTS:
         const QByteArray all = fixture::resultsFile(day, {resultOf(6)});
         QVERIFY(fixture::writeBytes(root.resultsPath(day), all.left(results::LinesStart + 2 * results::LineSize)));
         QVERIFY(root.openDay(files(), day));
-        flow->showRaceResults(loadRace(files(), 1));
+        flow().showRaceResults(loadRace(files(), 1));
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, "UmaB", 2), u"2"_qs);
@@ -475,12 +469,12 @@ private Q_SLOTS:
     void resultsRaisedWhenOpen()
     {
         OpenDay day(raceOf(6), resultOf(6));
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         QPointer<Form10> first = fixture::topLevel<Form10>("Form10");
         QVERIFY(first);
-        flow->showRaceResults(day.view);
+        flow().showRaceResults(day.view);
         QCOMPARE(fixture::topLevel<Form10>("Form10"), first.data());
-        flow->closeDetails();
+        flow().closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());
     }
@@ -493,7 +487,7 @@ private Q_SLOTS:
         const auto& order = day.view.prediction.recommended;
         QCOMPARE(day.view.runners, 16);
         QVERIFY(order[7] != prediction::NoRunner);
-        flow->showTickets(day.view);
+        flow().showTickets(day.view);
         auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
@@ -540,7 +534,7 @@ private Q_SLOTS:
         QList<int> order;
         for (int p = 1; p <= std::min(runners, 8); ++p)
             order << runners + 1 - p;
-        flow->showTickets(withOrder(day.view, order));
+        flow().showTickets(withOrder(day.view, order));
         auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->Tan1->text(), QString::number(runners));
@@ -559,7 +553,7 @@ private Q_SLOTS:
     {
         OpenDay day(raceOf(16), resultOf(16));
         // Four valued runners; the places after them are empty.
-        flow->showTickets(withOrder(day.view, {9, 2, 14, 2}));
+        flow().showTickets(withOrder(day.view, {9, 2, 14, 2}));
         auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         const QList<int> shown = {1, 2, 3, 4, 5, 9};
@@ -570,9 +564,9 @@ private Q_SLOTS:
         // A repeated number stays as it is, also within one pair.
         QCOMPARE(w->Baken1[9]->text() + u'-' + w->Baken2[9]->text(), u"2-2"_qs);
 
-        flow->closeDetails();
+        flow().closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        flow->showTickets(withOrder(day.view, {}));
+        flow().showTickets(withOrder(day.view, {}));
         w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->Tan1->text(), QString());
@@ -584,7 +578,7 @@ private Q_SLOTS:
     void ticketsBackgroundLettering()
     {
         OpenDay day(raceOf(6), resultOf(6));
-        flow->showTickets(day.view);
+        flow().showTickets(day.view);
         auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         const QImage img = w->grab().toImage();
@@ -734,11 +728,11 @@ private Q_SLOTS:
         OpenDay day(raceOf(6), resultOf(6));
         RaceView v = day.view;
         setScores(v, 1, {0, 95, 102, 0, 88}, 95);
-        flow->showGraph(v);
+        flow().showGraph(v);
         QPointer<Form11> w = fixture::topLevel<Form11>("Form11");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
-        flow->showGraph(v);
+        flow().showGraph(v);
         QCOMPARE(fixture::topLevel<Form11>("Form11"), w.data());
 
         const QImage img = w->grab().toImage();
@@ -755,12 +749,12 @@ private Q_SLOTS:
     void boardClosesAllThree()
     {
         OpenDay day(raceOf(8), resultOf(8));
-        flow->showRaceResults(day.view);
-        flow->showTickets(day.view);
-        flow->showGraph(day.view);
+        flow().showRaceResults(day.view);
+        flow().showTickets(day.view);
+        flow().showGraph(day.view);
         QPointer<QWidget> a = fixture::topLevel<QWidget>("Form10"), b = fixture::topLevel<QWidget>("Form12"), c = fixture::topLevel<QWidget>("Form11");
         QVERIFY(a && b && c);
-        flow->closeDetails();
+        flow().closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(a.isNull() && b.isNull() && c.isNull());
     }

@@ -222,17 +222,16 @@ LhaFunction lhaFunction()
     return reinterpret_cast<LhaFunction>(module.resolve("LHA"));
 }
 
-// The program's window flow: it owns the open data set and shows the windows on it.
-std::unique_ptr<shell::WindowFlow> flow;
-FileTable& files() { return flow->files(); }
+using fixture::files;
+using fixture::flow;
 
 // The open unpacking window of the kind.
 unpacking::UnpackWindow* openWindow(Kind kind)
 {
     if (kind == Kind::RaceData)
-        flow->showRaceDataUnpacking();
+        flow().showRaceDataUnpacking();
     else
-        flow->showResultsUnpacking();
+        flow().showResultsUnpacking();
     return fixture::topLevel<unpacking::UnpackWindow>(kind == Kind::RaceData ? u"Form6"_qs : u"Form9"_qs);
 }
 
@@ -292,12 +291,8 @@ private Q_SLOTS:
     // The module is the one built beside the tests, however the test is started.
     void initTestCase() { qputenv("TURFSCAN_LHA_MODULE_DIR", TS_BIN_DIR); }
 
-    void init() { flow = std::make_unique<shell::WindowFlow>(); }
-    void cleanup()
-    {
-        flow.reset();
-        fixture::closeWindowsExcept();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     void filesArchive_data()
     {

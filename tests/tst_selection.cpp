@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
-
 using namespace ts;
 using fixture::FixtureRoot;
 using selection::Form4;
@@ -28,16 +26,15 @@ Form4* form4() { return fixture::topLevel<Form4>(u"Form4"_qs); }
 
 bool boardShown() { return fixture::topLevel(u"Form14"_qs); }
 
-// The program's window flow: it owns the open data set and shows the windows on it.
-std::unique_ptr<shell::WindowFlow> flow;
-FileTable& files() { return flow->files(); }
+using fixture::files;
+using fixture::flow;
 
 // Step 1 as the main window runs it; the open selection window, or none.
 Form4* start(QStringList* messages = nullptr)
 {
     {
         const MessageLog log;
-        flow->showSelection(nullptr);
+        flow().showSelection(nullptr);
         if (messages)
             *messages = log.titledTexts();
     }
@@ -81,12 +78,8 @@ void clickItem(QListWidget* list, const QString& name, bool twice = false)
 class TstSelection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { flow = std::make_unique<shell::WindowFlow>(); }
-    void cleanup()
-    {
-        flow.reset();
-        fixture::closeWindowsExcept();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     void missingReferenceFile_data()
     {

@@ -99,7 +99,6 @@ class TstShell : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<shell::WindowFlow> m_flow;
     std::optional<fixture::MessageLog> m_log;
 
     QString kishuIni() const { return m_root->filePath(QStringLiteral("Kishu.ini")); }
@@ -116,7 +115,7 @@ class TstShell : public QObject {
 
     Form1* mainWindow()
     {
-        m_flow->showMainWindow();
+        fixture::flow().showMainWindow();
         auto* f = qobject_cast<Form1*>(topLevel(QStringLiteral("Form1")));
         if (!f || !QTest::qWaitForWindowExposed(f))
             return nullptr;
@@ -147,14 +146,10 @@ private Q_SLOTS:
         const QString help = QString::fromUtf8(TS_SOURCE_DIR "/data/") + QString::fromUtf8(HelpFileName);
         QVERIFY(QFile::copy(help, m_root->filePath(QString::fromUtf8(HelpFileName))));
         m_log->seen.clear();
-        m_flow = std::make_unique<shell::WindowFlow>();
+        fixture::startFlow();
     }
 
-    void cleanup()
-    {
-        m_flow.reset();
-        closeWindowsExcept();
-    }
+    void cleanup() { fixture::endFlow(); }
 
     void startUp()
     {
@@ -168,7 +163,7 @@ private Q_SLOTS:
             splashUntilThen = splash && splash->isVisible();
         });
         clock.start();
-        m_flow->start();
+        fixture::flow().start();
         QVERIFY(fs::folderExists(root::kaisai()));
         QVERIFY(fs::folderExists(root::seiseki()));
 
@@ -191,7 +186,7 @@ private Q_SLOTS:
     {
         const QString filed = root::racecourse(QString::fromUtf8("東京"));
         QVERIFY(QDir().mkpath(filed));
-        m_flow->start();
+        fixture::flow().start();
         QVERIFY(fs::folderExists(filed));
         QVERIFY(fs::folderExists(root::seiseki()));
     }
@@ -352,7 +347,7 @@ private Q_SLOTS:
         QList<QStringList> outcomes;
         for (const auto& way : ways) {
             closeWindowsExcept(QStringLiteral("Form1"));
-            m_flow->files().closeAll();
+            fixture::flow().files().closeAll();
             m_log->seen.clear();
             f->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(f));
@@ -398,12 +393,12 @@ private Q_SLOTS:
         auto* settings = qobject_cast<Form13*>(topLevel(QStringLiteral("Form13")));
         QVERIFY(settings);
         settings->Text1->setText(QStringLiteral("typed but never saved"));
-        QVERIFY(m_flow->files().open(StandardTimeFileNo, kishuIni()));
+        QVERIFY(fixture::flow().files().open(StandardTimeFileNo, kishuIni()));
 
         f->Shuuryou->click();
         QTRY_COMPARE(windowsExcept({}), QStringList());
         for (int n = 1; n <= FileTable::MaxNo; ++n)
-            QVERIFY(!m_flow->files().isOpen(n));
+            QVERIFY(!fixture::flow().files().isOpen(n));
         QVERIFY(m_log->seen.empty());
         QCOMPARE(stateOf(kishuIni()), before);
     }
@@ -418,7 +413,7 @@ private Q_SLOTS:
     {
         QFETCH(int, label);
         for (int opening = 0; opening < 2; ++opening) {
-            m_flow->showVersion(nullptr);
+            fixture::flow().showVersion(nullptr);
             auto* v = qobject_cast<Form16*>(topLevel(QStringLiteral("Form16")));
             QVERIFY(v);
             QCOMPARE(v->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
@@ -437,16 +432,16 @@ private Q_SLOTS:
     void settingsUnchanged()
     {
         const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         QCOMPARE(w->Text1->text(), padded(QStringLiteral("kishu.dat")));
         QCOMPARE(w->Text2->text(), padded(QStringLiteral("chou.dat")));
-        QVERIFY(!m_flow->files().isOpen(KishuIniNo) && !m_flow->files().isOpen(ChouIniNo));
+        QVERIFY(!fixture::flow().files().isOpen(KishuIniNo) && !fixture::flow().files().isOpen(ChouIniNo));
         w->show();
         w->OK->click();
         QTRY_VERIFY(!w);
         QCOMPARE(stateOf(kishuIni()), kishu);
         QCOMPARE(stateOf(chouIni()), chou);
-        QVERIFY(!m_flow->files().isOpen(KishuIniNo) && !m_flow->files().isOpen(ChouIniNo));
+        QVERIFY(!fixture::flow().files().isOpen(KishuIniNo) && !fixture::flow().files().isOpen(ChouIniNo));
         QVERIFY(m_log->seen.empty());
     }
 
@@ -473,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(kishuIni()));
         if (!file.isNull())
             writeIni(kishuIni(), file);
-        std::unique_ptr<Form13> w(new Form13(m_flow->files()));
+        std::unique_ptr<Form13> w(new Form13(fixture::flow().files()));
         QCOMPARE(w->Text1->text(), box);
         QCOMPARE(w->Text2->text(), padded(QStringLiteral("chou.dat")));
     }
@@ -488,7 +483,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, trainer);
         const FileState kishu = stateOf(kishuIni());
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text2->setText(trainer);
         w->OK->click();
@@ -502,7 +497,7 @@ private Q_SLOTS:
     {
         QVERIFY(QFile::remove(kishuIni()));
         QVERIFY(QFile::remove(chouIni()));
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         QCOMPARE(w->Text1->text(), QString());
         QCOMPARE(w->Text2->text(), QString());
         w->show();
@@ -517,7 +512,7 @@ private Q_SLOTS:
     void settingsLongPath()
     {
         const QString path = QStringLiteral("/home/someone/turfscan/reference/jockeys/kishu.dat"); // 50
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text1->setText(path);
         w->OK->click();
@@ -527,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(m_log->seen.front().icon, ui::Icon::Exclamation);
         QVERIFY(m_log->seen.front().text.contains(u"40"));
         QCOMPARE(readAll(kishuIni()), iniLine(path, 56));
-        std::unique_ptr<Form13> again(new Form13(m_flow->files()));
+        std::unique_ptr<Form13> again(new Form13(fixture::flow().files()));
         QCOMPARE(again->Text1->text(), path.left(40));
     }
 
@@ -541,7 +536,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, byButton);
         const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text1->setText(QStringLiteral("other.dat"));
         w->Text2->clear();
@@ -557,7 +552,7 @@ private Q_SLOTS:
     void settingsKeys()
     {
         const FileState kishu = stateOf(kishuIni());
-        Form13* w = m_flow->showSettings(false);
+        Form13* w = fixture::flow().showSettings(false);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(QApplication::focusWidget(), w->Text1);
         QStringList visited;
@@ -580,7 +575,7 @@ private Q_SLOTS:
     {
         QVERIFY(QFile::remove(kishuIni()));
         QVERIFY(QDir().mkdir(kishuIni()));
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         QCOMPARE(w->Text1->text(), QString());
         w->Text1->setText(QStringLiteral("kishu.dat"));
@@ -611,7 +606,7 @@ private Q_SLOTS:
         QFETCH(QString, trainer);
         QFETCH(QString, refused);
         const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
-        QPointer<Form13> w = new Form13(m_flow->files());
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text1->setText(QStringLiteral("other.dat"));
         w->Text2->setText(trainer);
@@ -665,12 +660,12 @@ private Q_SLOTS:
 
     void helpViewer()
     {
-        m_flow->showHelp(nullptr);
+        fixture::flow().showHelp(nullptr);
         auto* v = qobject_cast<QTextBrowser*>(topLevel(QStringLiteral("HelpViewer")));
         QVERIFY(v);
         QCOMPARE(v->windowTitle(), QString::fromUtf8("ターフスキャン Ver.1.5 ヘルプ"));
         QVERIFY(v->toPlainText().contains(QString::fromUtf8("走破指数")));
-        m_flow->showHelp(nullptr); // raised, not doubled
+        fixture::flow().showHelp(nullptr); // raised, not doubled
         QCOMPARE(windowsExcept({}), QStringList{QStringLiteral("HelpViewer")});
         QVERIFY(m_log->seen.empty());
     }
@@ -678,7 +673,7 @@ private Q_SLOTS:
     void helpMissing()
     {
         QVERIFY(QFile::remove(m_root->filePath(QString::fromUtf8(HelpFileName))));
-        m_flow->showHelp(nullptr);
+        fixture::flow().showHelp(nullptr);
         QCOMPARE(windowsExcept({}), QStringList());
         QCOMPARE(m_log->seen.size(), 1u);
         QCOMPARE(m_log->seen.front().title, QString::fromUtf8("ターフスキャン"));

@@ -1,8 +1,29 @@
 #include "support/ui/windows.h"
 
+#include "shell/ui/windowflow.h"
+
 #include <QApplication>
 
+#include <memory>
+
 namespace ts::fixture {
+
+namespace {
+std::unique_ptr<shell::WindowFlow> current;
+}
+
+void startFlow() { current = std::make_unique<shell::WindowFlow>(); }
+
+void endFlow()
+{
+    current.reset();
+    closeWindowsExcept();
+    settle();
+}
+
+shell::WindowFlow& flow() { return *current; }
+
+FileTable& files() { return current->files(); }
 
 QWidget* topLevel(const QString& name)
 {

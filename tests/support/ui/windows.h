@@ -1,5 +1,6 @@
 #pragma once
 // The windows on screen as a user sees them, and message boxes answered without a modal loop.
+#include "platform/filetable.h"
 #include "platform/ui/messages.h"
 
 #include <QStringList>
@@ -7,7 +8,20 @@
 
 #include <vector>
 
+namespace ts::shell {
+class WindowFlow;
+}
+
 namespace ts::fixture {
+
+// The window flow of the test function running, as the program has one: startFlow() (in init())
+// makes a fresh one; endFlow() (in cleanup()) deletes it with its windows and its files, closes what
+// else is on screen and runs the deletions.
+void startFlow();
+void endFlow();
+shell::WindowFlow& flow();
+// The flow's open data set.
+FileTable& files();
 
 // The visible top-level window named `name`, or null.
 QWidget* topLevel(const QString& name);
