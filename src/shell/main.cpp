@@ -1,5 +1,5 @@
 // turfscan: the windowed program. Checks the data root (offering to lay out a missing one), makes it
-// the working directory and starts the shell; an archive named on the command line is taken in.
+// the working directory and starts the window flow; an archive named on the command line is taken in.
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/ui/appicon.h"

@@ -42,10 +42,11 @@ public:
     std::array<QLabel*, 7> UmaA{};  // 1 to 6
 
 private:
-    const FileTable& m_files;
     void fillHeading(const RaceView& race);
     void fillTable(const RaceView& race);
     void fillPayouts(int race);
+
+    const FileTable& m_files;
 };
 
 } // namespace ts

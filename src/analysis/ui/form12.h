@@ -29,8 +29,9 @@ public:
     std::array<QLabel*, Pairs + 1> Baken1{}, Baken2{}; // 1 to 12
 
 private:
-    const FileTable& m_files;
     void fill(const RaceView& race);
+
+    const FileTable& m_files;
 };
 
 } // namespace ts

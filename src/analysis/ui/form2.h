@@ -30,8 +30,9 @@ public:
     std::array<QLabel*, 13> Settei{}, Dai{}, Jouken{}, Track{}, Kyori{}, Juu{}, Tou{};
 
 private:
-    const FileTable& m_files;
     void fill();
+
+    const FileTable& m_files;
 };
 
 } // namespace ts

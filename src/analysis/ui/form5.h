@@ -38,7 +38,6 @@ Q_SIGNALS:
     void helpRequested();
 
 private:
-    const FileTable& m_files;
     struct Year {
         std::array<details::Counts, 18> courses{};
         std::array<details::Counts, 6> distances{};
@@ -46,6 +45,7 @@ private:
     void showCourses();
     void showDistances();
 
+    const FileTable& m_files;
     // This year's and last year's figures of the person shown; none when the code was not found.
     std::optional<std::array<Year, 2>> m_years;
     bool m_trainer = false;

@@ -53,10 +53,10 @@ Q_SIGNALS:
     void helpRequested();
 
 private:
-    const FileTable& m_files;
     void showRun(int panelNo, int run);
     void switchPanel(QPushButton* button, int panelNo, int near, int far);
 
+    const FileTable& m_files;
     std::array<RunTexts, 6> m_runs; // runs 1 to 5 of the runner shown
 };
 

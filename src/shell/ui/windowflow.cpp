@@ -47,10 +47,11 @@ WindowFlow::WindowFlow() = default;
 
 WindowFlow::~WindowFlow()
 {
-    closeDetails();
-    const QList<QPointer<QWidget>> windows = {m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
-                                              m_resultsUnpacking.data(), m_settings.data(), m_version.data(),
-                                              m_help.data(), m_main.data(), m_splash.data()};
+    // Tracking pointers: a window deleted with its owner is skipped.
+    const QList<QPointer<QWidget>> windows = detailWindows()
+        + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
+                                   m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
+                                   m_main.data(), m_splash.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
 }
@@ -264,11 +265,15 @@ void WindowFlow::showGraph(const RaceView& race)
 
 void WindowFlow::closeDetails()
 {
-    const QList<QPointer<QWidget>> windows = {m_raceCard.data(), m_horse.data(),       m_pastRun.data(), m_person.data(),
-                                              m_raceResults.data(), m_tickets.data(), m_graph.data()};
-    for (const QPointer<QWidget>& w : windows)
+    for (const QPointer<QWidget>& w : detailWindows())
         if (w)
             w->close();
+}
+
+QList<QPointer<QWidget>> WindowFlow::detailWindows() const
+{
+    return {m_raceCard.data(),    m_horse.data(),   m_pastRun.data(), m_person.data(),
+            m_raceResults.data(), m_tickets.data(), m_graph.data()};
 }
 
 } // namespace ts::shell

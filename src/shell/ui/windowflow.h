@@ -6,6 +6,7 @@
 #include "import/filing.h"
 #include "platform/filetable.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -95,6 +96,8 @@ public:
     void closeDetails();
 
 private:
+    QList<QPointer<QWidget>> detailWindows() const;
+
     FileTable m_files;
     QString m_pendingArchive; // opened over the main window at its first show
 
