@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < day.races.size(); ++i)
         (day.races[i].runners.size() == 18 ? race : other) = int(i) + 1;
 
-    auto* board = new board::Form14;
+    auto* board = new board::Form14(root.files());
     board->show();
     QWidget* big = board->findChild<board::PictureButton*>(u"Button" + QString::number(race));
     QWidget* small = board->findChild<board::PictureButton*>(u"Button" + QString::number(other));

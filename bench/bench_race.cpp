@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const int race = largestField(day);
-        const FileTable& files = openFiles();
+        const FileTable& files = root.files();
         constexpr int Iterations = 2000;
         int sink = 0;
         const auto view = timeMs(Iterations, [&] { sink += loadRace(files, race).prediction.recommended[1]; });

@@ -227,7 +227,7 @@ private Q_SLOTS:
         const std::vector<std::vector<int>> expected = {
             {1, 2, 3, 4, 5, 6, 7, 8}, {6, 5, 4, 3, 2, 1, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 0, 0, 0, 0}};
         for (int r = 1; r <= 4; ++r) {
-            const auto& order = loadRace(openFiles(), r).prediction.recommended;
+            const auto& order = loadRace(root.files(), r).prediction.recommended;
             QCOMPARE(std::vector<int>(order.begin() + 1, order.end()), expected[std::size_t(r - 1)]);
         }
     }

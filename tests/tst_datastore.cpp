@@ -619,12 +619,12 @@ private Q_SLOTS:
 
         auto r = openday::ReferenceResult::Opened;
         const fixture::Unblocked run =
-            fixture::runUnblocked([&] { r = openday::openReferenceFiles(openFiles()); }, fifos);
+            fixture::runUnblocked([&] { r = openday::openReferenceFiles(root.files()); }, fifos);
         QVERIFY2(run.returnedByItself, "opening waited for a writer");
         QCOMPARE(run.warnings, QStringList());
         QCOMPARE(int(r), result);
         for (int n : {StandardTimeFileNo, KishuIniNo, ChouIniNo})
-            QVERIFY(!openFiles().isOpen(n));
+            QVERIFY(!root.files().isOpen(n));
     }
 };
 

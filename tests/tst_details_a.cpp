@@ -1,13 +1,14 @@
 // The detail windows opened from the runner board: race-day card (Form2), horse details (Form7),
 // past-run details (Form18) and jockey/trainer details (Form5), filled from fixture race days.
 #include "analysis/raceview.h"
-#include "analysis/ui/details.h"
 #include "analysis/ui/form18.h"
 #include "analysis/ui/form5.h"
 #include "analysis/ui/form7.h"
 #include "datastore/racecard.h"
 #include "platform/filetable.h"
+#include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
+#include "support/ui/windows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,13 +24,7 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* shown(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return w;
-    return nullptr;
-}
+using fixture::topLevel;
 
 QString text(QWidget* window, const QString& label)
 {
@@ -54,11 +49,10 @@ QStringList texts(QWidget* window, const QStringList& labels)
     return out;
 }
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using fixture::settle;
+
+using fixture::files;
+using fixture::flow;
 
 fixture::RaceDay dayOf(std::vector<fixture::Race> races)
 {
@@ -96,12 +90,8 @@ class TestDetailsA : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        details::closeAll();
-        settle();
-        openFiles().closeAll();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     // Race-day card.
     void raceCardLines_data();
@@ -114,6 +104,7 @@ private Q_SLOTS:
     void horseIdentityAndStatistics_data();
     void horseIdentityAndStatistics();
     void horsePanels();
+    void horseOnATableOfItsOwn();
     void horsePanelSwitchAndRefill();
 
     // Past-run details.
@@ -203,10 +194,10 @@ void TestDetailsA::raceCardLines()
     QFETCH(QStringList, expected);
     fixture::FixtureRoot root;
     const fixture::RaceDay day = cardDay();
-    QVERIFY(root.fileDay(day) && root.openDay(day));
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
-    details::showRaceCard();
-    QWidget* w = shown("Form2");
+    flow().showRaceCard();
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     const QStringList labels = lineLabels(race);
     QStringList want;
@@ -219,9 +210,9 @@ void TestDetailsA::raceCardHeading()
 {
     fixture::FixtureRoot root;
     const fixture::RaceDay day = cardDay();
-    QVERIFY(root.fileDay(day) && root.openDay(day));
-    details::showRaceCard();
-    QWidget* w = shown("Form2");
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    flow().showRaceCard();
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"));
     QCOMPARE(texts(w, {u"Basho"_qs, u"Kai"_qs, u"Nithi"_qs, u"Label2"_qs}),
@@ -241,10 +232,10 @@ void TestDetailsA::raceCardCutFile()
     fixture::RaceDay day = dayOf({raceOf(5), raceOf(6), raceOf(7)});
     QVERIFY(root.fileDay(day));
     QVERIFY(fixture::writeBytes(root.cardPath(day), fixture::cardFile(day).left(2 * card::RecordSize + 100)));
-    QVERIFY(root.openDay(day));
+    QVERIFY(root.openDay(files(), day));
 
-    details::showRaceCard();
-    QWidget* w = shown("Form2");
+    flow().showRaceCard();
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(text(w, "Tou2"), u8("06頭"));
     QCOMPARE(texts(w, lineLabels(3)),
@@ -261,23 +252,23 @@ void TestDetailsA::raceCardReopened()
     fixture::RaceDay second = dayOf({raceOf(8)});
     second.course = u"08"_qs;
     second.nithi = u"3"_qs;
-    QVERIFY(root.fileDay(first) && root.fileDay(second) && root.openDay(first));
+    QVERIFY(root.fileDay(first) && root.fileDay(second) && root.openDay(files(), first));
 
-    details::showRaceCard();
-    QWidget* w = shown("Form2");
+    flow().showRaceCard();
+    QWidget* w = topLevel("Form2");
     QVERIFY(w);
     // Opened again while it is open: the same window, the file not read again.
-    QVERIFY(root.openDay(second));
-    details::showRaceCard();
-    QCOMPARE(shown("Form2"), w);
+    QVERIFY(root.openDay(files(), second));
+    flow().showRaceCard();
+    QCOMPARE(topLevel("Form2"), w);
     QCOMPARE(text(w, "Basho"), u8("中山"));
     QCOMPARE(text(w, "Settei2"), u8("３歳指定"));
 
     // Closed by the board, the next opening reads the day now open.
-    details::closeAll();
+    flow().closeDetails();
     settle();
-    details::showRaceCard();
-    w = shown("Form2");
+    flow().showRaceCard();
+    w = topLevel("Form2");
     QVERIFY(w);
     QCOMPARE(text(w, "Basho"), u8("京都"));
     QCOMPARE(text(w, "Nithi"), u8("3"));
@@ -375,9 +366,9 @@ void TestDetailsA::horseIdentityAndStatistics()
     QFETCH(QStringList, cells);
     fixture::FixtureRoot root;
     const fixture::RaceDay day = horseDay();
-    QVERIFY(root.fileDay(day) && root.openDay(day));
-    details::showHorse(loadRace(openFiles(), 2), 1);
-    QWidget* w = shown("Form7");
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    flow().showHorse(loadRace(files(), 2), 1);
+    QWidget* w = topLevel("Form7");
     QVERIFY(w);
 
     const QStringList labels = {stem + u"Ren", stem + u'1', stem + u'2', stem + u'3', stem + u'4'};
@@ -394,13 +385,26 @@ void TestDetailsA::horseIdentityAndStatistics()
     QCOMPARE(w->windowTitle(), u8("各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
 }
 
-void TestDetailsA::horsePanels()
+// The window reads the table it was built with and no other: the flow's table stays empty.
+void TestDetailsA::horseOnATableOfItsOwn()
 {
     fixture::FixtureRoot root;
     const fixture::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(day));
-    details::showHorse(loadRace(openFiles(), 2), 1);
-    QWidget* w = shown("Form7");
+    QVERIFY(!files().isOpen(CardFileNo));
+    Form7 w(root.files());
+    w.fill(loadRace(root.files(), 2), 1);
+    w.show();
+    QCOMPARE(texts(&w, {u"Babamei"_qs, u"Banusi"_qs}), QStringList({u8("Babamei=テストオー"), u8("Banusi=テスト牧場")}));
+}
+
+void TestDetailsA::horsePanels()
+{
+    fixture::FixtureRoot root;
+    const fixture::RaceDay day = horseDay();
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    flow().showHorse(loadRace(files(), 2), 1);
+    QWidget* w = topLevel("Form7");
     QVERIFY(w);
 
     const QStringList run1 = {
@@ -434,10 +438,10 @@ void TestDetailsA::horsePanelSwitchAndRefill()
 {
     fixture::FixtureRoot root;
     const fixture::RaceDay day = horseDay();
-    QVERIFY(root.fileDay(day) && root.openDay(day));
-    const RaceView race = loadRace(openFiles(), 2);
-    details::showHorse(race, 1);
-    QWidget* w = shown("Form7");
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    const RaceView race = loadRace(files(), 2);
+    flow().showHorse(race, 1);
+    QWidget* w = topLevel("Form7");
     QVERIFY(w);
     QPushButton* sou2 = button(w, "Sou2");
     QPushButton* sou3 = button(w, "Sou3");
@@ -460,8 +464,8 @@ void TestDetailsA::horsePanelSwitchAndRefill()
 
     // Another runner's name refills the open window; both captions name the runs shown again.
     QTest::mouseClick(sou2, Qt::LeftButton);
-    details::showHorse(race, 2);
-    QCOMPARE(shown("Form7"), w);
+    flow().showHorse(race, 2);
+    QCOMPARE(topLevel("Form7"), w);
     QCOMPARE(sou2->text(), u8("二走前"));
     QCOMPARE(sou3->text(), u8("三走前"));
     QCOMPARE(texts(w, {u"Babamei"_qs, u"Seibetu"_qs, u"Keiro"_qs, u"SouKai2"_qs, u"SouKai3"_qs}),
@@ -513,10 +517,10 @@ void TestDetailsA::pastRunCodes()
     h.runs = {PastRun{}, r};
     fixture::FixtureRoot root;
     const fixture::RaceDay day = dayOf({raceOf({h})});
-    QVERIFY(root.fileDay(day) && root.openDay(day));
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
-    details::showPastRun(loadRace(openFiles(), 1), 1, 2);
-    QWidget* w = shown("Form18");
+    flow().showPastRun(loadRace(files(), 1), 1, 2);
+    QWidget* w = topLevel("Form18");
     QVERIFY(w);
     const QStringList labels = {u"Kaisaibi"_qs, u"KyoriTrack"_qs, u"JoukenA"_qs, u"Corner1"_qs,
                                 u"Corner2"_qs,  u"Corner3"_qs,    u"Corner4"_qs};
@@ -543,11 +547,11 @@ void TestDetailsA::pastRunCard()
     b.runs = {first, first, third};
     fixture::FixtureRoot root;
     const fixture::RaceDay day = dayOf({raceOf({a, b})});
-    QVERIFY(root.fileDay(day) && root.openDay(day));
-    const RaceView race = loadRace(openFiles(), 1);
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    const RaceView race = loadRace(files(), 1);
 
-    details::showPastRun(race, 1, 1);
-    auto* w = qobject_cast<Form18*>(shown("Form18"));
+    flow().showPastRun(race, 1, 1);
+    auto* w = qobject_cast<Form18*>(topLevel("Form18"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("1走前"));
     QCOMPARE(text(w, "Speed"), u"指数" + race.prediction.runner[1].run[1].text);
@@ -567,13 +571,13 @@ void TestDetailsA::pastRunCard()
     QVERIFY(w->frameGeometry().center().y() < screen.center().y());
 
     // Open, it is filled again with the next run clicked.
-    details::showPastRun(race, 1, 2);
-    QCOMPARE(shown("Form18"), w);
+    flow().showPastRun(race, 1, 2);
+    QCOMPARE(topLevel("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("2走前"));
     QCOMPARE(texts(w, {u"Chaku"_qs, u"Ninki"_qs, u"Label17"_qs}),
              QStringList({u8("Chaku=19着"), u8("Ninki=ab人気"), u8("Label17=512kg")}));
-    details::showPastRun(race, 2, 3);
-    QCOMPARE(shown("Form18"), w);
+    flow().showPastRun(race, 2, 3);
+    QCOMPARE(topLevel("Form18"), w);
     QCOMPARE(w->windowTitle(), u8("3走前"));
     QCOMPARE(texts(w, {u"Bamei"_qs, u"Kaisaibi"_qs}), QStringList({u8("Bamei=ツギノウマ"), u8("Kaisaibi=6回東京1日")}));
 }
@@ -638,7 +642,7 @@ bool openPersonDay(fixture::FixtureRoot& root)
     const People p = people();
     const fixture::RaceDay day = personDay();
     return root.writeReferenceFiles(p.jockeys, p.trainers, fixture::sampleStandardTimes()) && root.fileDay(day)
-           && root.openDay(day);
+           && root.openDay(files(), day);
 }
 
 QStringList rowTexts(QWidget* w, const char* stem, const char* suffix)
@@ -660,8 +664,8 @@ void TestDetailsA::jockey()
 {
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    details::showPerson(loadRace(openFiles(), 1), 1, false);
-    auto* w = qobject_cast<Form5*>(shown("Form5"));
+    flow().showPerson(loadRace(files(), 1), 1, false);
+    auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"OmonaY1"_qs, u"OmonaZ1"_qs}),
@@ -697,11 +701,11 @@ void TestDetailsA::trainer()
 {
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    const RaceView race = loadRace(openFiles(), 1);
+    const RaceView race = loadRace(files(), 1);
     // A jockey first, so that figures by distance are there to be wrongly kept.
-    details::showPerson(race, 1, false);
-    details::showPerson(race, 1, true);
-    auto* w = qobject_cast<Form5*>(shown("Form5"));
+    flow().showPerson(race, 1, false);
+    flow().showPerson(race, 1, true);
+    auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"OmonaY1"_qs}),
              QStringList({u8("NameX=長谷川　太一郎"), u8("TouzaiX=関東"), u8("ChounameX="),
@@ -724,29 +728,29 @@ void TestDetailsA::personRefillAndUnknownCodes()
 {
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    const RaceView race = loadRace(openFiles(), 1);
-    details::showPerson(race, 1, false);
-    auto* w = qobject_cast<Form5*>(shown("Form5"));
+    const RaceView race = loadRace(files(), 1);
+    flow().showPerson(race, 1, false);
+    auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
 
     // Another jockey: the open window refilled with this year's figures under this year's captions.
-    details::showPerson(race, 2, false);
-    QCOMPARE(shown("Form5"), w);
+    flow().showPerson(race, 2, false);
+    QCOMPARE(topLevel("Form5"), w);
     QCOMPARE(w->Command1->text(), u8("本年度距離別成績"));
     QCOMPARE(w->Command2->text(), u8("本年度場別成績"));
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"SapRenX"_qs, u"Siba16RenK"_qs}),
              QStringList({u8("NameX=ﾏｲｹﾙ ﾛﾊﾞｰﾂ"), u8("TouzaiX=招待"), u8("ChounameX=フリー"), u"OmonaX1=" + NoWin.trimmed(),
                           u8("SapRenX=100"), u8("Siba16RenK=0")}));
 
-    details::showPerson(race, 3, false);
+    flow().showPerson(race, 3, false);
     QCOMPARE(text(w, "ChounameX"), u8("－－　－－－厩舎所属"));
 
     // Codes in neither file: placeholders and empty tables, nothing of the person shown before.
     for (const bool asTrainer : {false, true}) {
-        details::showPerson(race, 1, false);
-        details::showPerson(race, 4, asTrainer);
+        flow().showPerson(race, 1, false);
+        flow().showPerson(race, 4, asTrainer);
         QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs}),
                  QStringList({u8("NameX=－－　－－－"), u8("TouzaiX="), u8("ChounameX="), u"OmonaX1=" + NoWin.trimmed()}));
         QCOMPARE(rowTexts(w, "Sap", "X"), QStringList(5, QString()));
@@ -779,14 +783,14 @@ void TestDetailsA::closingByClick()
     QFETCH(bool, closes);
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    const RaceView race = loadRace(openFiles(), 1);
+    const RaceView race = loadRace(files(), 1);
     if (window == u"Form7")
-        details::showHorse(race, 1);
+        flow().showHorse(race, 1);
     else if (window == u"Form5")
-        details::showPerson(race, 1, false);
+        flow().showPerson(race, 1, false);
     else
-        details::showPastRun(race, 1, 1);
-    QPointer<QWidget> w = shown(window.toLatin1().constData());
+        flow().showPastRun(race, 1, 1);
+    QPointer<QWidget> w = topLevel(window.toLatin1().constData());
     QVERIFY(w);
 
     QWidget* at = target.isEmpty() ? w.data() : w->findChild<QWidget*>(target);
@@ -813,16 +817,16 @@ void TestDetailsA::regularWeight()
     QFETCH(QString, window);
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    const RaceView race = loadRace(openFiles(), 1);
+    const RaceView race = loadRace(files(), 1);
     if (window == u"Form2")
-        details::showRaceCard();
+        flow().showRaceCard();
     else if (window == u"Form7")
-        details::showHorse(race, 1);
+        flow().showHorse(race, 1);
     else if (window == u"Form5")
-        details::showPerson(race, 1, false);
+        flow().showPerson(race, 1, false);
     else
-        details::showPastRun(race, 1, 1);
-    QWidget* w = shown(window.toLatin1().constData());
+        flow().showPastRun(race, 1, 1);
+    QWidget* w = topLevel(window.toLatin1().constData());
     QVERIFY(w);
     const QList<QWidget*> controls = w->findChildren<QWidget*>();
     QVERIFY(controls.size() > 10);
@@ -835,26 +839,26 @@ void TestDetailsA::boardClosesEveryDetailWindow()
 {
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
-    const RaceView race = loadRace(openFiles(), 1);
-    details::showRaceCard();
-    details::showHorse(race, 1);
-    details::showPastRun(race, 1, 1);
-    details::showPerson(race, 1, false);
+    const RaceView race = loadRace(files(), 1);
+    flow().showRaceCard();
+    flow().showHorse(race, 1);
+    flow().showPastRun(race, 1, 1);
+    flow().showPerson(race, 1, false);
     const char* const names[] = {"Form2", "Form7", "Form18", "Form5"};
     for (const char* n : names)
-        QVERIFY2(shown(n), n);
+        QVERIFY2(topLevel(n), n);
 
-    details::closeAll();
+    flow().closeDetails();
     settle();
     for (const char* n : names)
-        QVERIFY2(!shown(n), n);
+        QVERIFY2(!topLevel(n), n);
     // Modoru closes the two windows that have it.
-    details::showHorse(race, 1);
-    details::showPerson(race, 1, true);
-    QTest::mouseClick(button(shown("Form7"), "Modoru"), Qt::LeftButton);
-    QTest::mouseClick(button(shown("Form5"), "Modoru"), Qt::LeftButton);
+    flow().showHorse(race, 1);
+    flow().showPerson(race, 1, true);
+    QTest::mouseClick(button(topLevel("Form7"), "Modoru"), Qt::LeftButton);
+    QTest::mouseClick(button(topLevel("Form5"), "Modoru"), Qt::LeftButton);
     settle();
-    QVERIFY(!shown("Form7") && !shown("Form5"));
+    QVERIFY(!topLevel("Form7") && !topLevel("Form5"));
 }
 
 QTEST_MAIN(TestDetailsA)

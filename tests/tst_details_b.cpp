@@ -1,14 +1,15 @@
 // Result details (Form10), recommended tickets (Form12) and the graph (Form11), each opened on a
 // race day filed in a fixture root and read through the open data set, as the board opens them.
 #include "analysis/raceview.h"
-#include "analysis/ui/details.h"
 #include "analysis/ui/form10.h"
 #include "analysis/ui/form11.h"
 #include "analysis/ui/form12.h"
 #include "datastore/results.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
+#include "support/ui/windows.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -65,13 +66,8 @@ fixture::RaceDay dayOf(const fixture::Race& race)
     return day;
 }
 
-template <class W> W* window(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<W*>(w);
-    return nullptr;
-}
+using fixture::files;
+using fixture::flow;
 
 QString textOf(QWidget* w, const QString& name)
 {
@@ -92,9 +88,9 @@ struct OpenDay {
 
     OpenDay(const fixture::RaceDay& day, const std::vector<fixture::RaceResult>& results, int race = 1)
     {
-        if (!root.isValid() || !root.fileDay(day, results) || !root.openDay(day))
+        if (!root.isValid() || !root.fileDay(day, results) || !root.openDay(files(), day))
             qFatal("cannot open the fixture day");
-        view = loadRace(openFiles(), race);
+        view = loadRace(files(), race);
     }
     OpenDay(const fixture::Race& race, const fixture::RaceResult& result) : OpenDay(dayOf(race), {result}) {}
 };
@@ -143,11 +139,8 @@ const QColor LightGreen(128, 255, 128);
 class TstDetailsB : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        details::closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     // ---- Form10: result details ----
 
@@ -172,8 +165,8 @@ private Q_SLOTS:
         OpenDay day(race, res);
         QVERIFY(!day.view.at(5).kishu.isEmpty() && !day.view.at(5).choukyoushi.isEmpty());
 
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
         QCOMPARE(w->Tukihi->text(), u8("06月01日"));
@@ -227,8 +220,8 @@ private Q_SLOTS:
         res.name = u8("夕月特別") + QString(26, QChar(0x3000));
         OpenDay day(race, res);
         day.view.runner[0].kishu = u8("佐々木康之");
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->Jouken->text(), u8("１５００万以下"));
@@ -274,8 +267,8 @@ private Q_SLOTS:
         res.bracket2 = {2, 2, 1540};
         res.quinella2 = {1, 3, 2210};
         OpenDay day(raceOf(8), res);
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, "TanA", 3), u"02"_qs);
         QCOMPARE(textOf(w, "TanA", 4), u8("¥    380"));
@@ -341,8 +334,8 @@ private Q_SLOTS:
         res.edition = edition;
         res.weather = weather;
         OpenDay day(race, res);
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, control), expected);
     }
@@ -353,8 +346,8 @@ private Q_SLOTS:
         res.weather = u"0"_qs;
         res.going = u"9"_qs;
         OpenDay day(raceOf(6), res);
-        details::showResults(day.view);
-        QCOMPARE(window<Form10>("Form10")->Tenko->text(), u8(",,06頭立て"));
+        flow().showRaceResults(day.view);
+        QCOMPARE(fixture::topLevel<Form10>("Form10")->Tenko->text(), u8(",,06頭立て"));
     }
 
     // The horse number shown on rows 0 (the template row) to 6 for the place field of each runner.
@@ -384,8 +377,8 @@ private Q_SLOTS:
         for (int n = 0; n < 6; ++n)
             res.lines[std::size_t(n)].place = places.at(n);
         OpenDay day(raceOf(6), res);
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         for (int p = 0; p <= 6; ++p) {
             QCOMPARE(textOf(w, "UmaB", p), rows.at(p));
@@ -407,8 +400,8 @@ private Q_SLOTS:
         res.lines[2].corners = {u"03"_qs, u"04"_qs, u"05"_qs, u"06"_qs};
         res.lines[2].popularity = u"12"_qs;
         OpenDay day(raceOf(6), res);
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         auto corners = [&](int p) {
             QStringList out;
@@ -441,8 +434,8 @@ private Q_SLOTS:
         fixture::RaceResult res = resultOf(runners);
         res.lines.resize(18);
         OpenDay day(raceOf(runners), res);
-        details::showResults(day.view);
-        auto* w = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         for (int p = 1; p <= 18; ++p) {
             QCOMPARE(shownIn(w, "Frame1", p), p <= runners);
@@ -462,9 +455,9 @@ private Q_SLOTS:
         // The record ends after the frame number of horse number 3.
         const QByteArray all = fixture::resultsFile(day, {resultOf(6)});
         QVERIFY(fixture::writeBytes(root.resultsPath(day), all.left(results::LinesStart + 2 * results::LineSize)));
-        QVERIFY(root.openDay(day));
-        details::showResults(loadRace(openFiles(), 1));
-        auto* w = window<Form10>("Form10");
+        QVERIFY(root.openDay(files(), day));
+        flow().showRaceResults(loadRace(files(), 1));
+        auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
         QCOMPARE(textOf(w, "UmaB", 2), u"2"_qs);
         for (int p = 3; p <= 6; ++p)
@@ -476,12 +469,12 @@ private Q_SLOTS:
     void resultsRaisedWhenOpen()
     {
         OpenDay day(raceOf(6), resultOf(6));
-        details::showResults(day.view);
-        QPointer<Form10> first = window<Form10>("Form10");
+        flow().showRaceResults(day.view);
+        QPointer<Form10> first = fixture::topLevel<Form10>("Form10");
         QVERIFY(first);
-        details::showResults(day.view);
-        QCOMPARE(window<Form10>("Form10"), first.data());
-        details::closeAll();
+        flow().showRaceResults(day.view);
+        QCOMPARE(fixture::topLevel<Form10>("Form10"), first.data());
+        flow().closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull());
     }
@@ -494,8 +487,8 @@ private Q_SLOTS:
         const auto& order = day.view.prediction.recommended;
         QCOMPARE(day.view.runners, 16);
         QVERIFY(order[7] != prediction::NoRunner);
-        details::showTickets(day.view);
-        auto* w = window<Form12>("Form12");
+        flow().showTickets(day.view);
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
         QCOMPARE(w->Basho->text(), u8("東京"));
@@ -541,8 +534,8 @@ private Q_SLOTS:
         QList<int> order;
         for (int p = 1; p <= std::min(runners, 8); ++p)
             order << runners + 1 - p;
-        details::showTickets(withOrder(day.view, order));
-        auto* w = window<Form12>("Form12");
+        flow().showTickets(withOrder(day.view, order));
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->Tan1->text(), QString::number(runners));
         QCOMPARE(w->Tan2->text(), QString::number(runners - 1));
@@ -560,8 +553,8 @@ private Q_SLOTS:
     {
         OpenDay day(raceOf(16), resultOf(16));
         // Four valued runners; the places after them are empty.
-        details::showTickets(withOrder(day.view, {9, 2, 14, 2}));
-        auto* w = window<Form12>("Form12");
+        flow().showTickets(withOrder(day.view, {9, 2, 14, 2}));
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         const QList<int> shown = {1, 2, 3, 4, 5, 9};
         for (int k = 1; k <= 12; ++k)
@@ -571,10 +564,10 @@ private Q_SLOTS:
         // A repeated number stays as it is, also within one pair.
         QCOMPARE(w->Baken1[9]->text() + u'-' + w->Baken2[9]->text(), u"2-2"_qs);
 
-        details::closeAll();
+        flow().closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        details::showTickets(withOrder(day.view, {}));
-        w = window<Form12>("Form12");
+        flow().showTickets(withOrder(day.view, {}));
+        w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         QCOMPARE(w->Tan1->text(), QString());
         QCOMPARE(w->Tan2->text(), QString());
@@ -585,8 +578,8 @@ private Q_SLOTS:
     void ticketsBackgroundLettering()
     {
         OpenDay day(raceOf(6), resultOf(6));
-        details::showTickets(day.view);
-        auto* w = window<Form12>("Form12");
+        flow().showTickets(day.view);
+        auto* w = fixture::topLevel<Form12>("Form12");
         QVERIFY(w);
         const QImage img = w->grab().toImage();
         // "TURFSCAN" in the window's light green shows between the labels of the first line.
@@ -735,12 +728,12 @@ private Q_SLOTS:
         OpenDay day(raceOf(6), resultOf(6));
         RaceView v = day.view;
         setScores(v, 1, {0, 95, 102, 0, 88}, 95);
-        details::showGraph(v);
-        QPointer<Form11> w = window<Form11>("Form11");
+        flow().showGraph(v);
+        QPointer<Form11> w = fixture::topLevel<Form11>("Form11");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), u8("グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
-        details::showGraph(v);
-        QCOMPARE(window<Form11>("Form11"), w.data());
+        flow().showGraph(v);
+        QCOMPARE(fixture::topLevel<Form11>("Form11"), w.data());
 
         const QImage img = w->grab().toImage();
         QCOMPARE(img.pixelColor(ui::px(1440), ui::px(340)), Blue);                  // the bar
@@ -756,12 +749,12 @@ private Q_SLOTS:
     void boardClosesAllThree()
     {
         OpenDay day(raceOf(8), resultOf(8));
-        details::showResults(day.view);
-        details::showTickets(day.view);
-        details::showGraph(day.view);
-        QPointer<QWidget> a = window<QWidget>("Form10"), b = window<QWidget>("Form12"), c = window<QWidget>("Form11");
+        flow().showRaceResults(day.view);
+        flow().showTickets(day.view);
+        flow().showGraph(day.view);
+        QPointer<QWidget> a = fixture::topLevel<QWidget>("Form10"), b = fixture::topLevel<QWidget>("Form12"), c = fixture::topLevel<QWidget>("Form11");
         QVERIFY(a && b && c);
-        details::closeAll();
+        flow().closeDetails();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(a.isNull() && b.isNull() && c.isNull());
     }

@@ -44,9 +44,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(root.filePath(QString::fromUtf8("成績/96東京41.sei"))));
         QVERIFY(root.openDay(sampleDay()));
 
-        const RecordFile& card = *openFiles().file(CardFileNo);
-        const RecordFile& horses = *openFiles().file(HorseFileNo);
-        const RecordFile* results = openFiles().file(ResultsFileNo);
+        const RecordFile& card = *root.files().file(CardFileNo);
+        const RecordFile& horses = *root.files().file(HorseFileNo);
+        const RecordFile* results = root.files().file(ResultsFileNo);
         QCOMPARE(card.size(), 12 * card::RecordSize);
         const std::vector<int> sizes = {9, 12, 16, 14, 10, 16, 12, 13, 15, 17, 18, 11};
         for (int r = 1; r <= 12; ++r) {
@@ -215,13 +215,14 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir.filePath(QString::fromUtf8(DemoMarker))));
         const QStringList cards = openday::filedCardFiles();
         QCOMPARE(cards.size(), 24);
+        FileTable files;
         for (const QString& card : cards) {
             const qsizetype slash = card.lastIndexOf(u'/');
-            QCOMPARE(openday::openReferenceFiles(openFiles()), openday::ReferenceResult::Opened);
-            QCOMPARE(openday::openDay(openFiles(), card.left(slash + 1), card.mid(slash + 1)), openday::DayResult::Opened);
-            QVERIFY(openFiles().isOpen(ResultsFileNo));
+            QCOMPARE(openday::openReferenceFiles(files), openday::ReferenceResult::Opened);
+            QCOMPARE(openday::openDay(files, card.left(slash + 1), card.mid(slash + 1)), openday::DayResult::Opened);
+            QVERIFY(files.isOpen(ResultsFileNo));
         }
-        openFiles().closeAll();
+        files.closeAll();
         // The days still to unpack, one of them at a racecourse without a folder yet.
         QCOMPARE(fs::list(root::lzh(), QStringLiteral("9*.lzh")),
                  QStringList({QStringLiteral("96101903.lzh"), QStringLiteral("96101905.lzh"), QStringLiteral("96101908.lzh")}));

@@ -1,11 +1,12 @@
 #include "import/filing.h"
-#include "import/ui/unpacking.h"
 #include "import/ui/unpackwindow.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/ui/messages.h"
+#include "shell/ui/windowflow.h"
 #include "support/lhaarchive.h"
+#include "support/ui/windows.h"
 #include "support/writers.h"
 
 #include <QApplication>
@@ -221,18 +222,17 @@ LhaFunction lhaFunction()
     return reinterpret_cast<LhaFunction>(module.resolve("LHA"));
 }
 
+using fixture::files;
+using fixture::flow;
+
 // The open unpacking window of the kind.
 unpacking::UnpackWindow* openWindow(Kind kind)
 {
     if (kind == Kind::RaceData)
-        unpacking::showRaceData(nullptr);
+        flow().showRaceDataUnpacking();
     else
-        unpacking::showResults(nullptr);
-    const QString name = kind == Kind::RaceData ? u"Form6"_qs : u"Form9"_qs;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return qobject_cast<unpacking::UnpackWindow*>(w);
-    return nullptr;
+        flow().showResultsUnpacking();
+    return fixture::topLevel<unpacking::UnpackWindow>(kind == Kind::RaceData ? u"Form6"_qs : u"Form9"_qs);
 }
 
 QStringList items(const QListWidget* list)
@@ -291,13 +291,8 @@ private Q_SLOTS:
     // The module is the one built beside the tests, however the test is started.
     void initTestCase() { qputenv("TURFSCAN_LHA_MODULE_DIR", TS_BIN_DIR); }
 
-    void cleanup()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        openFiles().closeAll();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     void filesArchive_data()
     {
@@ -763,8 +758,8 @@ private Q_SLOTS:
         QVERIFY(makeArchive(first, members(kind, raceDay(u"05"_qs))));
         QVERIFY(makeArchive(second, members(kind, raceDay(u"05"_qs))));
         // The open data set is not the unpacking window's: files it did not open stay open.
-        QVERIFY(openFiles().open(StandardTimeFileNo, root::dir() + u8("基準Ｔ.yes")));
-        QVERIFY(openFiles().open(JockeyFileNo, root::dir() + u8("Kishu.ini")));
+        QVERIFY(files().open(StandardTimeFileNo, root::dir() + u8("基準Ｔ.yes")));
+        QVERIFY(files().open(JockeyFileNo, root::dir() + u8("Kishu.ini")));
         Messages messages;
         auto* w = openWindow(kind);
         QVERIFY(w);
@@ -791,8 +786,8 @@ private Q_SLOTS:
         QVERIFY(messages.seen.empty());
         QVERIFY(w->Command1->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(openFiles().isOpen(StandardTimeFileNo));
-        QVERIFY(openFiles().isOpen(JockeyFileNo));
+        QVERIFY(files().isOpen(StandardTimeFileNo));
+        QVERIFY(files().isOpen(JockeyFileNo));
     }
 
     void windowMessages_data()

@@ -9,8 +9,10 @@
 #include "platform/installdirs.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/launch.h"
+#include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
 #include "support/lhaarchive.h"
+#include "support/ui/windows.h"
 #include "support/writers.h"
 
 #include <QApplication>
@@ -63,19 +65,7 @@ Run runProgram(const QString& program, const QStringList& args, const QProcessEn
     return r;
 }
 
-// Answers every message box with `answer` and records them.
-struct Answering {
-    explicit Answering(bool answer)
-    {
-        previous = ui::setMessageHandler([this, answer](const ui::Message& m) {
-            seen.push_back(m);
-            return answer;
-        });
-    }
-    ~Answering() { ui::setMessageHandler(previous); }
-    std::vector<ui::Message> seen;
-    ui::MessageHandler previous;
-};
+using Answering = fixture::MessageLog;
 
 } // namespace
 
@@ -279,7 +269,8 @@ private Q_SLOTS:
         QTemporaryDir downloads;
         QVERIFY(fixture::writeBytes(downloads.path() + u'/' + name, "new"));
         Answering ok(true);
-        shell::openArchive(downloads.path() + u'/' + name, nullptr);
+        shell::WindowFlow flow;
+        flow.openArchive(downloads.path() + u'/' + name);
         QCOMPARE(ok.seen.size(), std::size_t(taken ? 1 : 0));
         auto* w = qobject_cast<unpacking::UnpackWindow*>(QApplication::activeModalWidget());
         QVERIFY(w);
@@ -288,6 +279,29 @@ private Q_SLOTS:
         QCOMPARE(w->File1->currentItem()->text(), name);
         QCOMPARE(readAll(root::lzh() + name), taken ? QByteArray("old") : QByteArray("new"));
         delete w;
+    }
+
+    // An archive the program was started with opens once the splash has given way to the main
+    // window, modal over it.
+    void archiveAtStartOverTheMainWindow()
+    {
+        fixture::FixtureRoot root;
+        QTemporaryDir downloads;
+        const QString path = downloads.path() + u8("/s96053301.lzh");
+        QVERIFY(fixture::writeBytes(path, "new"));
+        Answering ok(true);
+        shell::WindowFlow flow;
+        flow.start(path);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 5000);
+        auto* w = qobject_cast<unpacking::UnpackWindow*>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), u8("Form9"));
+        QCOMPARE(w->File1->currentItem()->text(), u8("s96053301.lzh"));
+        QWidget* main = fixture::topLevel(u8("Form1"));
+        QVERIFY(main);
+        QCOMPARE(w->parentWidget(), main);
+        QVERIFY(ok.seen.empty());
     }
 
     // --- turfscan-cli ---

@@ -172,9 +172,9 @@ private Q_SLOTS:
     {
         QFETCH(int, race);
         QFETCH(QStringList, texts);
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
-        const RaceView v = loadRace(openFiles(), race);
+        const RaceView v = loadRace(d.root.files(), race);
         QCOMPARE(v.race, race);
         QCOMPARE(v.basho, u8("東京"));
         QCOMPARE((QStringList{v.kaiNithi, v.hondai, v.caption, v.trackKyori, v.jouken, v.shubethu, v.juu, v.tousuu}),
@@ -183,9 +183,9 @@ private Q_SLOTS:
 
     void runners()
     {
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
-        const RaceView v = loadRace(openFiles(), 2);
+        const RaceView v = loadRace(d.root.files(), 2);
         QCOMPARE(v.runners, 12);
         QCOMPARE(int(v.runner.size()), 12);
 
@@ -242,9 +242,9 @@ private Q_SLOTS:
         RaceDay d = day();
         d.year = raceYear;
         d.races[1].runners[0].birthYear = birthYear;
-        const OpenDay open(d);
+        OpenDay open(d);
         QVERIFY(open.opened);
-        QTEST(loadRace(openFiles(), 2).at(1).nenrei, "age");
+        QTEST(loadRace(open.root.files(), 2).at(1).nenrei, "age");
     }
 
     void payouts_data()
@@ -262,9 +262,9 @@ private Q_SLOTS:
     {
         QFETCH(int, race);
         QFETCH(bool, present);
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
-        const RaceView v = loadRace(openFiles(), race);
+        const RaceView v = loadRace(d.root.files(), race);
         QCOMPARE(v.payouts.has_value(), present);
         if (!present)
             return;
@@ -278,29 +278,29 @@ private Q_SLOTS:
 
     void withoutResultsFile()
     {
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
-        openFiles().close(ResultsFileNo);
-        QVERIFY(!loadRace(openFiles(), 2).payouts);
+        d.root.files().close(ResultsFileNo);
+        QVERIFY(!loadRace(d.root.files(), 2).payouts);
     }
 
     void selectable()
     {
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
         for (int r = 1; r <= 8; ++r)
-            QVERIFY(raceSelectable(openFiles(), r)); // races 1 to 8 are taken as present
+            QVERIFY(raceSelectable(d.root.files(), r)); // races 1 to 8 are taken as present
         for (int r : {0, 9, 12, 13})
-            QVERIFY(!raceSelectable(openFiles(), r));
+            QVERIFY(!raceSelectable(d.root.files(), r));
     }
 
     // The command-line tool prints what loadRace holds as one JSON object.
     void cliJson()
     {
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
-        const RaceView v = loadRace(openFiles(), 2);
-        openFiles().closeAll();
+        const RaceView v = loadRace(d.root.files(), 2);
+        d.root.files().closeAll();
 
         QProcess p;
         p.start(u8(TS_BIN_DIR) + u"/turfscan-cli",
@@ -362,7 +362,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, output);
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
         QProcess p;
         p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", QStringList{u"race"_qs, u"--root"_qs, d.root.path()} + args);
@@ -373,7 +373,7 @@ private Q_SLOTS:
 
     void cliDays()
     {
-        const OpenDay d;
+        OpenDay d;
         QVERIFY(d.opened);
         QProcess p;
         p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"days"_qs, u"--root"_qs, d.root.path()});

@@ -2,14 +2,15 @@
 // rows, column views, hints, lists, payouts, the commands that open other windows, going back and
 // leaving the program.
 #include "analysis/raceview.h"
-#include "analysis/ui/details.h"
 #include "analysis/ui/form14.h"
 #include "analysis/ui/picturebutton.h"
 #include "platform/filetable.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
+#include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
+#include "support/ui/windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace ts;
 using board::Form14;
@@ -32,22 +34,7 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QWidget* topLevel(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-void closeOtherWindows()
-{
-    details::closeAll();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using fixture::topLevel;
 
 // The race of the sample day with `runners` runners.
 int raceOfSize(const fixture::RaceDay& day, int runners)
@@ -58,24 +45,21 @@ int raceOfSize(const fixture::RaceDay& day, int runners)
     return 0;
 }
 
-// A data root with `day` filed and opened, and the board shown on it.
+// A data root with `day` filed and opened, and the board shown on it by the program's window flow.
 struct Board {
     fixture::FixtureRoot root;
+    shell::WindowFlow flow;
     bool opened = false;
     QPointer<Form14> w;
 
     explicit Board(const fixture::RaceDay& day = fixture::sampleDay(),
                    const std::vector<fixture::RaceResult>* results = &fixture::sampleResults())
     {
-        opened = root.isValid() && (results ? root.fileDay(day, *results) : root.fileDay(day)) && root.openDay(day);
-        w = new Form14;
-        w->show();
+        opened = root.isValid() && (results ? root.fileDay(day, *results) : root.fileDay(day))
+              && root.openDay(flow.files(), day);
+        w = flow.showBoard();
     }
-    ~Board()
-    {
-        delete w.data();
-        closeOtherWindows();
-    }
+    ~Board() { fixture::closeWindowsExcept(); }
 
     QWidget* widget(const QString& name) const { return w->findChild<QWidget*>(name); }
     QLabel* label(const char* name) const { return w->findChild<QLabel*>(u8(name)); }
@@ -105,22 +89,13 @@ QColor rgb(prediction::Rgb c) { return QColor(c.r, c.g, c.b); }
 class TstRunnerBoard : public QObject {
     Q_OBJECT
 
-    QList<ui::Message> m_messages;
-    bool m_answer = true;
+    std::optional<fixture::MessageLog> m_messages;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_messages.clear();
-        m_answer = true;
-        ui::setMessageHandler([this](const ui::Message& m) {
-            m_messages << m;
-            return m_answer;
-        });
-    }
+    void init() { m_messages.emplace(); }
     void cleanup()
     {
-        ui::setMessageHandler({});
+        m_messages.reset();
         qunsetenv("TURFSCAN_PRINT_TO");
     }
 
@@ -148,7 +123,7 @@ private Q_SLOTS:
             QVERIFY(b.raceButton(k)->isAvailable());
         // A grey command does nothing.
         QTest::mouseClick(b.button("ButtonCopy"), Qt::LeftButton);
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_messages->seen.empty());
     }
 
     void nineRaceDay()
@@ -235,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(b.opened);
         const int race = raceOfSize(fixture::sampleDay(), 18);
         b.w->selectRace(race);
-        const RaceView v = loadRace(openFiles(), race);
+        const RaceView v = loadRace(b.flow.files(), race);
         const prediction::Result& p = v.prediction;
         int scored = 0;
         for (int n = 1; n <= 18; ++n) {
@@ -557,6 +532,42 @@ private Q_SLOTS:
         QVERIFY(!topLevel(window.toLatin1().constData()));
     }
 
+    // Built on a table of its own, the board reads the day from it and only asks for other windows:
+    // each request names the race on display and the row clicked.
+    void boardAsksForWindows()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid() && root.fileDay(fixture::sampleDay(), fixture::sampleResults())
+                && root.openDay(fixture::sampleDay()));
+        Form14 board(root.files());
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        QStringList asked;
+        connect(&board, &Form14::raceChanging, this, [&] { asked << u"changing"_qs; });
+        connect(&board, &Form14::horseRequested, this,
+                [&](const RaceView& r, int runner) { asked << u"horse %1/%2"_qs.arg(r.race).arg(runner); });
+        connect(&board, &Form14::personRequested, this, [&](const RaceView& r, int runner, bool trainer) {
+            asked << u"person %1/%2/%3"_qs.arg(r.race).arg(runner).arg(trainer);
+        });
+        connect(&board, &Form14::graphRequested, this, [&](const RaceView& r) { asked << u"graph %1"_qs.arg(r.race); });
+        connect(&board, &Form14::backRequested, this, [&] { asked << u"back"_qs; });
+
+        board.selectRace(3);
+        QCOMPARE(board.race()->caption, loadRace(root.files(), 3).caption);
+        QTest::mouseClick(board.findChild<QLabel*>(ui::member("Bamei", 2)), Qt::LeftButton);
+        QTest::mouseClick(board.findChild<QWidget*>(u"KishuButton"_qs), Qt::LeftButton);
+        QTest::mouseClick(board.findChild<QLabel*>(ui::member("Kishu", 4)), Qt::LeftButton);
+        QTest::mouseClick(board.findChild<QWidget*>(u"ButtonGraph"_qs), Qt::LeftButton, {}, QPoint(4, 4));
+        board.selectRace(5);
+        QTest::mouseClick(board.findChild<QWidget*>(u"ReturnButton"_qs), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(asked, (QStringList{u"changing"_qs, u"horse 3/2"_qs, u"person 3/4/1"_qs, u"graph 3"_qs, u"changing"_qs,
+                                     u"back"_qs}));
+        // Nothing else happened: no window opened, the board stays, the day stays open.
+        QCOMPARE(fixture::windowsExcept(u"Form14"_qs), QStringList());
+        QVERIFY(board.isVisible());
+        QVERIFY(root.files().isOpen(CardFileNo));
+    }
+
     // The person window shows the jockey or the trainer as the column does.
     void personByColumnView()
     {
@@ -568,9 +579,9 @@ private Q_SLOTS:
             QWidget* w = topLevel("Form5");
             return w ? w->findChild<QLabel*>(u"NameX"_qs)->text() : QString();
         };
-        details::showPerson(*b.w->race(), 2, false);
+        b.flow.showPerson(*b.w->race(), 2, false);
         const QString jockey = shownName();
-        details::showPerson(*b.w->race(), 2, true);
+        b.flow.showPerson(*b.w->race(), 2, true);
         const QString trainer = shownName();
         QVERIFY(!jockey.isEmpty() && jockey != trainer);
 
@@ -590,7 +601,7 @@ private Q_SLOTS:
             int race = 0, row = 0, run = 0;
         } usable, cream; // the first cell of each kind on the day
         for (int r = 1; r <= 12; ++r) {
-            const RaceView v = loadRace(openFiles(), r);
+            const RaceView v = loadRace(b.flow.files(), r);
             for (int n = 1; n <= v.runners; ++n)
                 for (int k = 1; k <= 5; ++k) {
                     Cell& first = v.prediction.runner[n].run[k].usable() ? usable : cream;
@@ -672,7 +683,7 @@ private Q_SLOTS:
         QVERIFY(topLevel("Form1"));
         QVERIFY(!topLevel("Form11"));
         for (int n : {CardFileNo, HorseFileNo, StandardTimeFileNo, JockeyFileNo, TrainerFileNo, ResultsFileNo})
-            QVERIFY(!openFiles().isOpen(n));
+            QVERIFY(!b.flow.files().isOpen(n));
     }
 
     void exitAsksFirst_data()
@@ -693,21 +704,21 @@ private Q_SLOTS:
                 QTest::mouseClick(b.button(command), Qt::LeftButton);
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        m_answer = false;
+        m_messages->answer = false;
         run();
-        QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].text, u8("終了しますか？"));
-        QCOMPARE(m_messages[0].title, u8("ターフスキャン"));
-        QCOMPARE(m_messages[0].icon, ui::Icon::Information);
-        QCOMPARE(m_messages[0].buttons, ui::Buttons::OkCancel);
+        QCOMPARE(m_messages->seen.size(), 1u);
+        QCOMPARE(m_messages->seen[0].text, u8("終了しますか？"));
+        QCOMPARE(m_messages->seen[0].title, u8("ターフスキャン"));
+        QCOMPARE(m_messages->seen[0].icon, ui::Icon::Information);
+        QCOMPARE(m_messages->seen[0].buttons, ui::Buttons::OkCancel);
         QVERIFY(b.w && b.w->isVisible());
-        QVERIFY(openFiles().isOpen(CardFileNo));
+        QVERIFY(b.flow.files().isOpen(CardFileNo));
 
-        m_answer = true;
+        m_messages->answer = true;
         run();
         QVERIFY(!b.w);
-        QVERIFY(!openFiles().isOpen(CardFileNo));
-        QVERIFY(!openFiles().isOpen(JockeyFileNo));
+        QVERIFY(!b.flow.files().isOpen(CardFileNo));
+        QVERIFY(!b.flow.files().isOpen(JockeyFileNo));
     }
 
     void printsTheRaceOnDisplay()
@@ -718,13 +729,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"race.pdf"_qs);
         qputenv("TURFSCAN_PRINT_TO", pdf.toLocal8Bit());
-        m_answer = false;
+        m_messages->answer = false;
         QTest::mouseClick(b.button("ButtonCopy"), Qt::LeftButton);
-        QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].text, u8("印刷を開始しますか？"));
+        QCOMPARE(m_messages->seen.size(), 1u);
+        QCOMPARE(m_messages->seen[0].text, u8("印刷を開始しますか？"));
         QVERIFY(!QFile::exists(pdf));
 
-        m_answer = true;
+        m_messages->answer = true;
         QTest::mouseClick(b.button("ButtonCopy"), Qt::LeftButton);
         QProcess p;
         p.start(u"pdftotext"_qs, {pdf, u"-"_qs});

@@ -1,10 +1,11 @@
 #include "datastore/settingsfile.h"
 #include "datastore/ui/form4.h"
-#include "datastore/ui/selection.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/ui/messages.h"
+#include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
+#include "support/ui/windows.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -19,49 +20,24 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-Form4* form4()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"Form4" && w->isVisible())
-            return qobject_cast<Form4*>(w);
-    return nullptr;
-}
+using fixture::MessageLog;
 
-// The messages shown while it lives, as "title|text".
-class MessageLog {
-public:
-    MessageLog()
-        : m_previous(ui::setMessageHandler([this](const ui::Message& m) {
-              texts.push_back(m.title + u'|' + m.text);
-              return true;
-          }))
-    {
-    }
-    ~MessageLog() { ui::setMessageHandler(m_previous); }
-    std::vector<QString> texts;
+Form4* form4() { return fixture::topLevel<Form4>(u"Form4"_qs); }
 
-private:
-    ui::MessageHandler m_previous;
-};
+bool boardShown() { return fixture::topLevel(u"Form14"_qs); }
 
-bool boardShown()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"Form14" && w->isVisible())
-            return true;
-    return false;
-}
+using fixture::files;
+using fixture::flow;
 
 // Step 1 as the main window runs it; the open selection window, or none.
-Form4* start(std::vector<QString>* messages = nullptr)
+Form4* start(QStringList* messages = nullptr)
 {
-    const auto previous = ui::setMessageHandler([messages](const ui::Message& m) {
+    {
+        const MessageLog log;
+        flow().showSelection(nullptr);
         if (messages)
-            messages->push_back(m.title + u'|' + m.text);
-        return true;
-    });
-    selection::start(nullptr);
-    ui::setMessageHandler(previous);
+            *messages = log.titledTexts();
+    }
     Form4* w = form4();
     if (w && !QTest::qWaitForWindowActive(w))
         qWarning("Form4 not active");
@@ -102,13 +78,8 @@ void clickItem(QListWidget* list, const QString& name, bool twice = false)
 class TstSelection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        openFiles().closeAll();
-    }
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
 
     void missingReferenceFile_data()
     {
@@ -129,13 +100,13 @@ private Q_SLOTS:
         QVERIFY(root.fileDay(fixture::sampleDay()));
         QVERIFY(QFile::remove(root.filePath(removed)));
         // A day left open from before is closed first.
-        QVERIFY(openFiles().open(CardFileNo, root.cardPath(fixture::sampleDay())));
+        QVERIFY(files().open(CardFileNo, root.cardPath(fixture::sampleDay())));
 
-        std::vector<QString> messages;
+        QStringList messages;
         QVERIFY(!start(&messages));
-        QCOMPARE(messages, std::vector<QString>{u8("ターフスキャン|") + message});
+        QCOMPARE(messages, QStringList{u8("ターフスキャン|") + message});
         for (int n : {CardFileNo, HorseFileNo, StandardTimeFileNo, KishuIniNo, ChouIniNo, ResultsFileNo})
-            QVERIFY2(!openFiles().isOpen(n), qPrintable(QString::number(n)));
+            QVERIFY2(!files().isOpen(n), qPrintable(QString::number(n)));
     }
 
     void noRacecourseFolders()
@@ -150,12 +121,12 @@ private Q_SLOTS:
         QVERIFY(enabledMeetings(w).empty());
         QCOMPARE(w->File1->count(), 0);
         for (int n : {StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
-            QVERIFY(openFiles().isOpen(n));
+            QVERIFY(files().isOpen(n));
 
         click(w->Modoru);
         QVERIFY(!form4());
         for (int n = 1; n <= FileTable::MaxNo; ++n)
-            QVERIFY(!openFiles().isOpen(n));
+            QVERIFY(!files().isOpen(n));
     }
 
     void meetingButtons()
@@ -199,8 +170,8 @@ private Q_SLOTS:
         QTest::mouseClick(w->Sentaku, Qt::LeftButton);
         QVERIFY(!w->Sentaku->isEnabled());
         QCOMPARE(form4(), w);
-        QVERIFY(!openFiles().isOpen(CardFileNo));
-        QVERIFY(openFiles().isOpen(JockeyFileNo));
+        QVERIFY(!files().isOpen(CardFileNo));
+        QVERIFY(files().isOpen(JockeyFileNo));
     }
 
     void opensDay_data()
@@ -232,13 +203,13 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QVERIFY(!form4());
-        QCOMPARE(openFiles().file(CardFileNo) ? openFiles().file(CardFileNo)->path() : QString(), root.cardPath(day));
-        QCOMPARE(openFiles().file(HorseFileNo) ? openFiles().file(HorseFileNo)->path() : QString(), root.horsePath(day));
-        QCOMPARE(openFiles().isOpen(ResultsFileNo), withResults);
+        QCOMPARE(files().file(CardFileNo) ? files().file(CardFileNo)->path() : QString(), root.cardPath(day));
+        QCOMPARE(files().file(HorseFileNo) ? files().file(HorseFileNo)->path() : QString(), root.horsePath(day));
+        QCOMPARE(files().isOpen(ResultsFileNo), withResults);
         if (withResults)
-            QCOMPARE(openFiles().file(ResultsFileNo)->path(), root.resultsPath(day));
+            QCOMPARE(files().file(ResultsFileNo)->path(), root.resultsPath(day));
         for (int n : {StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
-            QVERIFY(openFiles().isOpen(n));
+            QVERIFY(files().isOpen(n));
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -254,11 +225,11 @@ private Q_SLOTS:
         QVERIFY(w);
         const QString kishuIni = root.filePath(u"Kishu.ini"_qs);
         QVERIFY(settings::write(kishuIni, u"moved/kishu.dat"_qs, settings::KishuPadding));
-        const std::vector<QString> missing{u8("ターフスキャン|騎手ﾌｧｲﾙが見つかりません")};
-        std::vector<QString> messages;
+        const QStringList missing{u8("ターフスキャン|騎手ﾌｧｲﾙが見つかりません")};
+        QStringList messages;
         QCOMPARE(start(&messages), w);
         QCOMPARE(messages, missing);
-        QVERIFY(!openFiles().isOpen(JockeyFileNo) && !openFiles().isOpen(StandardTimeFileNo));
+        QVERIFY(!files().isOpen(JockeyFileNo) && !files().isOpen(StandardTimeFileNo));
 
         click(course(w, "Toukyou"));
         click(w->Kai[4]);
@@ -266,25 +237,25 @@ private Q_SLOTS:
         {
             MessageLog log;
             QTest::mouseClick(w->Sentaku, Qt::LeftButton);
-            QCOMPARE(log.texts, missing);
+            QCOMPARE(log.titledTexts(), missing);
         }
         QCOMPARE(form4(), w);
         QVERIFY(!boardShown());
         for (int n = 1; n <= FileTable::MaxNo; ++n)
-            QVERIFY2(!openFiles().isOpen(n), qPrintable(QString::number(n)));
+            QVERIFY2(!files().isOpen(n), qPrintable(QString::number(n)));
         QVERIFY(!QApplication::overrideCursor());
 
         QVERIFY(settings::write(kishuIni, u"kishu.dat"_qs, settings::KishuPadding));
         {
             MessageLog log;
             QTest::mouseClick(w->Sentaku, Qt::LeftButton);
-            QCOMPARE(log.texts, std::vector<QString>());
+            QCOMPARE(log.titledTexts(), QStringList());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form4());
         QVERIFY(boardShown());
         for (int n : {CardFileNo, HorseFileNo, StandardTimeFileNo, JockeyFileNo, TrainerFileNo})
-            QVERIFY2(openFiles().isOpen(n), qPrintable(QString::number(n)));
+            QVERIFY2(files().isOpen(n), qPrintable(QString::number(n)));
     }
 
     void horseFileMissing()
@@ -300,8 +271,8 @@ private Q_SLOTS:
         clickItem(w->File1, u8("96東京41.dat"));
         QTest::mouseClick(w->Sentaku, Qt::LeftButton);
         QCOMPARE(form4(), w);
-        QVERIFY(!openFiles().isOpen(CardFileNo));
-        QVERIFY(!openFiles().isOpen(HorseFileNo));
+        QVERIFY(!files().isOpen(CardFileNo));
+        QVERIFY(!files().isOpen(HorseFileNo));
         QVERIFY(!QApplication::overrideCursor());
     }
 };

@@ -10,7 +10,8 @@
 #include "shell/ui/form13.h"
 #include "shell/ui/form16.h"
 #include "shell/ui/form17.h"
-#include "shell/ui/shell.h"
+#include "shell/ui/windowflow.h"
+#include "support/ui/windows.h"
 #include "support/writers.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace ts;
 using ts::shell::Form1;
@@ -43,32 +45,9 @@ using ts::shell::Form16;
 
 namespace {
 
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-// Every visible top-level window, with "*" for an application-modal one.
-QStringList windowsExcept(const QString& name)
-{
-    QStringList out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() != name)
-            out << w->objectName() + (w->windowModality() == Qt::ApplicationModal ? QStringLiteral("*") : QString());
-    out.sort();
-    return out;
-}
-
-void closeWindowsExcept(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() != name)
-            w->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using fixture::closeWindowsExcept;
+using fixture::topLevel;
+using fixture::windowsExcept;
 
 QByteArray readAll(const QString& path)
 {
@@ -120,7 +99,7 @@ class TstShell : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_root;
-    QList<ui::Message> m_messages;
+    std::optional<fixture::MessageLog> m_log;
 
     QString kishuIni() const { return m_root->filePath(QStringLiteral("Kishu.ini")); }
     QString chouIni() const { return m_root->filePath(QStringLiteral("Chou.ini")); }
@@ -136,7 +115,7 @@ class TstShell : public QObject {
 
     Form1* mainWindow()
     {
-        shell::showMainWindow();
+        fixture::flow().showMainWindow();
         auto* f = qobject_cast<Form1*>(topLevel(QStringLiteral("Form1")));
         if (!f || !QTest::qWaitForWindowExposed(f))
             return nullptr;
@@ -147,19 +126,13 @@ class TstShell : public QObject {
     QStringList messageTexts() const
     {
         QStringList out;
-        for (const ui::Message& m : m_messages)
+        for (const ui::Message& m : m_log->seen)
             out << m.text;
         return out;
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ui::setMessageHandler([this](const ui::Message& m) {
-            m_messages << m;
-            return true;
-        });
-    }
+    void initTestCase() { m_log.emplace(); }
 
     // A fresh data root for every test: lzh/, both settings files and the help file.
     void init()
@@ -172,14 +145,11 @@ private Q_SLOTS:
         writeIni(chouIni(), fixture::settingsIni(QStringLiteral("chou.dat"), 50));
         const QString help = QString::fromUtf8(TS_SOURCE_DIR "/data/") + QString::fromUtf8(HelpFileName);
         QVERIFY(QFile::copy(help, m_root->filePath(QString::fromUtf8(HelpFileName))));
-        m_messages.clear();
+        m_log->seen.clear();
+        fixture::startFlow();
     }
 
-    void cleanup()
-    {
-        closeWindowsExcept({});
-        openFiles().closeAll();
-    }
+    void cleanup() { fixture::endFlow(); }
 
     void startUp()
     {
@@ -193,7 +163,7 @@ private Q_SLOTS:
             splashUntilThen = splash && splash->isVisible();
         });
         clock.start();
-        shell::start();
+        fixture::flow().start();
         QVERIFY(fs::folderExists(root::kaisai()));
         QVERIFY(fs::folderExists(root::seiseki()));
 
@@ -216,7 +186,7 @@ private Q_SLOTS:
     {
         const QString filed = root::racecourse(QString::fromUtf8("東京"));
         QVERIFY(QDir().mkpath(filed));
-        shell::start();
+        fixture::flow().start();
         QVERIFY(fs::folderExists(filed));
         QVERIFY(fs::folderExists(root::seiseki()));
     }
@@ -266,7 +236,7 @@ private Q_SLOTS:
     {
         QPointer<Form1> first = mainWindow();
         QVERIFY(first);
-        shell::closeMainWindow();
+        first->close();
         QTRY_VERIFY(!first);
         Form1* again = mainWindow();
         QVERIFY(again);
@@ -377,8 +347,8 @@ private Q_SLOTS:
         QList<QStringList> outcomes;
         for (const auto& way : ways) {
             closeWindowsExcept(QStringLiteral("Form1"));
-            openFiles().closeAll();
-            m_messages.clear();
+            fixture::flow().files().closeAll();
+            m_log->seen.clear();
             f->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(f));
             // Taken as soon as something is there, from a timer, so that a window run in its own
@@ -423,13 +393,13 @@ private Q_SLOTS:
         auto* settings = qobject_cast<Form13*>(topLevel(QStringLiteral("Form13")));
         QVERIFY(settings);
         settings->Text1->setText(QStringLiteral("typed but never saved"));
-        QVERIFY(openFiles().open(StandardTimeFileNo, kishuIni()));
+        QVERIFY(fixture::flow().files().open(StandardTimeFileNo, kishuIni()));
 
         f->Shuuryou->click();
         QTRY_COMPARE(windowsExcept({}), QStringList());
         for (int n = 1; n <= FileTable::MaxNo; ++n)
-            QVERIFY(!openFiles().isOpen(n));
-        QVERIFY(m_messages.isEmpty());
+            QVERIFY(!fixture::flow().files().isOpen(n));
+        QVERIFY(m_log->seen.empty());
         QCOMPARE(stateOf(kishuIni()), before);
     }
 
@@ -443,7 +413,7 @@ private Q_SLOTS:
     {
         QFETCH(int, label);
         for (int opening = 0; opening < 2; ++opening) {
-            shell::showVersion(nullptr);
+            fixture::flow().showVersion(nullptr);
             auto* v = qobject_cast<Form16*>(topLevel(QStringLiteral("Form16")));
             QVERIFY(v);
             QCOMPARE(v->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
@@ -462,17 +432,17 @@ private Q_SLOTS:
     void settingsUnchanged()
     {
         const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         QCOMPARE(w->Text1->text(), padded(QStringLiteral("kishu.dat")));
         QCOMPARE(w->Text2->text(), padded(QStringLiteral("chou.dat")));
-        QVERIFY(!openFiles().isOpen(KishuIniNo) && !openFiles().isOpen(ChouIniNo));
+        QVERIFY(!fixture::flow().files().isOpen(KishuIniNo) && !fixture::flow().files().isOpen(ChouIniNo));
         w->show();
         w->OK->click();
         QTRY_VERIFY(!w);
         QCOMPARE(stateOf(kishuIni()), kishu);
         QCOMPARE(stateOf(chouIni()), chou);
-        QVERIFY(!openFiles().isOpen(KishuIniNo) && !openFiles().isOpen(ChouIniNo));
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!fixture::flow().files().isOpen(KishuIniNo) && !fixture::flow().files().isOpen(ChouIniNo));
+        QVERIFY(m_log->seen.empty());
     }
 
     // What the box shows for the first 40 characters of "Kishu.ini".
@@ -498,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(kishuIni()));
         if (!file.isNull())
             writeIni(kishuIni(), file);
-        std::unique_ptr<Form13> w(new Form13);
+        std::unique_ptr<Form13> w(new Form13(fixture::flow().files()));
         QCOMPARE(w->Text1->text(), box);
         QCOMPARE(w->Text2->text(), padded(QStringLiteral("chou.dat")));
     }
@@ -513,21 +483,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, trainer);
         const FileState kishu = stateOf(kishuIni());
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text2->setText(trainer);
         w->OK->click();
         QTRY_VERIFY(!w);
         QCOMPARE(stateOf(kishuIni()), kishu);
         QCOMPARE(readAll(chouIni()), iniLine(trainer, 50));
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_log->seen.empty());
     }
 
     void settingsMissingFiles()
     {
         QVERIFY(QFile::remove(kishuIni()));
         QVERIFY(QFile::remove(chouIni()));
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         QCOMPARE(w->Text1->text(), QString());
         QCOMPARE(w->Text2->text(), QString());
         w->show();
@@ -536,23 +506,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!w);
         QCOMPARE(readAll(kishuIni()), iniLine(QStringLiteral("kishu.dat"), 56));
         QCOMPARE(readAll(chouIni()), iniLine(QString(), 50)); // an empty box writes blanks only
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_log->seen.empty());
     }
 
     void settingsLongPath()
     {
         const QString path = QStringLiteral("/home/someone/turfscan/reference/jockeys/kishu.dat"); // 50
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text1->setText(path);
         w->OK->click();
         QTRY_VERIFY(!w);
-        QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
-        QCOMPARE(m_messages.first().icon, ui::Icon::Exclamation);
-        QVERIFY(m_messages.first().text.contains(u"40"));
+        QCOMPARE(m_log->seen.size(), 1u);
+        QCOMPARE(m_log->seen.front().title, QString::fromUtf8("ターフスキャン"));
+        QCOMPARE(m_log->seen.front().icon, ui::Icon::Exclamation);
+        QVERIFY(m_log->seen.front().text.contains(u"40"));
         QCOMPARE(readAll(kishuIni()), iniLine(path, 56));
-        std::unique_ptr<Form13> again(new Form13);
+        std::unique_ptr<Form13> again(new Form13(fixture::flow().files()));
         QCOMPARE(again->Text1->text(), path.left(40));
     }
 
@@ -566,7 +536,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, byButton);
         const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text1->setText(QStringLiteral("other.dat"));
         w->Text2->clear();
@@ -582,7 +552,7 @@ private Q_SLOTS:
     void settingsKeys()
     {
         const FileState kishu = stateOf(kishuIni());
-        Form13* w = Form13::showWindow(nullptr, false);
+        Form13* w = fixture::flow().showSettings(false);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(QApplication::focusWidget(), w->Text1);
         QStringList visited;
@@ -605,15 +575,15 @@ private Q_SLOTS:
     {
         QVERIFY(QFile::remove(kishuIni()));
         QVERIFY(QDir().mkdir(kishuIni()));
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         QCOMPARE(w->Text1->text(), QString());
         w->Text1->setText(QStringLiteral("kishu.dat"));
         w->OK->click();
         QCoreApplication::processEvents();
         QVERIFY(w && w->isVisible());
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages.first().text.contains(kishuIni()));
+        QCOMPARE(m_log->seen.size(), 1u);
+        QVERIFY(m_log->seen.front().text.contains(kishuIni()));
         QCOMPARE(w->Text1->text(), QStringLiteral("kishu.dat"));
         delete w;
     }
@@ -636,7 +606,7 @@ private Q_SLOTS:
         QFETCH(QString, trainer);
         QFETCH(QString, refused);
         const FileState kishu = stateOf(kishuIni()), chou = stateOf(chouIni());
-        QPointer<Form13> w = new Form13;
+        QPointer<Form13> w = new Form13(fixture::flow().files());
         w->show();
         w->Text1->setText(QStringLiteral("other.dat"));
         w->Text2->setText(trainer);
@@ -645,16 +615,16 @@ private Q_SLOTS:
             QTRY_VERIFY(!w);
             QCOMPARE(readAll(kishuIni()), iniLine(QStringLiteral("other.dat"), 56));
             QCOMPARE(readAll(chouIni()), iniLine(trainer, 50));
-            QVERIFY(m_messages.isEmpty());
+            QVERIFY(m_log->seen.empty());
             return;
         }
         QCoreApplication::processEvents();
         QVERIFY(w && w->isVisible());
-        QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
-        QCOMPARE(m_messages.first().icon, ui::Icon::Exclamation);
-        QVERIFY2(m_messages.first().text.contains(refused), qPrintable(m_messages.first().text));
-        QVERIFY(m_messages.first().text.contains(QString::fromUtf8("調教師")));
+        QCOMPARE(m_log->seen.size(), 1u);
+        QCOMPARE(m_log->seen.front().title, QString::fromUtf8("ターフスキャン"));
+        QCOMPARE(m_log->seen.front().icon, ui::Icon::Exclamation);
+        QVERIFY2(m_log->seen.front().text.contains(refused), qPrintable(m_log->seen.front().text));
+        QVERIFY(m_log->seen.front().text.contains(QString::fromUtf8("調教師")));
         QCOMPARE(stateOf(kishuIni()), kishu);
         QCOMPARE(stateOf(chouIni()), chou);
         QCOMPARE(w->Text2->text(), trainer);
@@ -690,24 +660,24 @@ private Q_SLOTS:
 
     void helpViewer()
     {
-        ui::showHelp(nullptr);
+        fixture::flow().showHelp(nullptr);
         auto* v = qobject_cast<QTextBrowser*>(topLevel(QStringLiteral("HelpViewer")));
         QVERIFY(v);
         QCOMPARE(v->windowTitle(), QString::fromUtf8("ターフスキャン Ver.1.5 ヘルプ"));
         QVERIFY(v->toPlainText().contains(QString::fromUtf8("走破指数")));
-        ui::showHelp(nullptr); // raised, not doubled
+        fixture::flow().showHelp(nullptr); // raised, not doubled
         QCOMPARE(windowsExcept({}), QStringList{QStringLiteral("HelpViewer")});
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_log->seen.empty());
     }
 
     void helpMissing()
     {
         QVERIFY(QFile::remove(m_root->filePath(QString::fromUtf8(HelpFileName))));
-        ui::showHelp(nullptr);
+        fixture::flow().showHelp(nullptr);
         QCOMPARE(windowsExcept({}), QStringList());
-        QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages.first().title, QString::fromUtf8("ターフスキャン"));
-        QVERIFY(m_messages.first().text.contains(m_root->filePath(QString::fromUtf8(HelpFileName))));
+        QCOMPARE(m_log->seen.size(), 1u);
+        QCOMPARE(m_log->seen.front().title, QString::fromUtf8("ターフスキャン"));
+        QVERIFY(m_log->seen.front().text.contains(m_root->filePath(QString::fromUtf8(HelpFileName))));
     }
 
     // Every link inside the help file leads to a place in it.

@@ -401,7 +401,7 @@ int raceCommand(QStringList args)
         return ExitFailed;
     }
 
-    FileTable& files = openFiles();
+    FileTable files;
     const openday::ReferenceResult ref = openday::openReferenceFiles(files);
     if (ref != openday::ReferenceResult::Opened) {
         err(u"race: " + openday::message(ref));

@@ -14,11 +14,8 @@ MessageHandler& handler()
     return h;
 }
 
-QPointer<QWidget>& defaultOwner()
-{
-    static QPointer<QWidget> w;
-    return w;
-}
+// The installer's main dialog, which a message without an owner of its own belongs to.
+QPointer<QWidget> defaultOwner;
 
 void showBox(const Message& m, QWidget* owner)
 {
@@ -36,12 +33,12 @@ void showBox(const Message& m, QWidget* owner)
 
 void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
 
-void setMessageOwner(QWidget* owner) { defaultOwner() = owner; }
+void setMessageOwner(QWidget* owner) { defaultOwner = owner; }
 
 void tell(const QString& text, Icon icon, QWidget* owner)
 {
     const Message m{text, icon};
-    QWidget* w = owner ? owner : defaultOwner().data();
+    QWidget* w = owner ? owner : defaultOwner.data();
     if (handler())
         handler()(m, w);
     else

@@ -40,10 +40,4 @@ void FileTable::closeAll()
         f.reset();
 }
 
-FileTable& openFiles()
-{
-    static FileTable table;
-    return table;
-}
-
 } // namespace ts

@@ -37,7 +37,4 @@ private:
     std::array<std::unique_ptr<RecordFile>, MaxNo + 1> m_files;
 };
 
-// The program's one table (the original's global file numbers).
-FileTable& openFiles();
-
 } // namespace ts

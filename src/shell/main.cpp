@@ -1,12 +1,12 @@
 // turfscan: the windowed program. Checks the data root (offering to lay out a missing one), makes it
-// the working directory and starts the shell; an archive named on the command line is taken in.
+// the working directory and starts the window flow; an archive named on the command line is taken in.
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/ui/appicon.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/launch.h"
-#include "shell/ui/shell.h"
+#include "shell/ui/windowflow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -118,8 +118,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    ts::shell::start();
-    if (!archive.isEmpty())
-        ts::shell::openArchiveWhenShown(archive);
+    ts::shell::WindowFlow flow;
+    flow.start(archive);
     return QCoreApplication::exec();
 }

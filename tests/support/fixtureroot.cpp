@@ -92,8 +92,6 @@ FixtureRoot::FixtureRoot()
            && root::set(path());
 }
 
-FixtureRoot::~FixtureRoot() { openFiles().closeAll(); }
-
 QString FixtureRoot::path() const { return m_dir.path() + u'/'; }
 
 bool FixtureRoot::makeArchive(const QString& archiveName, const std::vector<Member>& members, QString* error)
@@ -102,13 +100,13 @@ bool FixtureRoot::makeArchive(const QString& archiveName, const std::vector<Memb
                           error);
 }
 
-bool FixtureRoot::openDay(const RaceDay& day)
+bool FixtureRoot::openDay(FileTable& files, const RaceDay& day)
 {
-    if (openday::openReferenceFiles(openFiles()) != openday::ReferenceResult::Opened)
+    if (openday::openReferenceFiles(files) != openday::ReferenceResult::Opened)
         return false;
     const QString card = cardPath(day);
     const qsizetype slash = card.lastIndexOf(u'/');
-    return openday::openDay(openFiles(), card.left(slash + 1), card.mid(slash + 1)) == openday::DayResult::Opened;
+    return openday::openDay(files, card.left(slash + 1), card.mid(slash + 1)) == openday::DayResult::Opened;
 }
 
 std::vector<Person> padded(std::vector<Person> people, std::size_t count, int firstCode)

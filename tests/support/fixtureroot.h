@@ -5,6 +5,8 @@
 #include "support/lhaarchive.h"
 #include "support/writers.h"
 
+#include "platform/filetable.h"
+
 #include <QTemporaryDir>
 
 namespace ts::fixture {
@@ -34,8 +36,6 @@ public:
     // Laid out with the reference files of the sample season; made the data root and the working
     // directory (ts::root::set).
     FixtureRoot();
-    // Closes the open data set, whose files lie in the root.
-    ~FixtureRoot();
     FixtureRoot(const FixtureRoot&) = delete;
     FixtureRoot& operator=(const FixtureRoot&) = delete;
 
@@ -61,13 +61,16 @@ public:
     // lzh/<archiveName> made with `lha a` from the members.
     bool makeArchive(const QString& archiveName, const std::vector<Member>& members, QString* error = nullptr);
 
-    // Opens the reference files and the filed day into ts::openFiles(), as choosing the day in the
-    // selection window does. True when everything opened.
-    bool openDay(const RaceDay& day);
+    // Opens the reference files and the filed day into `files` (the root's own table when none is
+    // given), as choosing the day in the selection window does. True when everything opened.
+    bool openDay(FileTable& files, const RaceDay& day);
+    bool openDay(const RaceDay& day) { return openDay(m_files, day); }
+    FileTable& files() { return m_files; }
 
 private:
     QTemporaryDir m_dir;
     bool m_valid = false;
+    FileTable m_files; // closed before the folder goes
 };
 
 // The sample race day "96東京41" (5 October 1996): 12 races at 東京 of 9, 12, 16, 14, 10, 16, 12, 13,

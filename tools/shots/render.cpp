@@ -2,9 +2,9 @@
 #include "tools/shots/shots.h"
 
 #include "platform/datatree.h"
-#include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
+#include "shell/ui/windowflow.h"
 #include "support/demodata.h"
 
 #include <QApplication>
@@ -20,6 +20,11 @@ std::vector<Shot>& registry()
     static std::vector<Shot> shots;
     return shots;
 }
+
+namespace {
+shell::WindowFlow* current = nullptr;
+}
+shell::WindowFlow& flow() { return *current; }
 } // namespace ts::shots
 
 int main(int argc, char** argv)
@@ -49,6 +54,8 @@ int main(int argc, char** argv)
     for (const auto& shot : ts::shots::registry()) {
         if (!only.isEmpty() && !shot.name.startsWith(only))
             continue;
+        ts::shell::WindowFlow flow;
+        ts::shots::current = &flow;
         QWidget* w = shot.make();
         if (!w) {
             std::fprintf(stderr, "%s: not shown\n", qPrintable(shot.name));
@@ -62,7 +69,7 @@ int main(int argc, char** argv)
         for (QWidget* top : QApplication::topLevelWidgets())
             top->close();
         QApplication::processEvents();
-        ts::openFiles().closeAll();
+        ts::shots::current = nullptr;
     }
     std::printf("%d screenshots in %s\n", saved, qPrintable(outDir));
     return 0;

@@ -7,7 +7,14 @@
 #include <functional>
 #include <vector>
 
+namespace ts::shell {
+class WindowFlow;
+}
+
 namespace ts::shots {
+
+// The window flow of the shot being made; its files close and its windows go once the shot is saved.
+shell::WindowFlow& flow();
 
 struct Shot {
     QString name;                   // file stem: "Form14", "Form14-race1"

@@ -4,6 +4,7 @@
 
 #include "analysis/ui/form14.h"
 #include "datastore/openday.h"
+#include "shell/ui/windowflow.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -15,15 +16,16 @@ using ts::board::Form14;
 Form14* board(int race)
 {
     using namespace ts;
-    if (openday::openReferenceFiles(openFiles()) != openday::ReferenceResult::Opened)
+    FileTable& files = shots::flow().files();
+    if (openday::openReferenceFiles(files) != openday::ReferenceResult::Opened)
         return nullptr;
     const QStringList days = openday::filedCardFiles();
     if (days.isEmpty())
         return nullptr;
     const QFileInfo card(days.front());
-    if (openday::openDay(openFiles(), card.path() + u'/', card.fileName()) != openday::DayResult::Opened)
+    if (openday::openDay(files, card.path() + u'/', card.fileName()) != openday::DayResult::Opened)
         return nullptr;
-    auto* w = new Form14;
+    auto* w = new Form14(files);
     w->show();
     if (race)
         w->selectRace(race);

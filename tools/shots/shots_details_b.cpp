@@ -3,11 +3,12 @@
 #include "tools/shots/shots.h"
 
 #include "analysis/raceview.h"
-#include "analysis/ui/details.h"
 #include "datastore/openday.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
+#include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
+#include "support/ui/windows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,16 +21,17 @@ namespace {
 std::optional<ts::RaceView> demoRace()
 {
     using namespace ts;
-    if (openday::openReferenceFiles(openFiles()) != openday::ReferenceResult::Opened)
+    FileTable& files = shots::flow().files();
+    if (openday::openReferenceFiles(files) != openday::ReferenceResult::Opened)
         return std::nullopt;
     for (const QString& path : openday::filedCardFiles()) {
         const QFileInfo card(path);
-        if (openday::openDay(openFiles(), card.path() + u'/', card.fileName()) != openday::DayResult::Opened)
+        if (openday::openDay(files, card.path() + u'/', card.fileName()) != openday::DayResult::Opened)
             continue;
-        for (int r = 1; raceSelectable(openFiles(), r); ++r) {
-            if (!results::hasRace(openFiles().file(ResultsFileNo), r))
+        for (int r = 1; raceSelectable(files, r); ++r) {
+            if (!results::hasRace(files.file(ResultsFileNo), r))
                 continue;
-            RaceView race = loadRace(openFiles(), r);
+            RaceView race = loadRace(files, r);
             if (race.runners >= 16)
                 return race;
         }
@@ -37,16 +39,13 @@ std::optional<ts::RaceView> demoRace()
     return std::nullopt;
 }
 
-QWidget* shown(const char* name, void (*show)(const ts::RaceView&))
+QWidget* shown(const char* name, void (ts::shell::WindowFlow::*show)(const ts::RaceView&))
 {
     const std::optional<ts::RaceView> race = demoRace();
     if (!race)
         return nullptr;
-    show(*race);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return w;
-    return nullptr;
+    (ts::shots::flow().*show)(*race);
+    return ts::fixture::topLevel(name);
 }
 
 // A race name padded to its 30 characters with full-width blanks, the longest class and a
@@ -71,21 +70,19 @@ QWidget* longTexts()
     fixture::RaceDay day;
     day.races = {race};
     QWidget* shownWindow = nullptr;
-    if (root->isValid() && root->fileDay(day, {result}) && root->openDay(day)) {
-        RaceView view = loadRace(openFiles(), 1);
+    if (root->isValid() && root->fileDay(day, {result}) && root->openDay(shots::flow().files(), day)) {
+        RaceView view = loadRace(shots::flow().files(), 1);
         view.runner[0].kishu = QString::fromUtf8("佐々木康之");
-        details::showResults(view);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"Form10" && w->isVisible())
-                shownWindow = w;
+        shots::flow().showRaceResults(view);
+        shownWindow = fixture::topLevel(QStringLiteral("Form10"));
     }
     root::set(demo);
     return shownWindow;
 }
 
 ts::shots::Register form10Long("Form10-long", longTexts);
-ts::shots::Register form10("Form10", [] { return shown("Form10", ts::details::showResults); });
-ts::shots::Register form11("Form11", [] { return shown("Form11", ts::details::showGraph); });
-ts::shots::Register form12("Form12", [] { return shown("Form12", ts::details::showTickets); });
+ts::shots::Register form10("Form10", [] { return shown("Form10", &ts::shell::WindowFlow::showRaceResults); });
+ts::shots::Register form11("Form11", [] { return shown("Form11", &ts::shell::WindowFlow::showGraph); });
+ts::shots::Register form12("Form12", [] { return shown("Form12", &ts::shell::WindowFlow::showTickets); });
 
 } // namespace

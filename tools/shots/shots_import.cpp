@@ -3,9 +3,9 @@
 #include "tools/shots/shots.h"
 
 #include "datastore/ui/form4.h"
-#include "datastore/ui/selection.h"
-#include "import/ui/unpacking.h"
 #include "import/ui/unpackwindow.h"
+#include "shell/ui/windowflow.h"
+#include "support/ui/windows.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -13,18 +13,12 @@
 
 namespace {
 
-QWidget* topLevel(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QString::fromUtf8(name) && w->isVisible())
-            return w;
-    return nullptr;
-}
+using ts::fixture::topLevel;
 
 // The first racecourse with a folder and its first meeting pressed, the first day selected.
 QWidget* selection()
 {
-    ts::selection::start(nullptr);
+    ts::shots::flow().showSelection(nullptr);
     auto* w = qobject_cast<ts::selection::Form4*>(topLevel("Form4"));
     if (!w)
         return nullptr;
@@ -50,9 +44,9 @@ QWidget* selection()
 QWidget* unpacking(const char* name, bool run)
 {
     if (QByteArrayView(name) == "Form6")
-        ts::unpacking::showRaceData(nullptr);
+        ts::shots::flow().showRaceDataUnpacking();
     else
-        ts::unpacking::showResults(nullptr);
+        ts::shots::flow().showResultsUnpacking();
     auto* w = qobject_cast<ts::unpacking::UnpackWindow*>(topLevel(name));
     if (w && run && w->File1->count() > 0) {
         w->File1->setCurrentRow(0);

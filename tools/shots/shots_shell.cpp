@@ -2,28 +2,22 @@
 // directory settings window on the demo root's settings files, and the help viewer.
 #include "tools/shots/shots.h"
 
-#include "platform/ui/help.h"
 #include "shell/ui/form13.h"
 #include "shell/ui/form16.h"
 #include "shell/ui/form17.h"
-#include "shell/ui/shell.h"
+#include "shell/ui/windowflow.h"
+#include "support/ui/windows.h"
 
 #include <QApplication>
 #include <QLabel>
 
 namespace {
 
-QWidget* topLevel(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QString::fromUtf8(name) && w->isVisible())
-            return w;
-    return nullptr;
-}
+using ts::fixture::topLevel;
 
 QWidget* version(bool thanks)
 {
-    ts::shell::showVersion(nullptr);
+    ts::shots::flow().showVersion(nullptr);
     auto* w = qobject_cast<ts::shell::Form16*>(topLevel("Form16"));
     if (w && thanks)
         w->Thanks->show();
@@ -37,7 +31,7 @@ const ts::shots::Register splash("Form17", [] {
 });
 
 const ts::shots::Register main("Form1", [] {
-    ts::shell::showMainWindow();
+    ts::shots::flow().showMainWindow();
     return topLevel("Form1");
 });
 
@@ -45,11 +39,11 @@ const ts::shots::Register versionShot("Form16", [] { return version(false); });
 const ts::shots::Register thanksShot("Form16-thanks", [] { return version(true); });
 
 const ts::shots::Register settings("Form13", [] {
-    return static_cast<QWidget*>(ts::shell::Form13::showWindow(nullptr, false));
+    return static_cast<QWidget*>(ts::shots::flow().showSettings(false));
 });
 
 const ts::shots::Register help("Help", [] {
-    ts::ui::showHelp(nullptr);
+    ts::shots::flow().showHelp(nullptr);
     return topLevel("HelpViewer");
 });
 

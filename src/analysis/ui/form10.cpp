@@ -1,7 +1,6 @@
 #include "analysis/ui/form10.h"
 
 #include "analysis/ui/detailparts.h"
-#include "analysis/ui/details.h"
 #include "datastore/codetables.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
@@ -12,7 +11,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 
 namespace ts {
 
@@ -168,9 +166,10 @@ QString yen(const QString& digits) { return QString(u'¥') + digits; }
 
 } // namespace
 
-Form10::Form10(const RaceView& race, QWidget* parent)
+Form10::Form10(const FileTable& files, const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_files(files)
 {
     setObjectName(u"Form10"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -213,9 +212,9 @@ Form10::Form10(const RaceView& race, QWidget* parent)
 
 void Form10::fillHeading(const RaceView& race)
 {
-    const RecordFile& res = openFiles().at(ResultsFileNo);
+    const RecordFile& res = m_files.at(ResultsFileNo);
     const qint64 b = results::raceBase(race.race);
-    const card::RaceHeader h = card::readHeader(openFiles().at(CardFileNo), race.race);
+    const card::RaceHeader h = card::readHeader(m_files.at(CardFileNo), race.race);
 
     Tukihi->setText(res.text(results::Month, b) + u"月" + res.text(results::Day, b) + u"日");
     const int edition = res.number(results::Edition, b).value_or(0);
@@ -238,7 +237,7 @@ void Form10::fillTable(const RaceView& race)
     for (int p = 1; p <= card::MaxRunners; ++p)
         Frame1[p].frame->setVisible(p <= field);
 
-    const RecordFile& res = openFiles().at(ResultsFileNo);
+    const RecordFile& res = m_files.at(ResultsFileNo);
     const RunnerView none;
     for (int n = 1; n <= field; ++n) {
         const results::ResultLine l = results::readLine(res, race.race, n);
@@ -272,7 +271,7 @@ void Form10::fillTable(const RaceView& race)
 
 void Form10::fillPayouts(int race)
 {
-    const std::optional<results::Payouts> p = results::readPayouts(openFiles().file(ResultsFileNo), race);
+    const std::optional<results::Payouts> p = results::readPayouts(m_files.file(ResultsFileNo), race);
     if (!p)
         return;
     for (std::size_t i = 0; i < p->win.size() && i < 2; ++i) {
@@ -293,15 +292,5 @@ void Form10::fillPayouts(int race)
     pair(p->bracket, WakuA);
     pair(p->quinella, UmaA);
 }
-
-namespace details {
-
-void showResults(const RaceView& race)
-{
-    static QPointer<Form10> window;
-    present(single(window, race));
-}
-
-} // namespace details
 
 } // namespace ts

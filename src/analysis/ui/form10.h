@@ -15,7 +15,7 @@ namespace ts {
 class Form10 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form10(const RaceView& race, QWidget* parent = nullptr);
+    Form10(const FileTable& files, const RaceView& race, QWidget* parent = nullptr);
 
     // The cells of a finishing-table row, left to right.
     enum Cell { Chaku, Waku, UmaB, Bamei, Sei, Nenrei, Seki, Kishu, Cho, Ninki, Tim, Tuka1, Tuka2, Tuka3, Tuka4, Ato3, Juryo, CellCount };
@@ -45,6 +45,8 @@ private:
     void fillHeading(const RaceView& race);
     void fillTable(const RaceView& race);
     void fillPayouts(int race);
+
+    const FileTable& m_files;
 };
 
 } // namespace ts

@@ -1,6 +1,5 @@
 #include "analysis/ui/form11.h"
 
-#include "analysis/ui/details.h"
 #include "datastore/racecard.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
@@ -8,7 +7,6 @@
 #include "platform/ui/layout.h"
 
 #include <QMouseEvent>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -179,15 +177,5 @@ void Form11::mouseReleaseEvent(QMouseEvent* event)
     else
         QWidget::mouseReleaseEvent(event);
 }
-
-namespace details {
-
-void showGraph(const RaceView& race)
-{
-    static QPointer<Form11> window;
-    present(single(window, race));
-}
-
-} // namespace details
 
 } // namespace ts

@@ -1,6 +1,5 @@
 #include "analysis/ui/form12.h"
 
-#include "analysis/ui/details.h"
 #include "datastore/racecard.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
@@ -8,7 +7,6 @@
 #include "platform/ui/layout.h"
 
 #include <QLabel>
-#include <QPointer>
 
 namespace ts {
 
@@ -74,9 +72,10 @@ QString runnerText(int runner) { return runner == prediction::NoRunner ? QString
 
 } // namespace
 
-Form12::Form12(const RaceView& race, QWidget* parent)
+Form12::Form12(const FileTable& files, const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_files(files)
 {
     setObjectName(u"Form12"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +103,7 @@ Form12::Form12(const RaceView& race, QWidget* parent)
 
 void Form12::fill(const RaceView& race)
 {
-    const RecordFile& cardFile = openFiles().at(CardFileNo);
+    const RecordFile& cardFile = m_files.at(CardFileNo);
     const qint64 b = card::raceBase(race.race);
     Basho->setText(race.basho);
     RaceBan->setText(QString::number(race.race));
@@ -124,15 +123,5 @@ void Form12::fill(const RaceView& race)
         Baken2[pair.k]->show();
     }
 }
-
-namespace details {
-
-void showTickets(const RaceView& race)
-{
-    static QPointer<Form12> window;
-    present(single(window, race));
-}
-
-} // namespace details
 
 } // namespace ts

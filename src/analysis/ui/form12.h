@@ -15,7 +15,7 @@ namespace ts {
 class Form12 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form12(const RaceView& race, QWidget* parent = nullptr);
+    Form12(const FileTable& files, const RaceView& race, QWidget* parent = nullptr);
 
     static constexpr int Pairs = tickets::QuinellaPairs;
 
@@ -30,6 +30,8 @@ public:
 
 private:
     void fill(const RaceView& race);
+
+    const FileTable& m_files;
 };
 
 } // namespace ts

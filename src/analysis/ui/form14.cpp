@@ -1,16 +1,13 @@
 #include "analysis/ui/form14.h"
 
 #include "analysis/ui/detailparts.h"
-#include "analysis/ui/details.h"
 #include "analysis/ui/picturebutton.h"
 #include "analysis/ui/racesheet.h"
 #include "platform/filetable.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/help.h"
 #include "platform/ui/messages.h"
-#include "shell/ui/shell.h"
 
 #include <QDate>
 #include <QLabel>
@@ -298,8 +295,8 @@ constexpr std::array<const char*, 5> RaceCommands = {"ButtonBaken", "ButtonSeise
 
 } // namespace
 
-Form14::Form14(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Form14::Form14(const FileTable& files, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_files(files)
 {
     setObjectName(u"Form14"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -340,7 +337,7 @@ void Form14::buildToolbar()
         m_ui.add(t.name, b);
         connect(b, &PictureButton::hinted, this, &Form14::setHint);
         if (t.race) {
-            b->setAvailable(raceSelectable(openFiles(), t.race));
+            b->setAvailable(raceSelectable(m_files, t.race));
             connect(b, &PictureButton::clicked, this, [this, r = t.race] { selectRace(r); });
         }
     }
@@ -348,15 +345,15 @@ void Form14::buildToolbar()
         button(name)->setAvailable(false);
 
     const auto on = [this](const char* name, auto command) { connect(button(name), &PictureButton::clicked, this, command); };
-    on("ButtonFile", [this] { backToMain(); });
-    on("ReturnButton", [this] { backToMain(); });
+    on("ButtonFile", &Form14::backRequested);
+    on("ReturnButton", &Form14::backRequested);
     on("ButtonExit", [this] { exitProgram(); });
-    on("ButtonHelp", [this] { ui::showHelp(this); });
-    on("ButtonRP", [] { details::showRaceCard(); });
+    on("ButtonHelp", &Form14::helpRequested);
+    on("ButtonRP", &Form14::raceCardRequested);
     on("ButtonCopy", [this] { print(); });
-    on("ButtonBaken", [this] { details::showTickets(*m_race); });
-    on("ButtonSeiseki", [this] { details::showResults(*m_race); });
-    on("ButtonGraph", [this] { details::showGraph(*m_race); });
+    on("ButtonBaken", [this] { Q_EMIT ticketsRequested(*m_race); });
+    on("ButtonSeiseki", [this] { Q_EMIT resultsRequested(*m_race); });
+    on("ButtonGraph", [this] { Q_EMIT graphRequested(*m_race); });
 }
 
 void Form14::buildMenu()
@@ -369,14 +366,14 @@ void Form14::buildMenu()
         return a;
     };
     QMenu* file = menuBar()->addMenu(u8("ﾌｧｲﾙ(&F)"));
-    action(file, "FileOpen", "ﾌｧｲﾙを開く", Qt::CTRL | Qt::Key_F, [this] { backToMain(); });
+    action(file, "FileOpen", "ﾌｧｲﾙを開く", Qt::CTRL | Qt::Key_F, &Form14::backRequested);
     action(file, "End", "終了", Qt::CTRL | Qt::Key_E, [this] { exitProgram(); });
     QMenu* show = menuBar()->addMenu(u8("表示(&O)"));
-    action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, [] { details::showRaceCard(); });
+    action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, &Form14::raceCardRequested);
     QMenu* help = menuBar()->addMenu(u8("ﾍﾙﾌﾟ(&H)"));
-    action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, [this] { ui::showHelp(this); });
+    action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, &Form14::helpRequested);
     help->addSeparator();
-    action(help, "Varjon", "ﾊﾞｰｼﾞｮﾝ情報", Qt::CTRL | Qt::Key_V, [this] { shell::showVersion(this); });
+    action(help, "Varjon", "ﾊﾞｰｼﾞｮﾝ情報", Qt::CTRL | Qt::Key_V, &Form14::versionRequested);
 }
 
 // Every label writes or clears the hint as the pointer moves over it; the row labels also take clicks.
@@ -448,11 +445,11 @@ void Form14::clicked(const Target& t)
     if (!m_race || t.row < 1 || t.row > m_race->runners)
         return;
     switch (t.cell) {
-    case Cell::Bamei: details::showHorse(*m_race, t.row); break;
-    case Cell::Kishu: details::showPerson(*m_race, t.row, m_view[KishuColumn] == 1); break;
+    case Cell::Bamei: Q_EMIT horseRequested(*m_race, t.row); break;
+    case Cell::Kishu: Q_EMIT personRequested(*m_race, t.row, m_view[KishuColumn] == 1); break;
     case Cell::Sou:
         if (m_race->prediction.runner[t.row].run[t.run].usable())
-            details::showPastRun(*m_race, t.row, t.run);
+            Q_EMIT pastRunRequested(*m_race, t.row, t.run);
         break;
     default: break;
     }
@@ -464,9 +461,9 @@ void Form14::selectRace(int race)
     if (!b || !b->isAvailable())
         return;
     ui::BusyCursor busy;
-    details::closeAll();
+    Q_EMIT raceChanging();
     clearPayouts();
-    m_race = loadRace(openFiles(), race);
+    m_race = loadRace(m_files, race);
     const RaceView& v = *m_race;
 
     for (const RowFrame& f : rowFrames())
@@ -579,18 +576,10 @@ void Form14::fillPayouts()
     }
 }
 
-void Form14::backToMain()
-{
-    openFiles().closeAll();
-    shell::showMainWindow();
-    details::closeAll();
-    close();
-}
-
 void Form14::exitProgram()
 {
     if (ui::confirm(this, u8("終了しますか？")))
-        shell::endProgram();
+        Q_EMIT endRequested();
 }
 
 void Form14::print()

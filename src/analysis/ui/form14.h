@@ -20,7 +20,7 @@ class PictureButton;
 class Form14 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Form14(QWidget* parent = nullptr);
+    explicit Form14(const FileTable& files, QWidget* parent = nullptr);
 
     // Race k of the toolbar, as its button does; a race the card file lacks is ignored.
     void selectRace(int race);
@@ -29,6 +29,22 @@ public:
 
     // The switchable columns; each shows one of its views at a time.
     enum Column { BameiColumn, SeiColumn, SekiColumn, KishuColumn, ColumnCount };
+
+Q_SIGNALS:
+    // What the user asked for; the flow shows it.
+    void raceCardRequested();
+    void horseRequested(const RaceView& race, int runner);
+    void pastRunRequested(const RaceView& race, int runner, int run);
+    void personRequested(const RaceView& race, int runner, bool trainer);
+    void resultsRequested(const RaceView& race);
+    void ticketsRequested(const RaceView& race);
+    void graphRequested(const RaceView& race);
+    void helpRequested();
+    void versionRequested();
+    void backRequested(); // to the main window, every file closed
+    void endRequested();  // after the user confirmed
+    // Before another race is shown: the windows of the race on display close.
+    void raceChanging();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,10 +73,10 @@ private:
     QString hintFor(const Target& t) const;
     void clicked(const Target& t);
 
-    void backToMain();
     void exitProgram();
     void print();
 
+    const FileTable& m_files;
     ui::Controls m_ui;
     QLabel* m_moveHyouji = nullptr;
     QHash<QObject*, Target> m_targets;

@@ -1,7 +1,6 @@
 #include "analysis/ui/form18.h"
 
 #include "analysis/ui/detailparts.h"
-#include "analysis/ui/details.h"
 #include "datastore/codetables.h"
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
@@ -14,7 +13,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 
 namespace ts {
 
@@ -81,8 +79,9 @@ QString timeText(const QString& stored)
 
 } // namespace
 
-Form18::Form18(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Form18::Form18(const FileTable& files, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_files(files)
 {
     setObjectName(u"Form18"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -128,8 +127,8 @@ void Form18::fill(const RaceView& race, int runner, int run)
     Speed->setText(u"指数" + race.prediction.runner[std::size_t(runner)].run[std::size_t(run)].text);
     setWindowTitle(QString::number(run) + u"走前");
 
-    const RecordFile& h = openFiles().at(HorseFileNo);
-    const PastRun r = readPastRun(h, card::horseIndex(openFiles().at(CardFileNo), race.race, runner), run);
+    const RecordFile& h = m_files.at(HorseFileNo);
+    const PastRun r = readPastRun(h, card::horseIndex(m_files.at(CardFileNo), race.race, runner), run);
     // The date and the meeting show as numbers, without leading zeros; the rest as read.
     const auto number = [](const Digits& d) { return details::numberText(d.value); };
     Kaisaibi->setText(number(r.kai) + u"回" + racecourseName(r.course) + number(r.nithi) + u"日");
@@ -157,19 +156,5 @@ void Form18::fill(const RaceView& race, int runner, int run)
     Tim2->setText(timeText(r.winnerTime));
     Bamei2->setText(cp932::decode(r.otherHorse9));
 }
-
-namespace details {
-
-void showPastRun(const RaceView& race, int runner, int run)
-{
-    if (runner < 1 || runner > int(race.runner.size()) || run < 1 || run > 5)
-        return;
-    static QPointer<Form18> window;
-    single(window)->fill(race, runner, run);
-    window->show();
-    window->raise();
-}
-
-} // namespace details
 
 } // namespace ts

@@ -15,7 +15,7 @@ namespace ts {
 class Form18 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form18(QWidget* parent = nullptr);
+    explicit Form18(const FileTable& files, QWidget* parent = nullptr);
 
     // Fills the card with run k (1 to 5) of runner n of the race.
     void fill(const RaceView& race, int runner, int run);
@@ -43,6 +43,9 @@ public:
     std::array<QLabel*, 5> Corner{}; // 1 to 4
     QLabel* Tim2 = nullptr;
     QLabel* Bamei2 = nullptr;
+
+private:
+    const FileTable& m_files;
 };
 
 } // namespace ts

@@ -1,7 +1,6 @@
 #include "analysis/ui/form2.h"
 
 #include "analysis/ui/detailparts.h"
-#include "analysis/ui/details.h"
 #include "datastore/codetables.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -13,7 +12,6 @@
 #include "platform/ui/layout.h"
 
 #include <QLabel>
-#include <QPointer>
 
 namespace ts {
 
@@ -117,9 +115,10 @@ void drawBackground(ui::Canvas& c)
 
 } // namespace
 
-Form2::Form2(QWidget* parent)
+Form2::Form2(const FileTable& files, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_files(files)
 {
     setObjectName(u"Form2"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -153,7 +152,7 @@ Form2::Form2(QWidget* parent)
 
 void Form2::fill()
 {
-    const RecordFile& f = openFiles().at(CardFileNo);
+    const RecordFile& f = m_files.at(CardFileNo);
     if (f.eofAt(1))
         return;
     Basho->setText(racecourseName(f.text(card::Course)));
@@ -183,15 +182,5 @@ void Form2::fill()
             Dai[r]->setText(f.text(card::RaceName7, b));
     }
 }
-
-namespace details {
-
-void showRaceCard()
-{
-    static QPointer<Form2> window;
-    present(single(window));
-}
-
-} // namespace details
 
 } // namespace ts

@@ -2,6 +2,8 @@
 // The race-day card: one line per race of the open day (category, name, class, track, distance,
 // weight rule, field size) under a title band with the racecourse, meeting and day. Read once from
 // the card file when the window is created.
+#include "platform/filetable.h"
+
 #include <QWidget>
 
 #include <array>
@@ -13,7 +15,7 @@ namespace ts {
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(QWidget* parent = nullptr);
+    explicit Form2(const FileTable& files, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -29,6 +31,8 @@ public:
 
 private:
     void fill();
+
+    const FileTable& m_files;
 };
 
 } // namespace ts

@@ -1,6 +1,5 @@
 #include "analysis/ui/form5.h"
 
-#include "analysis/ui/details.h"
 #include "datastore/codetables.h"
 #include "datastore/horsefile.h"
 #include "datastore/people.h"
@@ -9,11 +8,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/help.h"
 #include "platform/ui/layout.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace ts {
@@ -149,12 +146,11 @@ std::array<details::Counts, 6> distanceFigures(const RecordFile& f, qint64 recor
 }
 
 // The jockey's stable: the trainer's family and given names & "厩舎所属", or "フリー".
-QString stableText(const RecordFile& jockeys, qint64 record)
+QString stableText(const RecordFile& jockeys, const RecordFile& trainers, qint64 record)
 {
     const QByteArray code = jockeys.raw(people::JockeyStable, record);
     if (code == "    ")
         return QString::fromUtf8("フリー");
-    const RecordFile& trainers = openFiles().at(TrainerFileNo);
     const std::optional<qint64> t = people::find(trainers, people::Trainer, code);
     const QString name = t ? trainers.text(*t + people::Trainer.name.pos, 3) + u"　"
                                  + trainers.text(*t + people::Trainer.givenName.pos, 3)
@@ -164,9 +160,10 @@ QString stableText(const RecordFile& jockeys, qint64 record)
 
 } // namespace
 
-Form5::Form5(QWidget* parent)
+Form5::Form5(const FileTable& files, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_files(files)
 {
     setObjectName(u"Form5"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -208,7 +205,7 @@ Form5::Form5(QWidget* parent)
         showDistances();
     });
     connect(Modoru, &QPushButton::clicked, this, &QWidget::close);
-    connect(Command3, &QPushButton::clicked, this, [this] { ui::showHelp(this); });
+    connect(Command3, &QPushButton::clicked, this, &Form5::helpRequested);
     details::centreLabelsVertically(this);
     details::closeOnClick(this, false);
 }
@@ -224,7 +221,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
 
     const RunnerView& r = race.at(runner);
     const people::Layout& layout = trainer ? people::Trainer : people::Jockey;
-    const RecordFile& f = openFiles().at(trainer ? TrainerFileNo : JockeyFileNo);
+    const RecordFile& f = m_files.at(trainer ? TrainerFileNo : JockeyFileNo);
     const std::optional<qint64> record = people::find(f, layout, trainer ? r.trainerCode : r.jockeyCode);
     if (!record) {
         // Nothing of the person shown before stays.
@@ -234,7 +231,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
     } else {
         NameX->setText(people::fullName(f, layout, *record));
         TouzaiX->setText(affiliationText(f.text(layout.kind, *record)));
-        ChounameX->setText(trainer ? QString() : stableText(f, *record));
+        ChounameX->setText(trainer ? QString() : stableText(f, m_files.at(TrainerFileNo), *record));
         for (int w = 1; w <= 3; ++w) {
             const qint64 b = people::winBase(*record, layout, w);
             if (f.text(people::WinYear, b) == u"  ")
@@ -279,19 +276,5 @@ void Form5::showDistances()
         else
             distances[k].show((*m_years)[std::size_t(m_distanceYear)].distances[k]);
 }
-
-namespace details {
-
-void showPerson(const RaceView& race, int runner, bool trainer)
-{
-    if (runner < 1 || runner > int(race.runner.size()))
-        return;
-    static QPointer<Form5> window;
-    single(window)->show();
-    window->fill(race, runner, trainer);
-    present(window);
-}
-
-} // namespace details
 
 } // namespace ts

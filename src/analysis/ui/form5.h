@@ -18,7 +18,7 @@ namespace ts {
 class Form5 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form5(QWidget* parent = nullptr);
+    explicit Form5(const FileTable& files, QWidget* parent = nullptr);
 
     // Fills the window for the jockey, or the trainer, of runner n; both tables show this year.
     void fill(const RaceView& race, int runner, bool trainer);
@@ -34,6 +34,9 @@ public:
     QPushButton* Modoru = nullptr;
     QPushButton* Command3 = nullptr; // help
 
+Q_SIGNALS:
+    void helpRequested();
+
 private:
     struct Year {
         std::array<details::Counts, 18> courses{};
@@ -42,6 +45,7 @@ private:
     void showCourses();
     void showDistances();
 
+    const FileTable& m_files;
     // This year's and last year's figures of the person shown; none when the code was not found.
     std::optional<std::array<Year, 2>> m_years;
     bool m_trainer = false;

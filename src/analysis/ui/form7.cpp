@@ -1,6 +1,5 @@
 #include "analysis/ui/form7.h"
 
-#include "analysis/ui/details.h"
 #include "datastore/codetables.h"
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
@@ -10,11 +9,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/help.h"
 #include "platform/ui/layout.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 #include <tuple>
@@ -225,9 +222,10 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
 
 } // namespace
 
-Form7::Form7(QWidget* parent)
+Form7::Form7(const FileTable& files, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_files(files)
 {
     setObjectName(u"Form7"_qs);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -271,7 +269,7 @@ Form7::Form7(QWidget* parent)
     connect(Sou2, &QPushButton::clicked, this, [this] { switchPanel(Sou2, 2, 2, 4); });
     connect(Sou3, &QPushButton::clicked, this, [this] { switchPanel(Sou3, 3, 3, 5); });
     connect(Modoru, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help, &QPushButton::clicked, this, [this] { ui::showHelp(this); });
+    connect(Help, &QPushButton::clicked, this, &Form7::helpRequested);
     details::centreLabelsVertically(this);
     details::closeOnClick(this, false);
 }
@@ -284,8 +282,8 @@ void Form7::fill(const RaceView& race, int runner)
     Banusi->setText(r.banusi);
     Seibetu->setText(r.sei + u"馬");
 
-    const RecordFile& h = openFiles().at(HorseFileNo);
-    const qint64 index = card::horseIndex(openFiles().at(CardFileNo), race.race, runner);
+    const RecordFile& h = m_files.at(HorseFileNo);
+    const qint64 index = card::horseIndex(m_files.at(CardFileNo), race.race, runner);
     const qint64 b = horse::recordBase(index);
     Keiro->setText(coatLong(h.text(horse::Coat, b)));
     Seireki->setText(u"19" + h.text(horse::BirthYear, b) + u"年");
@@ -318,19 +316,5 @@ void Form7::switchPanel(QPushButton* button, int panelNo, int near, int far)
     button->setText(runCaption(run));
     showRun(panelNo, run);
 }
-
-namespace details {
-
-void showHorse(const RaceView& race, int runner)
-{
-    if (runner < 1 || runner > int(race.runner.size()))
-        return;
-    static QPointer<Form7> window;
-    single(window)->show();
-    window->fill(race, runner);
-    present(window);
-}
-
-} // namespace details
 
 } // namespace ts

@@ -16,7 +16,7 @@ namespace ts {
 class Form7 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form7(QWidget* parent = nullptr);
+    explicit Form7(const FileTable& files, QWidget* parent = nullptr);
 
     // Fills the window for runner n of the race; panels 2 and 3 go back to runs 2 and 3.
     void fill(const RaceView& race, int runner);
@@ -49,10 +49,14 @@ public:
     QPushButton* Modoru = nullptr;
     QPushButton* Help = nullptr;
 
+Q_SIGNALS:
+    void helpRequested();
+
 private:
     void showRun(int panelNo, int run);
     void switchPanel(QPushButton* button, int panelNo, int near, int far);
 
+    const FileTable& m_files;
     std::array<RunTexts, 6> m_runs; // runs 1 to 5 of the runner shown
 };
 

@@ -1,6 +1,5 @@
 #include "datastore/ui/form4.h"
 
-#include "analysis/ui/board.h"
 #include "datastore/openday.h"
 #include "datastore/racecourse.h"
 #include "platform/datatree.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
-#include "shell/ui/shell.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -73,8 +71,8 @@ void outline(Canvas& canvas, int x1, int y1, int x2, int y2)
 }
 } // namespace
 
-Form4::Form4(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Form4::Form4(FileTable& files, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_table(files)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QString::fromUtf8("ﾌｧｲﾙ選択 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
@@ -147,14 +145,14 @@ void Form4::meetingChosen(int k)
 void Form4::openChosenDay()
 {
     // A step 1 that failed while this window stayed open has closed the reference files.
-    const openday::ReferenceResult ref = openday::ensureReferenceFiles(openFiles());
+    const openday::ReferenceResult ref = openday::ensureReferenceFiles(m_table);
     if (ref != openday::ReferenceResult::Opened) {
         warn(this, openday::message(ref));
         return;
     }
     BusyCursor busy;
     // The day is taken from the folder the list shows, so card and horse file come from one place.
-    switch (openday::openDay(openFiles(), m_files.folder(), m_files.selectedName())) {
+    switch (openday::openDay(m_table, m_files.folder(), m_files.selectedName())) {
     case openday::DayResult::NoCardFile:
         Sentaku->setEnabled(false);
         return;
@@ -163,14 +161,13 @@ void Form4::openChosenDay()
     case openday::DayResult::Opened:
         break;
     }
-    board::show();
-    shell::closeMainWindow();
+    Q_EMIT dayOpened();
     close();
 }
 
 void Form4::back()
 {
-    openFiles().closeAll();
+    m_table.closeAll();
     close();
 }
 

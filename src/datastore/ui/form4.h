@@ -2,6 +2,7 @@
 // "ﾌｧｲﾙ選択": the meeting selection window. The user picks a racecourse, a meeting and the card
 // file of one race day; Sentaku opens that day into the open data set and hands over to the
 // runner board.
+#include "platform/filetable.h"
 #include "platform/ui/filelist.h"
 
 #include <QWidget>
@@ -17,7 +18,8 @@ namespace ts::selection {
 class Form4 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form4(QWidget* parent = nullptr);
+    // Opens the chosen day into `files`.
+    explicit Form4(FileTable& files, QWidget* parent = nullptr);
 
     // Step 1's last part: a racecourse whose folder is missing cannot be chosen.
     void offerRacecourses();
@@ -30,6 +32,10 @@ public:
     std::array<QPushButton*, 11> Kai{};       // Kai1 ... Kai10, used from index 1
     std::array<QPushButton*, 10> courses{};   // Sapporo ... Kokura, in code order
 
+Q_SIGNALS:
+    // The chosen day is open; the window closes next.
+    void dayOpened();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -39,6 +45,7 @@ private:
     void openChosenDay();
     void back();
 
+    FileTable& m_table;
     QString m_course; // the chosen racecourse's name
     ui::FileList m_files;
 };

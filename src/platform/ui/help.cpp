@@ -11,15 +11,7 @@
 
 namespace ts::ui {
 
-namespace {
-QPointer<QTextBrowser>& viewer()
-{
-    static QPointer<QTextBrowser> v;
-    return v;
-}
-} // namespace
-
-void showHelp(QWidget* owner)
+void showHelp(QPointer<QTextBrowser>& viewer, QWidget* owner)
 {
     // The file is looked up in the working directory (the data root), where it is supplied.
     const QFileInfo file(QString::fromUtf8(HelpFileName));
@@ -27,7 +19,7 @@ void showHelp(QWidget* owner)
         warn(owner, QString::fromUtf8("ヘルプファイル %1 が見つかりません").arg(file.absoluteFilePath()));
         return;
     }
-    if (!viewer()) {
+    if (!viewer) {
         auto* v = new QTextBrowser;
         v->setObjectName(QStringLiteral("HelpViewer"));
         v->setAttribute(Qt::WA_DeleteOnClose);
@@ -37,11 +29,11 @@ void showHelp(QWidget* owner)
         v->setSource(QUrl::fromLocalFile(file.absoluteFilePath()), QTextDocument::HtmlResource);
         const QString title = v->documentTitle();
         v->setWindowTitle(title.isEmpty() ? QString::fromUtf8("ﾀｰﾌｽｷｬﾝ ﾍﾙﾌﾟ") : title);
-        viewer() = v;
+        viewer = v;
     }
-    viewer()->show();
-    viewer()->raise();
-    viewer()->activateWindow();
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
 }
 
 } // namespace ts::ui

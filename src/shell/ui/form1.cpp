@@ -1,14 +1,9 @@
 #include "shell/ui/form1.h"
 
-#include "datastore/ui/selection.h"
-#include "import/ui/unpacking.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/help.h"
 #include "platform/ui/layout.h"
-#include "shell/ui/form13.h"
-#include "shell/ui/shell.h"
 
 #include <QLayout>
 #include <QMenuBar>
@@ -119,10 +114,10 @@ Form1::Form1()
     Command1 = c.get<QPushButton>("Command1");
     Hiraku->setFocus();
 
-    auto openDay = [this] { selection::start(this); };
-    auto raceData = [this] { unpacking::showRaceData(this); };
-    auto results = [this] { unpacking::showResults(this); };
-    auto settingsNotModal = [this] { Form13::showWindow(this, false); };
+    auto openDay = [this] { Q_EMIT openDayRequested(); };
+    auto raceData = [this] { Q_EMIT raceDataRequested(); };
+    auto results = [this] { Q_EMIT resultsRequested(); };
+    auto settingsNotModal = [this] { Q_EMIT settingsRequested(false); };
     connect(Hiraku, &QPushButton::clicked, this, openDay);
     connect(Yosou2, &QAction::triggered, this, openDay);
     connect(Kaitou, &QPushButton::clicked, this, raceData);
@@ -131,10 +126,10 @@ Form1::Form1()
     connect(Seiseki, &QAction::triggered, this, results);
     connect(Kankyou, &QPushButton::clicked, this, settingsNotModal);
     connect(KIFA, &QAction::triggered, this, settingsNotModal);
-    connect(Command1, &QPushButton::clicked, this, [this] { Form13::showWindow(this, true); });
-    connect(mokuji, &QAction::triggered, this, [this] { showHelp(this); });
-    connect(Varjion, &QAction::triggered, this, [this] { showVersion(this); });
-    connect(Shuuryou, &QPushButton::clicked, this, &endProgram);
+    connect(Command1, &QPushButton::clicked, this, [this] { Q_EMIT settingsRequested(true); });
+    connect(mokuji, &QAction::triggered, this, &Form1::helpRequested);
+    connect(Varjion, &QAction::triggered, this, &Form1::versionRequested);
+    connect(Shuuryou, &QPushButton::clicked, this, &Form1::endRequested);
 
     adjustSize();
     centerOnScreen(this);

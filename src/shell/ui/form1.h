@@ -39,6 +39,16 @@ public:
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
 
+Q_SIGNALS:
+    // What the user asked for; the flow shows it.
+    void openDayRequested();
+    void raceDataRequested();
+    void resultsRequested();
+    void settingsRequested(bool modal);
+    void helpRequested();
+    void versionRequested();
+    void endRequested();
+
 private:
     void buildMenus();
     void paintTitleCard();

@@ -11,7 +11,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace ts::shell {
@@ -46,13 +45,13 @@ QString iniPath(const IniFile& ini) { return root::dir() + QString::fromUtf8(ini
 
 // The first 40 characters of the settings file, read while it is open under its number; none when
 // the file cannot be read.
-std::optional<QString> readField(const IniFile& ini)
+std::optional<QString> readField(FileTable& files, const IniFile& ini)
 {
     const QString path = iniPath(ini);
-    if (!openFiles().open(ini.no, path))
+    if (!files.open(ini.no, path))
         return std::nullopt;
     auto field = settings::readField(path);
-    openFiles().close(ini.no);
+    files.close(ini.no);
     return field;
 }
 
@@ -81,29 +80,12 @@ Unwritable firstUnwritable(const QString& text)
     return {};
 }
 
-QPointer<Form13>& current()
-{
-    static QPointer<Form13> w;
-    return w;
-}
 } // namespace
 
-Form13* Form13::showWindow(QWidget* owner, bool modal)
-{
-    if (!current()) {
-        current() = new Form13(modal ? owner : nullptr);
-        if (modal)
-            current()->setWindowModality(Qt::ApplicationModal);
-    }
-    current()->show();
-    current()->raise();
-    current()->activateWindow();
-    return current();
-}
-
-Form13::Form13(QWidget* parent)
+Form13::Form13(FileTable& files, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_files(files)
 {
     setObjectName(QStringLiteral("Form13"));
     setWindowTitle(QString::fromUtf8("ﾃﾞｨﾚｸﾄﾘｰ設定画面"));
@@ -123,8 +105,8 @@ Form13::Form13(QWidget* parent)
 
     centerOnScreen(this);
     // A missing settings file shows an empty box; OK then writes it.
-    Text1->setText(readField(kishuIni).value_or(QString()));
-    Text2->setText(readField(chouIni).value_or(QString()));
+    Text1->setText(readField(m_files, kishuIni).value_or(QString()));
+    Text2->setText(readField(m_files, chouIni).value_or(QString()));
     Text1->setCursorPosition(0);
     Text2->setCursorPosition(0);
     Text1->setFocus();
@@ -138,7 +120,7 @@ void Form13::okPressed()
     const std::pair<const IniFile*, QLineEdit*> boxes[] = {{&kishuIni, Text1}, {&chouIni, Text2}};
     std::vector<std::pair<const IniFile*, QString>> changed;
     for (const auto& [ini, box] : boxes)
-        if (readField(*ini) != box->text()) // unchanged: the file is left as it is
+        if (readField(m_files, *ini) != box->text()) // unchanged: the file is left as it is
             changed.emplace_back(ini, box->text());
     // Nothing is written while either path holds a character the settings file cannot store.
     for (const auto& [ini, text] : changed) {

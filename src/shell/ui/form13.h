@@ -1,6 +1,8 @@
 #pragma once
 // The directory settings window: the paths of the jockey and trainer files, kept in "Kishu.ini"
 // and "Chou.ini" in the data root.
+#include "platform/filetable.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -12,11 +14,8 @@ namespace ts::shell {
 class Form13 : public QWidget {
     Q_OBJECT
 public:
-    // Shows the window, creating it when none is open; an open one is only raised. A modal window
-    // belongs to `owner`; a not-modal one stands on its own, so that it outlives the main window.
-    static Form13* showWindow(QWidget* owner, bool modal);
-
-    explicit Form13(QWidget* parent = nullptr);
+    // Reads each settings file while it is open under its number in `files`.
+    explicit Form13(FileTable& files, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -28,6 +27,8 @@ public:
 
 private:
     void okPressed();
+
+    FileTable& m_files;
 };
 
 } // namespace ts::shell

@@ -4,7 +4,6 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
-#include "shell/ui/shell.h"
 
 #include <QLabel>
 
@@ -51,7 +50,7 @@ Form17::Form17()
 
 void Form17::timerTick()
 {
-    showMainWindow();
+    Q_EMIT finished();
     close();
 }
 

@@ -20,6 +20,10 @@ public:
     QLabel* Image1 = nullptr;
     QTimer Timer1;
 
+Q_SIGNALS:
+    // The splash's time is up; the main window follows.
+    void finished();
+
 private:
     void timerTick();
 };
