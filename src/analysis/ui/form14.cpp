@@ -373,6 +373,7 @@ void Form14::buildMenu()
     action(file, "End", "終了", Qt::CTRL | Qt::Key_E, [this] { exitProgram(); });
     QMenu* show = menuBar()->addMenu(u8("表示(&O)"));
     action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, [] { details::showRaceCard(); });
+    action(show, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B, [this] { Q_EMIT backtestRequested(); });
     QMenu* help = menuBar()->addMenu(u8("ﾍﾙﾌﾟ(&H)"));
     action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, [this] { ui::showHelp(this); });
     help->addSeparator();

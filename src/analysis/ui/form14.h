@@ -30,6 +30,10 @@ public:
     // The switchable columns; each shows one of its views at a time.
     enum Column { BameiColumn, SeiColumn, SekiColumn, KishuColumn, ColumnCount };
 
+Q_SIGNALS:
+    // The menu's バックテスト… entry.
+    void backtestRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

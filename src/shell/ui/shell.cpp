@@ -1,5 +1,6 @@
 #include "shell/ui/shell.h"
 
+#include "analysis/ui/backtestwindow.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "shell/ui/form1.h"
@@ -29,8 +30,10 @@ void start()
 
 void showMainWindow()
 {
-    if (!mainWindow())
+    if (!mainWindow()) {
         mainWindow() = new Form1;
+        QObject::connect(mainWindow(), &Form1::backtestRequested, [] { backtest::BacktestWindow::showWindow(); });
+    }
     mainWindow()->show();
     mainWindow()->raise();
     mainWindow()->activateWindow();
