@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,6 +83,9 @@ void fillTable(QTableWidget* t, const Table& table)
             t->setItem(r, c, item);
         }
     t->resizeColumnsToContents();
+    // The whole table and no more: a run never adds rows.
+    t->setFixedSize(t->horizontalHeader()->length() + 2 * t->frameWidth(),
+                    t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->length() + 2 * t->frameWidth());
 }
 
 QTableWidget* newTable(const QString& name)
@@ -95,9 +99,19 @@ QTableWidget* newTable(const QString& name)
     t->horizontalHeader()->setFont(textFont());
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    t->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     return t;
+}
+
+// A step of 1, 2 or 5 times a power of ten that cuts 0 to `range` in about five.
+double tickStep(double range)
+{
+    const double rough = std::max(1.0, range / 5);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * power >= rough)
+            return m * power;
+    return 10 * power;
 }
 
 QValueAxis* valueAxis(const QString& title)
@@ -164,19 +178,23 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     buildFilters(filters);
     top->addLayout(filters);
 
-    auto* body = new QHBoxLayout;
-    auto* tables = new QVBoxLayout;
+    // The tables side by side above the two charts.
+    auto* tables = new QHBoxLayout;
     marks = newTable(u"marks"_qs);
     tickets = newTable(u"tickets"_qs);
-    tables->addWidget(caption("印別成績", marks));
-    tables->addWidget(marks);
-    tables->addSpacing(8);
-    tables->addWidget(caption("馬券別成績", tickets));
-    tables->addWidget(tickets);
+    for (const auto& [title, table] : {std::pair{"印別成績", marks}, std::pair{"馬券別成績", tickets}}) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(caption(title, table));
+        column->addWidget(table);
+        column->addStretch();
+        tables->addLayout(column);
+        tables->addSpacing(16);
+    }
     tables->addStretch();
-    body->addLayout(tables);
+    top->addLayout(tables);
 
-    auto* charts = new QVBoxLayout;
+    // The breakdown's chooser above its chart, so that the two charts line up.
+    auto* charts = new QGridLayout;
     returns = newChart(u"returns"_qs, u8("回収率の推移（日付順・累計）"));
     const Table ticketRows = ticketsTable({});
     auto* races = valueAxis(u8("レース数"));
@@ -193,7 +211,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
         returnLines[l]->attachAxis(rate);
     }
     setAxisFonts(returns->chart());
-    charts->addWidget(returns, 1);
+    charts->addWidget(returns, 1, 0);
 
     auto* choose = new QHBoxLayout;
     breakdown = new QComboBox;
@@ -203,7 +221,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     choose->addWidget(caption("区分", breakdown));
     choose->addWidget(breakdown);
     choose->addStretch();
-    charts->addLayout(choose);
+    charts->addLayout(choose, 0, 1);
 
     rates = newChart(u"rates"_qs, u8("◎の成績（区分別）"));
     rateBars = new QBarSeries;
@@ -212,7 +230,6 @@ BacktestWindow::BacktestWindow(QWidget* parent)
         rateBars->append(new QBarSet(breakdownHeadings[column]));
     rates->chart()->addSeries(rateBars);
     auto* groups = new QBarCategoryAxis;
-    groups->setTitleText(u8("区分"));
     auto* share = valueAxis(u8("率 (%)"));
     share->setRange(0, 100);
     share->setLabelFormat(u"%d"_qs);
@@ -221,9 +238,9 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     rateBars->attachAxis(groups);
     rateBars->attachAxis(share);
     setAxisFonts(rates->chart());
-    charts->addWidget(rates, 1);
-    body->addLayout(charts, 1);
-    top->addLayout(body, 1);
+    charts->addWidget(rates, 1, 1);
+    charts->setRowStretch(1, 1);
+    top->addLayout(charts, 1);
 
     auto* bottom = new QHBoxLayout;
     progress = new QProgressBar;
@@ -245,7 +262,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     connect(breakdown, &QComboBox::currentIndexChanged, this, &BacktestWindow::showRates);
 
     showTables();
-    resize(1320, 860);
+    resize(1320, 840);
 }
 
 void BacktestWindow::buildFilters(QBoxLayout* into)
@@ -440,8 +457,14 @@ void BacktestWindow::showReturns()
             high = std::max(high, points[i].y());
         }
     }
-    returns->chart()->axes(Qt::Horizontal).front()->setRange(0, std::max(1, m_report.total.races));
-    returns->chart()->axes(Qt::Vertical).front()->setRange(std::max(0.0, std::floor(low / 10) * 10 - 10), std::ceil(high / 10) * 10 + 10);
+    auto* races = static_cast<QValueAxis*>(returns->chart()->axes(Qt::Horizontal).front());
+    races->setRange(0, std::max(1, m_report.total.races));
+    races->setTickType(QValueAxis::TicksDynamic);
+    races->setTickAnchor(0);
+    races->setTickInterval(tickStep(m_report.total.races));
+    auto* rate = static_cast<QValueAxis*>(returns->chart()->axes(Qt::Vertical).front());
+    rate->setRange(std::max(0.0, std::floor(low / 10) * 10 - 10), std::ceil(high / 10) * 10 + 10);
+    rate->applyNiceNumbers();
 }
 
 void BacktestWindow::showRates()
