@@ -228,13 +228,17 @@ private Q_SLOTS:
         FixtureRoot root;
         QVERIFY(MixedDays().file(root));
         QVERIFY(root.openDay(MixedDays().tokyo));
-        for (int kai = 5; kai <= 9; ++kai) // more days, so that the run is still going when closed
-            for (int nithi = 1; nithi <= 8; ++nithi) {
-                RaceDay d = MixedDays().tokyo;
-                d.kai = QString::number(kai);
-                d.nithi = QString::number(nithi);
-                QVERIFY(root.fileDay(d, MixedDays().tokyoResults));
-            }
+        // Many more days, so that the run is still going when the window closes.
+        const MixedDays mixed;
+        for (int course = 1; course <= 10; ++course)
+            for (int kai = 5; kai <= 9; ++kai)
+                for (int nithi = 1; nithi <= 8; ++nithi) {
+                    RaceDay d = mixed.tokyo;
+                    d.course = digitsOf(course, 2);
+                    d.kai = QString::number(kai);
+                    d.nithi = QString::number(nithi);
+                    QVERIFY(root.fileDay(d, mixed.tokyoResults));
+                }
         QPointer<BacktestWindow> w = new BacktestWindow;
         w->show();
         QVERIFY(w->start());
@@ -251,7 +255,7 @@ private Q_SLOTS:
 
         BacktestWindow again;
         QVERIFY(runToEnd(again));
-        QCOMPARE(again.report().total.days, 42);
+        QCOMPARE(again.report().total.days, 402);
         QVERIFY(again.runButton->isEnabled());
         QVERIFY(!again.stopButton->isEnabled());
     }

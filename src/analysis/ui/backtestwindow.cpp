@@ -448,15 +448,13 @@ void BacktestWindow::showTables()
 void BacktestWindow::showReturns()
 {
     double low = 100, high = 100;
-    for (int l = 0; l < LineCount; ++l) {
-        const QList<QPointF>& points = m_points[l];
-        returnLines[l]->replace(points);
+    for (const QList<QPointF>& points : m_points)
         // The first races swing the rate far either way; the scale is set by the rest.
         for (qsizetype i = points.size() / 20; i < points.size(); ++i) {
             low = std::min(low, points[i].y());
             high = std::max(high, points[i].y());
         }
-    }
+    // The scales first: each change of a scale lays out every point again.
     auto* races = static_cast<QValueAxis*>(returns->chart()->axes(Qt::Horizontal).front());
     races->setRange(0, std::max(1, m_report.total.races));
     races->setTickType(QValueAxis::TicksDynamic);
@@ -465,6 +463,8 @@ void BacktestWindow::showReturns()
     auto* rate = static_cast<QValueAxis*>(returns->chart()->axes(Qt::Vertical).front());
     rate->setRange(std::max(0.0, std::floor(low / 10) * 10 - 10), std::ceil(high / 10) * 10 + 10);
     rate->applyNiceNumbers();
+    for (int l = 0; l < LineCount; ++l)
+        returnLines[l]->replace(m_points[l]);
 }
 
 void BacktestWindow::showRates()
