@@ -163,6 +163,23 @@ private Q_SLOTS:
         QCOMPARE(w.report().total.races, control == u"period" ? 4 : races);
     }
 
+    // A period that ends before it begins starts no run, and says why.
+    void periodTheWrongWayRound()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        w.period->setChecked(true);
+        w.from->setDate(QDate(1996, 12, 1));
+        w.to->setDate(QDate(1996, 10, 1));
+        QVERIFY(!w.start());
+        QVERIFY(!w.isRunning());
+        QCOMPARE(w.status->text(), u8("期間の始めが終わりより後です"));
+        w.to->setDate(QDate(1996, 12, 31));
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.report().total.races, 2);
+    }
+
     // The bar chart has one entry per group of the chosen breakdown, the core's groups with their
     // ◎ rates, and follows the chooser without a new run.
     void breakdown_data()

@@ -357,6 +357,10 @@ bool BacktestWindow::start()
 {
     if (m_thread)
         return false;
+    if (period->isChecked() && from->date() > to->date()) {
+        status->setText(u8("期間の始めが終わりより後です"));
+        return false;
+    }
     m_run = std::make_shared<Run>();
     m_run->options = options();
     Run* run = m_run.get();
@@ -383,7 +387,8 @@ bool BacktestWindow::start()
     m_thread = QThread::create([shared = m_run] {
         FileTable files; // the run's own: the open race day of the board stays as it is
         shared->result = backtest::run(files, shared->options, shared->report);
-        shared->done = shared->total.load();
+        if (!shared->stop)
+            shared->done = shared->total.load(); // days are announced before they are counted
     });
     m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, &BacktestWindow::runEnded);
