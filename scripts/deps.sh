@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libarchive-dev jlha-utils lhasa
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth imagemagick poppler-utils

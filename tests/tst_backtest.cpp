@@ -5,6 +5,7 @@
 #include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
+#include "support/backtestdays.h"
 #include "support/fixtureroot.h"
 #include "support/seasons.h"
 
@@ -50,29 +51,6 @@ Race ranked(int n)
     static const char* const times[] = {"1330", "1335", "1340", "1345", "1350",
                                         "1355", "1360", "1365", "1370", "1375"};
     return field(std::vector<const char*>(times, times + n));
-}
-
-// Results with finishing places and popularity ranks by horse number.
-RaceResult result(const std::vector<int>& places, const std::vector<int>& popularity)
-{
-    RaceResult r;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        ResultLine l;
-        l.place = digitsOf(places[i], 2);
-        l.popularity = digitsOf(popularity[i], 2);
-        r.lines.push_back(l);
-    }
-    return r;
-}
-
-RaceDay dayAt(const char* course, const char* kai, const char* nithi, std::vector<Race> races)
-{
-    RaceDay d;
-    d.course = QString::fromUtf8(course);
-    d.kai = QString::fromUtf8(kai);
-    d.nithi = QString::fromUtf8(nithi);
-    d.races = std::move(races);
-    return d;
 }
 
 // 96東京31, 5 October 1996, every figure counted by hand in handComputed():
@@ -123,66 +101,6 @@ RaceResult plainResult(const char* month, const char* day)
     r.day = QString::fromUtf8(day);
     return r;
 }
-
-// Runners ranked 1, 2, ... n by the prediction, for any field size: runner k's one past run is
-// half a second slower than runner k - 1's.
-Race rankedField(int n, const char* track, const char* distance, const char* category, const char* classCode)
-{
-    std::vector<QString> times;
-    for (int k = 0; k < n; ++k)
-        times.push_back(timeText(930 + 5 * k));
-    Race r;
-    for (const QString& t : times) {
-        Runner runner;
-        PastRun run;
-        run.time = t;
-        runner.runs = {run};
-        r.runners.push_back(runner);
-    }
-    r.track = QString::fromUtf8(track);
-    r.distance = QString::fromUtf8(distance);
-    r.category = QString::fromUtf8(category);
-    r.classCode = QString::fromUtf8(classCode);
-    return r;
-}
-
-// Results of a field of n where `winner` wins and the others follow in number order; popularity
-// 1 goes to `favourite`, the rest in number order. 単勝 `winPay`, quinella of the first two 600.
-RaceResult resultOf(int n, int winner, int favourite, long long winPay, const char* going, const char* month)
-{
-    std::vector<int> places(static_cast<std::size_t>(n)), popularity(static_cast<std::size_t>(n));
-    int next = 2, rank = 2;
-    for (int k = 1; k <= n; ++k) {
-        places[std::size_t(k - 1)] = k == winner ? 1 : next++;
-        popularity[std::size_t(k - 1)] = k == favourite ? 1 : rank++;
-    }
-    RaceResult r = result(places, popularity);
-    const int second = winner == 1 ? 2 : 1;
-    r.win = {winner, 0, winPay};
-    r.quinella = {std::min(winner, second), std::max(winner, second), 600};
-    r.going = QString::fromUtf8(going);
-    r.month = QString::fromUtf8(month);
-    r.day = QStringLiteral("05");
-    return r;
-}
-
-// Two days of four races that differ in every trait a breakdown groups by, counted by hand:
-//   96東京31, 5 October: R1 turf 1600 m 500万 8 runners 良, ◎ (1) wins 250, favourite 1;
-//                        R2 dirt 1200 m 未勝利 10 runners 稍重, 3 wins 700, favourite 2.
-//   96中山41, 5 December: R1 steeplechase 3000 m 13 runners 重, 1 wins 310, favourite 1;
-//                        R2 turf 2000 m オープン 17 runners 不良, 2 wins 400, favourite 1.
-struct MixedDays {
-    RaceDay tokyo = dayAt("05", "3", "1",
-                          {rankedField(8, "11", "1600", "13", "005"), rankedField(10, "23", "1200", "12", "703")});
-    RaceDay nakayama = dayAt("06", "4", "1",
-                             {rankedField(13, "51", "3000", "18", "   "), rankedField(17, "17", "2000", "13", "999")});
-    std::vector<RaceResult> tokyoResults = {resultOf(8, 1, 1, 250, "1", "10"), resultOf(10, 3, 2, 700, "2", "10")};
-    std::vector<RaceResult> nakayamaResults = {resultOf(13, 1, 1, 310, "3", "12"), resultOf(17, 2, 1, 400, "4", "12")};
-    bool file(FixtureRoot& root) const
-    {
-        return root.fileDay(tokyo, tokyoResults) && root.fileDay(nakayama, nakayamaResults);
-    }
-};
 
 QString skippedText(const backtest::Skipped& s)
 {

@@ -8,6 +8,7 @@
 #include "platform/filetable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -137,6 +138,26 @@ struct Options {
     // the run, which then reports what it counted so far.
     std::function<bool(int done, int total)> onDay;
 };
+
+// The figures of `race` added into `into` (days apart: they are counted by whoever knows the days).
+void add(Figures& into, const Figures& race);
+
+// A run's tables as the command line prints them and the backtest window shows them: the headings,
+// then one row of cells a line, the first cell naming the row.
+struct Table {
+    QStringList headings;
+    std::vector<QStringList> rows;
+};
+// "バックテスト  24日  284レース  対象外 0": the days and races counted and the races left out.
+QString summaryText(const Report& report);
+// One row per mark, then the runners without one (無印): runners, first, first two, first three.
+Table marksTable(const Figures& f);
+// The recommended win and quinella tickets, then the favourite baseline: tickets, hits, stake, return.
+Table ticketsTable(const Figures& f);
+// One row per group of the report's breakdown, then 合計: races, ◎ win and top-3 rates, return rates.
+Table breakdownTable(const Report& report);
+// A share as a percentage with one decimal ("13.5%"); "-" when there is nothing to share.
+QString rateText(long long part, long long whole);
 
 // Runs over every filed card file under the data root, opening the reference files and then each
 // day into `files`, as choosing the day in the selection window does; closes them all at the end.

@@ -109,14 +109,6 @@ QJsonObject breakdownJson(backtest::Key by, const Report& r)
     return {{u"by"_qs, backtest::keyName(by)}, {u"groups"_qs, groups}, {u"total"_qs, totalJson(r)}};
 }
 
-// A share as a percentage with one decimal; "-" when there is nothing to share.
-QString rate(long long part, long long whole)
-{
-    return whole == 0 ? u"-"_qs : QString::number(100.0 * double(part) / double(whole), 'f', 1) + u'%';
-}
-
-QString yen(long long amount) { return u"¥" + QString::number(amount); }
-
 // Cells of one table: the first column left-aligned at `first` columns, the rest right-aligned.
 QString tableRow(const QStringList& cells, int first, const std::vector<int>& widths)
 {
@@ -128,9 +120,16 @@ QString tableRow(const QStringList& cells, int first, const std::vector<int>& wi
 
 void printHeading(const Report& r)
 {
-    out(u"バックテスト  " + QString::number(r.total.days) + u"日  " + QString::number(r.total.races) + u"レース  対象外 "
-        + QString::number(r.skipped.size()));
+    out(backtest::summaryText(r));
     out({});
+}
+
+// A table of the core's wording, the first column `first` wide and the others `widths`.
+void printTable(const backtest::Table& t, int first, const std::vector<int>& widths)
+{
+    out(tableRow(t.headings, first, widths));
+    for (const QStringList& row : t.rows)
+        out(tableRow(row, first, widths));
 }
 
 void printSkipped(const Report& r)
@@ -148,34 +147,9 @@ void printSkipped(const Report& r)
 void printReport(const Report& report)
 {
     printHeading(report);
-    const Figures& r = report.total;
-
-    const std::vector<int> markWidths = {6, 6, 7, 6, 8, 6, 8};
-    out(tableRow({u8("印"), u8("頭数"), u8("1着"), u8("1着率"), u8("2着内"), u8("2着内率"), u8("3着内"),
-                  u8("3着内率")},
-                 6, markWidths));
-    for (int m = 0; m < backtest::MarkCount; ++m) {
-        const MarkCounts& c = r.marks[std::size_t(m)];
-        const QString label = m == backtest::NoMark ? u8("無印") : backtest::markText(Mark(m));
-        out(tableRow({label, QString::number(c.runners), QString::number(c.wins), rate(c.wins, c.runners),
-                      QString::number(c.top2), rate(c.top2, c.runners), QString::number(c.top3),
-                      rate(c.top3, c.runners)},
-                     6, markWidths));
-    }
+    printTable(backtest::marksTable(report.total), 6, {6, 6, 7, 6, 8, 6, 8});
     out({});
-
-    const std::vector<int> ticketWidths = {6, 6, 7, 10, 10, 7};
-    out(tableRow({u8("馬券"), u8("点数"), u8("的中"), u8("的中率"), u8("投資"), u8("払戻"), u8("回収率")}, 20,
-                 ticketWidths));
-    const auto tickets = [&](const char* label, const TicketCounts& t) {
-        out(tableRow({u8(label), QString::number(t.tickets), QString::number(t.hits), rate(t.hits, t.tickets),
-                      yen(t.stake), yen(t.payback), rate(t.payback, t.stake)},
-                     20, ticketWidths));
-    };
-    tickets("単勝 推奨", r.win);
-    tickets("馬番連勝 推奨", r.quinella);
-    tickets("単勝 1番人気", r.favouriteWin);
-    tickets("馬番連勝 1・2番人気", r.favouriteQuinella);
+    printTable(backtest::ticketsTable(report.total), 20, {6, 6, 7, 10, 10, 7});
     printSkipped(report);
 }
 
@@ -196,19 +170,7 @@ std::vector<BreakdownRow> breakdownRows(const Report& r)
 void printBreakdown(const Report& r)
 {
     printHeading(r);
-    const std::vector<int> widths = {7, 8, 9, 10, 10, 11, 11};
-    out(tableRow({u8("区分"), u8("レース"), u8("◎1着率"), u8("◎3着内率"), u8("単勝推奨"), u8("馬連推奨"), u8("単勝1人気"),
-                  u8("馬連1・2人気")},
-                 12, widths));
-    for (const BreakdownRow& row : breakdownRows(r)) {
-        const Figures& f = *row.f;
-        const MarkCounts& h = f.marks[backtest::Honmei];
-        out(tableRow({row.label, QString::number(f.races), rate(h.wins, h.runners), rate(h.top3, h.runners),
-                      rate(f.win.payback, f.win.stake), rate(f.quinella.payback, f.quinella.stake),
-                      rate(f.favouriteWin.payback, f.favouriteWin.stake),
-                      rate(f.favouriteQuinella.payback, f.favouriteQuinella.stake)},
-                     12, widths));
-    }
+    printTable(backtest::breakdownTable(r), 12, {7, 8, 9, 10, 10, 11, 11});
     printSkipped(r);
 }
 

@@ -370,6 +370,7 @@ void Form14::buildMenu()
     action(file, "End", "終了", Qt::CTRL | Qt::Key_E, [this] { exitProgram(); });
     QMenu* show = menuBar()->addMenu(u8("表示(&O)"));
     action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, &Form14::raceCardRequested);
+    action(show, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B, &Form14::backtestRequested);
     QMenu* help = menuBar()->addMenu(u8("ﾍﾙﾌﾟ(&H)"));
     action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, &Form14::helpRequested);
     help->addSeparator();

@@ -45,6 +45,7 @@ Q_SIGNALS:
     void endRequested();  // after the user confirmed
     // Before another race is shown: the windows of the race on display close.
     void raceChanging();
+    void backtestRequested(); // the menu's バックテスト… entry
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -150,6 +150,8 @@ void Form1::buildMenus()
     };
     Yosou = menu("Yosou", "予想(&Y)");
     Yosou2 = item(Yosou, "Yosou2", "予想(F1)", Qt::Key_F1);
+    Backtest = item(Yosou, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B);
+    connect(Backtest, &QAction::triggered, this, &Form1::backtestRequested);
     KAIT = menu("KAIT", "解凍(&K)");
     Kyousou = item(KAIT, "Kyousou", "競争解凍(F2)", Qt::Key_F2);
     Seiseki = item(KAIT, "Seiseki", "成績解凍(F3)", Qt::Key_F3);

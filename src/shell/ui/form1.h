@@ -38,6 +38,10 @@ public:
     QAction* mokuji = nullptr;
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
+    QAction* Backtest = nullptr; // appended to 予想: opens the backtest window
+
+Q_SIGNALS:
+    void backtestRequested();
 
 Q_SIGNALS:
     // What the user asked for; the flow shows it.

@@ -1,5 +1,6 @@
 #include "shell/ui/windowflow.h"
 
+#include "analysis/ui/backtestwindow.h"
 #include "analysis/ui/form10.h"
 #include "analysis/ui/form11.h"
 #include "analysis/ui/form12.h"
@@ -14,6 +15,7 @@
 #include "import/ui/form6.h"
 #include "import/ui/form9.h"
 #include "platform/datatree.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/form1.h"
@@ -51,7 +53,7 @@ WindowFlow::~WindowFlow()
     const QList<QPointer<QWidget>> windows = detailWindows()
         + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
                                    m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
-                                   m_main.data(), m_splash.data()};
+                                   m_main.data(), m_splash.data(), m_backtest.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
 }
@@ -78,6 +80,7 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::helpRequested, this, [this] { showHelp(m_main); });
         connect(m_main, &Form1::versionRequested, this, [this] { showVersion(m_main); });
         connect(m_main, &Form1::endRequested, this, &WindowFlow::endProgram);
+        connect(m_main, &Form1::backtestRequested, this, &WindowFlow::showBacktest);
     }
     present(m_main.data());
     if (!m_pendingArchive.isEmpty())
@@ -119,6 +122,7 @@ board::Form14* WindowFlow::showBoard()
         connect(b, &Form14::endRequested, this, &WindowFlow::endProgram);
         connect(b, &Form14::helpRequested, this, [this, b] { showHelp(b); });
         connect(b, &Form14::versionRequested, this, [this, b] { showVersion(b); });
+        connect(b, &Form14::backtestRequested, this, &WindowFlow::showBacktest);
     }
     present(m_board.data());
     if (m_main)
@@ -196,6 +200,15 @@ void WindowFlow::endProgram()
     m_files.closeAll();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
+}
+
+backtest::BacktestWindow* WindowFlow::showBacktest()
+{
+    if (!isOpen(m_backtest)) {
+        m_backtest = new backtest::BacktestWindow;
+        ui::centerOnScreen(m_backtest);
+    }
+    return present(m_backtest.data());
 }
 
 void WindowFlow::showRaceCard()

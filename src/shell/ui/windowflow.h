@@ -21,6 +21,9 @@ class Form10;
 class Form11;
 class Form12;
 class Form18;
+namespace backtest {
+class BacktestWindow;
+}
 namespace board {
 class Form14;
 }
@@ -81,6 +84,9 @@ public:
     Form16* showVersion(QWidget* owner);
     // The help viewer; a missing help file is reported over `owner`.
     void showHelp(QWidget* owner);
+    // The backtest window, asked for from the main window's and the board's menus. It reads the data
+    // tree with files of its own, so it stays open across the flow's days.
+    backtest::BacktestWindow* showBacktest();
     // Ends the program at once: closes every open file and every window, without asking.
     void endProgram();
 
@@ -110,6 +116,7 @@ private:
     QPointer<Form16> m_version;
     QPointer<QTextBrowser> m_help;
     QPointer<board::Form14> m_board;
+    QPointer<backtest::BacktestWindow> m_backtest;
 
     QPointer<Form2> m_raceCard;
     QPointer<Form7> m_horse;

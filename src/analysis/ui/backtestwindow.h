@@ -1,0 +1,97 @@
+#pragma once
+// The backtest window: filters, the marks and tickets tables of a run, the cumulative return rate
+// race by race and the ◎ rates per group of a breakdown. A run goes on a thread of its own, so the
+// window stays live, shows how far it is and can stop it; closing the window stops it too.
+#include "analysis/backtest.h"
+#include "platform/ui/busy.h"
+
+#include <QList>
+#include <QPointF>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QBarSeries;
+class QBoxLayout;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineSeries;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QThread;
+class QTimer;
+
+namespace ts::backtest {
+
+class BacktestWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit BacktestWindow(QWidget* parent = nullptr);
+    ~BacktestWindow() override;
+
+
+    // Starts a run with the filters as they are set; false, and nothing started, while one is going.
+    bool start();
+    // Asks the run to stop after the day it is counting; it shows what it counted so far.
+    void stop();
+    bool isRunning() const { return m_thread != nullptr; }
+
+    // What the last finished run counted.
+    const Report& report() const { return m_report; }
+
+    // The cumulative return lines: recommended win and quinella, favourite win and quinella.
+    enum Line { WinLine, QuinellaLine, FavouriteWinLine, FavouriteQuinellaLine, LineCount };
+
+    QCheckBox* period = nullptr;
+    QDateEdit* from = nullptr;
+    QDateEdit* to = nullptr;
+    QComboBox* course = nullptr;
+    QComboBox* surface = nullptr;
+    QComboBox* distance = nullptr;
+    QComboBox* raceClass = nullptr;
+    QPushButton* runButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QTableWidget* marks = nullptr;
+    QTableWidget* tickets = nullptr;
+    QChartView* returns = nullptr;
+    std::array<QLineSeries*, LineCount> returnLines{};
+    QComboBox* breakdown = nullptr; // data: the Key
+    QChartView* rates = nullptr;
+    QBarSeries* rateBars = nullptr; // ◎1着率 and ◎3着内率, one entry per group
+    QProgressBar* progress = nullptr;
+    QLabel* status = nullptr;
+
+Q_SIGNALS:
+    // A run ended, completed or stopped, and its figures are shown.
+    void finished();
+
+private:
+    struct Run;
+    // ◎ counts of the groups of every breakdown key, by group order.
+    using Groups = std::array<std::map<int, Group>, Keys.size()>;
+
+    Options options() const;
+    void buildFilters(QBoxLayout* into);
+    void runEnded();
+    void showProgress();
+    void showTables();
+    void showReturns();
+    void showRates();
+
+    std::shared_ptr<Run> m_run; // shared with the thread while it runs
+    QThread* m_thread = nullptr;
+    QTimer* m_progressTimer = nullptr;
+    std::optional<ui::BusyCursor> m_busy;
+    Report m_report;
+    std::array<QList<QPointF>, LineCount> m_points; // x: races counted, y: return rate in percent
+    Groups m_groups;
+};
+
+} // namespace ts::backtest

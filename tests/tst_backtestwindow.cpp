@@ -1,0 +1,316 @@
+// The backtest window: its tables and charts against the core's figures, its filters, a run on its
+// own thread (refused twice at once, stopped by closing the window) and the menus that open it.
+#include "analysis/backtest.h"
+#include "analysis/ui/backtestwindow.h"
+#include "analysis/ui/form14.h"
+#include "platform/filetable.h"
+#include "shell/ui/form1.h"
+#include "shell/ui/windowflow.h"
+#include "support/backtestdays.h"
+#include "support/ui/windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace ts;
+using namespace ts::fixture;
+using backtest::BacktestWindow;
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Runs the window with its filters as set and waits for the figures.
+bool runToEnd(BacktestWindow& w)
+{
+    QSignalSpy done(&w, &BacktestWindow::finished);
+    return w.start() && done.wait(30000);
+}
+
+backtest::Report coreRun(const backtest::Options& options)
+{
+    FileTable files;
+    backtest::Report report;
+    backtest::run(files, options, report);
+    return report;
+}
+
+// The table's headings and cells, as the core words them.
+backtest::Table shown(const QTableWidget* t)
+{
+    backtest::Table out;
+    for (int c = 0; c < t->columnCount(); ++c)
+        out.headings << t->horizontalHeaderItem(c)->text();
+    for (int r = 0; r < t->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < t->columnCount(); ++c)
+            row << t->item(r, c)->text();
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+void selectData(QComboBox* c, const QVariant& data)
+{
+    const int i = c->findData(data);
+    QVERIFY2(i >= 0, qPrintable(c->objectName()));
+    c->setCurrentIndex(i);
+}
+
+QList<BacktestWindow*> backtestWindows()
+{
+    QList<BacktestWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<BacktestWindow*>(w); b && b->isVisible())
+            out << b;
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ts::backtest::Filter)
+
+class TstBacktestWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
+
+    // The tables show the core's wording and figures, cell for cell, and the hand-counted totals.
+    void tablesAgreeWithTheCore()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        QVERIFY(runToEnd(w));
+        const backtest::Report core = coreRun({});
+        QCOMPARE(w.report().total.races, 4);
+        QCOMPARE(w.report().total.days, 2);
+        const backtest::Table marks = shown(w.marks), tickets = shown(w.tickets);
+        const backtest::Table coreMarks = backtest::marksTable(core.total);
+        const backtest::Table coreTickets = backtest::ticketsTable(core.total);
+        QCOMPARE(marks.headings, coreMarks.headings);
+        QCOMPARE(marks.rows, coreMarks.rows);
+        QCOMPARE(tickets.headings, coreTickets.headings);
+        QCOMPARE(tickets.rows, coreTickets.rows);
+        // ◎ won races 1 and 3 of four and was second in the others; so did the favourite (250 + 310).
+        QCOMPARE(marks.rows[0], (QStringList{u8("◎"), u"4"_qs, u"2"_qs, u"50.0%"_qs, u"4"_qs, u"100.0%"_qs, u"4"_qs,
+                                             u"100.0%"_qs}));
+        QCOMPARE(tickets.rows[2][0], u8("単勝 1番人気"));
+        QCOMPARE(tickets.rows[2].mid(1), (QStringList{u"4"_qs, u"2"_qs, u"50.0%"_qs, u8("¥400"), u8("¥560"),
+                                                      u"140.0%"_qs}));
+        QCOMPARE(w.status->text(), backtest::summaryText(core));
+    }
+
+    // Each filter of the window narrows the races as the core's filter does.
+    void filters_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("races");
+        QTest::newRow("period") << u"period"_qs << QVariant() << 2;
+        QTest::newRow("course") << u"course"_qs << QVariant(u8("中山")) << 2;
+        QTest::newRow("surface") << u"surface"_qs << QVariant(0) << 2;   // 芝
+        QTest::newRow("distance") << u"distance"_qs << QVariant(0) << 1; // 1000-1300m
+        QTest::newRow("class") << u"class"_qs << QVariant(6) << 1;       // オープン
+        QTest::newRow("course and surface") << u"course surface"_qs << QVariant() << 1;
+    }
+    void filters()
+    {
+        QFETCH(QString, control);
+        QFETCH(QVariant, value);
+        QFETCH(int, races);
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        if (control == u"period") {
+            w.period->setChecked(true);
+            w.from->setDate(QDate(1996, 10, 1));
+            w.to->setDate(QDate(1996, 10, 31));
+        } else if (control == u"course surface") {
+            selectData(w.course, u8("中山"));
+            selectData(w.surface, 0);
+        } else {
+            selectData(w.findChild<QComboBox*>(control), value);
+        }
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.report().total.races, races);
+        QCOMPARE(w.returnLines[BacktestWindow::WinLine]->count(), races);
+        // The period's dates stay out of the filter until it is ticked.
+        w.period->setChecked(false);
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.report().total.races, control == u"period" ? 4 : races);
+    }
+
+    // A period that ends before it begins starts no run, and says why.
+    void periodTheWrongWayRound()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        w.period->setChecked(true);
+        w.from->setDate(QDate(1996, 12, 1));
+        w.to->setDate(QDate(1996, 10, 1));
+        QVERIFY(!w.start());
+        QVERIFY(!w.isRunning());
+        QCOMPARE(w.status->text(), u8("期間の始めが終わりより後です"));
+        w.to->setDate(QDate(1996, 12, 31));
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.report().total.races, 2);
+    }
+
+    // The bar chart has one entry per group of the chosen breakdown, the core's groups with their
+    // ◎ rates, and follows the chooser without a new run.
+    void breakdown_data()
+    {
+        QTest::addColumn<int>("key");
+        for (std::size_t k = 0; k < backtest::Keys.size(); ++k)
+            QTest::newRow(qPrintable(backtest::keyName(backtest::Keys[k]))) << int(k);
+    }
+    void breakdown()
+    {
+        QFETCH(int, key);
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        QVERIFY(runToEnd(w));
+        w.breakdown->setCurrentIndex(key);
+        backtest::Options options;
+        options.by = backtest::Keys[std::size_t(key)];
+        const backtest::Report core = coreRun(options);
+        QVERIFY(!core.groups.empty());
+
+        const QList<QBarSet*> sets = w.rateBars->barSets();
+        QCOMPARE(sets.size(), 2);
+        const auto* axis = static_cast<QBarCategoryAxis*>(w.rates->chart()->axes(Qt::Horizontal).front());
+        QCOMPARE(axis->count(), int(core.groups.size()));
+        for (std::size_t g = 0; g < core.groups.size(); ++g) {
+            const backtest::MarkCounts& h = core.groups[g].figures.marks[backtest::Honmei];
+            QCOMPARE(axis->at(int(g)), core.groups[g].key.label);
+            QCOMPARE(sets[0]->at(int(g)), 100.0 * h.wins / h.runners);
+            QCOMPARE(sets[1]->at(int(g)), 100.0 * h.top3 / h.runners);
+        }
+        for (const QBarSet* s : sets)
+            QCOMPARE(s->count(), int(core.groups.size()));
+    }
+
+    // One point per counted race in date order, the return so far: 単勝 推奨 buys places 1 and 2
+    // of the order, 200 yen a race; the first won races 1 (250) and 3 (310), the second race 4 (400).
+    void cumulativeReturn()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        QVERIFY(runToEnd(w));
+        const QList<QPointF> win = w.returnLines[BacktestWindow::WinLine]->points();
+        QCOMPARE(win.size(), 4);
+        QCOMPARE(win[0], QPointF(1, 125.0));
+        QCOMPARE(win[1], QPointF(2, 100.0 * 250 / 400));
+        QCOMPARE(win[2], QPointF(3, 100.0 * 560 / 600));
+        QCOMPARE(win[3], QPointF(4, 120.0));
+        QCOMPARE(w.report().total.win.payback, 960);
+        for (int l = 0; l < BacktestWindow::LineCount; ++l)
+            QVERIFY(!w.returnLines[l]->name().isEmpty());
+        // A run that counts nothing empties the chart.
+        selectData(w.course, u8("札幌"));
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.returnLines[BacktestWindow::WinLine]->count(), 0);
+    }
+
+    // A second run is refused while one goes; closing the window mid-run stops it and leaves the
+    // open data set alone; a new window then runs as before.
+    void runWhileRunning()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        QVERIFY(root.openDay(fixture::files(), MixedDays().tokyo));
+        // Many more days, so that the run is still going when the window closes.
+        const MixedDays mixed;
+        for (int course = 1; course <= 10; ++course)
+            for (int kai = 5; kai <= 9; ++kai)
+                for (int nithi = 1; nithi <= 8; ++nithi) {
+                    RaceDay d = mixed.tokyo;
+                    d.course = digitsOf(course, 2);
+                    d.kai = QString::number(kai);
+                    d.nithi = QString::number(nithi);
+                    QVERIFY(root.fileDay(d, mixed.tokyoResults));
+                }
+        QPointer<BacktestWindow> w = new BacktestWindow;
+        w->show();
+        QVERIFY(w->start());
+        QVERIFY(w->isRunning());
+        QVERIFY(!w->start());
+        QVERIFY(!w->runButton->isEnabled());
+        QVERIFY(w->stopButton->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(fixture::files().file(CardFileNo)); // the board's day stays open
+
+        BacktestWindow again;
+        QVERIFY(runToEnd(again));
+        QCOMPARE(again.report().total.days, 402);
+        QVERIFY(again.runButton->isEnabled());
+        QVERIFY(!again.stopButton->isEnabled());
+    }
+
+    // Stopping keeps what was counted and says so.
+    void stopKeepsTheCount()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        QSignalSpy done(&w, &BacktestWindow::finished);
+        QVERIFY(w.start());
+        w.stopButton->click();
+        QVERIFY(done.wait(30000));
+        QVERIFY(w.status->text().startsWith(u8("中止  バックテスト")));
+    }
+
+    // The menu entries appended to the main window and the board open one backtest window.
+    void openedFromTheMenus()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        shell::Form1* main = fixture::flow().showMainWindow();
+        QVERIFY(main);
+        QCOMPARE(main->Yosou->actions().last(), main->Backtest);
+        QCOMPARE(main->Backtest->text(), u8("バックテスト…"));
+        main->Backtest->trigger();
+        QCOMPARE(backtestWindows().size(), 1);
+        QCOMPARE(backtestWindows().front()->windowTitle(), u8("バックテスト (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+        main->Backtest->trigger();
+        QCOMPARE(backtestWindows().size(), 1);
+        backtestWindows().front()->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(backtestWindows().size(), 0);
+
+        QVERIFY(root.openDay(fixture::files(), MixedDays().tokyo));
+        QAction* entry = fixture::flow().showBoard()->findChild<QAction*>(u"Backtest"_qs);
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), u8("バックテスト…"));
+        entry->trigger();
+        QCOMPARE(backtestWindows().size(), 1);
+    }
+};
+
+QTEST_MAIN(TstBacktestWindow)
+#include "tst_backtestwindow.moc"

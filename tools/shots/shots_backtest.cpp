@@ -1,0 +1,35 @@
+// The backtest window after a run over a season of demo data, written for it into a folder of its
+// own (the quick demo's few days make no chart); the renderer's data root is restored afterwards.
+#include "tools/shots/shots.h"
+
+#include "analysis/ui/backtestwindow.h"
+#include "platform/datatree.h"
+#include "support/seasons.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const ts::shots::Register backtest("Backtest", []() -> QWidget* {
+    using namespace ts;
+    QTemporaryDir seasonRoot;
+    QString error;
+    if (!fixture::writeSeasons(seasonRoot.path() + u"/root", {.seasons = 1}, nullptr, &error)) {
+        std::fprintf(stderr, "Backtest: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    const QString demoRoot = root::dir();
+    root::set(seasonRoot.path() + u"/root");
+    auto* w = new backtest::BacktestWindow;
+    w->show();
+    w->start();
+    while (w->isRunning())
+        QTest::qWait(20);
+    root::set(demoRoot);
+    return w;
+});
+
+} // namespace
