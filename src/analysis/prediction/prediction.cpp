@@ -81,7 +81,7 @@ struct Today {
     std::optional<int> weight;
 };
 
-RunCell scoreRun(const horse::PastRun& run, const RecordFile& standard, const Today& today)
+RunCell scoreRun(const horse::RunScoring& run, const RecordFile& standard, const Today& today)
 {
     RunCell cell;
     const Surface surface = surfaceOf(run.track);
@@ -193,7 +193,7 @@ Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile
         RunnerScores& s = r.runner[std::size_t(n)];
         const Today today{f, card.number(card::Weight, card::entryBase(race, n))};
         for (int k = 1; k <= 5; ++k)
-            s.run[std::size_t(k)] = scoreRun(horse::readPastRun(horse, first + n - 1, k), standard, today);
+            s.run[std::size_t(k)] = scoreRun(horse::readRunScoring(horse, first + n - 1, k), standard, today);
         const auto score = [&](int k) { return s.run[std::size_t(k)].score; };
         s.avg3 = meanOfScored({score(1), score(2), score(3)});
         s.avg5 = meanOfScored({score(1), score(2), score(3), score(4), score(5)});
