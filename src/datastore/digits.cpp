@@ -1,7 +1,5 @@
 #include "datastore/digits.h"
 
-#include "platform/cp932.h"
-
 #include <algorithm>
 
 namespace ts {
@@ -26,6 +24,6 @@ Digits Digits::read(const RecordFile& f, const Field& field, qint64 base)
     return d;
 }
 
-QString Digits::text() const { return cp932::decode(QByteArrayView(m_bytes.data(), m_size)); }
+QString Digits::text() const { return fieldText(QByteArrayView(m_bytes.data(), m_size)); }
 
 } // namespace ts

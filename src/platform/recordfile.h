@@ -23,6 +23,10 @@ constexpr Field at(const Field& f, qint64 base) { return Field{static_cast<int>(
 // Leading blanks allowed, then decimal digits only; anything else is no number.
 std::optional<int> parseNumber(QByteArrayView bytes);
 
+// The CP932 bytes of a field as text. One to four ASCII digits, most of what is read, are shared
+// from a table and take no allocation.
+QString fieldText(QByteArrayView bytes);
+
 class RecordFile {
 public:
     // Larger than any data file of the tree or its reference files could be; such a file is not
