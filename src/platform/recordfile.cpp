@@ -11,25 +11,6 @@
 
 namespace ts {
 
-std::optional<int> parseNumber(QByteArrayView bytes)
-{
-    qsizetype i = 0;
-    while (i < bytes.size() && bytes[i] == ' ')
-        ++i;
-    if (i == bytes.size())
-        return std::nullopt;
-    long long value = 0;
-    for (; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 999'999'999)
-            return std::nullopt;
-    }
-    return static_cast<int>(value);
-}
-
 namespace {
 
 // Every text of one to four digits, each width after the other.
