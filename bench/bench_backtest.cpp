@@ -1,8 +1,8 @@
 // The backtest over three simulated seasons: races counted per second by the core run (the board's
-// prediction of every race plus the counting), in wall time with the core's workers and per second
-// of processor time of all its threads (what one thread alone counts), the peak memory after one season and after all three
-// (the days are streamed, so it must not grow with them), a breakdown run, and one
-// `turfscan-cli backtest --json` as a user starts it. Prints figures.
+// prediction of every race plus the counting) with the core's workers, the processor time of all
+// its threads, and the same run confined to one processor, as one thread counts; the peak memory
+// after one season and after all three (the days are streamed, so it must not grow with them); a
+// breakdown run; and one `turfscan-cli backtest --json` as a user starts it. Prints figures.
 //   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
 #include "analysis/backtest.h"
 #include "platform/datatree.h"
@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -106,6 +107,23 @@ int main(int argc, char** argv)
                 report.total.races / median.wall);
     std::printf("  processor time of all threads: %.0f ms, %.0f races per processor second\n", median.cpu * 1e3,
                 report.total.races / median.cpu);
+    // Threads inherit the processors of the thread that starts them: the workers take turns on one.
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        if (sched_setaffinity(0, sizeof one, &one) == 0) {
+            const Timing single = coreRun({}, Runs, &report);
+            sched_setaffinity(0, sizeof all, &all);
+            std::printf("  on one processor: %.0f ms, %.0f races/s\n", single.wall * 1e3,
+                        report.total.races / single.wall);
+        }
+    }
     std::printf("  peak memory: %ld KB before, %ld KB after %d days, %ld KB after %d days\n", before, afterFirst,
                 firstDays, afterAll, report.total.days);
 
