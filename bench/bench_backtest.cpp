@@ -1,7 +1,8 @@
 // The backtest over three simulated seasons: races counted per second by the core run (the board's
-// prediction of every race plus the counting), the peak memory after one season and after all three
-// (the days are streamed, so it must not grow with them), a breakdown run, and one
-// `turfscan-cli backtest --json` as a user starts it. Prints figures.
+// prediction of every race plus the counting) with the core's workers, the processor time of all
+// its threads, and the same run confined to one processor, as one thread counts; the peak memory
+// after one season and after all three (the days are streamed, so it must not grow with them); a
+// breakdown run; and one `turfscan-cli backtest --json` as a user starts it. Prints figures.
 //   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
 #include "analysis/backtest.h"
 #include "platform/datatree.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -30,22 +32,38 @@ long peakKb()
     return u.ru_maxrss;
 }
 
-// The median of `runs` core runs in seconds; the last report in *report.
-double coreRun(const backtest::Options& options, int runs, backtest::Report* report)
+// User and system time of every thread of the process so far.
+double cpuSeconds()
 {
-    std::vector<double> seconds;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+struct Timing {
+    double wall = 0, cpu = 0; // seconds
+};
+
+// The medians of `runs` core runs; the last report in *report.
+Timing coreRun(const backtest::Options& options, int runs, backtest::Report* report)
+{
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
         FileTable files;
         QElapsedTimer t;
         t.start();
+        const double cpuStart = cpuSeconds();
         if (backtest::run(files, options, *report) != openday::ReferenceResult::Opened) {
             std::fprintf(stderr, "the data root lacks a reference file\n");
             std::exit(1);
         }
-        seconds.push_back(double(t.nsecsElapsed()) / 1e9);
+        wall.push_back(double(t.nsecsElapsed()) / 1e9);
+        cpu.push_back(cpuSeconds() - cpuStart);
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
@@ -82,18 +100,37 @@ int main(int argc, char** argv)
     const long afterFirst = peakKb();
 
     constexpr int Runs = 5;
-    const double median = coreRun({}, Runs, &report);
+    const Timing median = coreRun({}, Runs, &report);
     const long afterAll = peakKb();
     std::printf("backtest core over %d days, %d races (%zu skipped), median of %d runs: %.0f ms, %.0f races/s\n",
-                report.total.days, report.total.races, report.skipped.size(), Runs, median * 1e3,
-                report.total.races / median);
+                report.total.days, report.total.races, report.skipped.size(), Runs, median.wall * 1e3,
+                report.total.races / median.wall);
+    std::printf("  processor time of all threads: %.0f ms, %.0f races per processor second\n", median.cpu * 1e3,
+                report.total.races / median.cpu);
+    // Threads inherit the processors of the thread that starts them: the workers take turns on one.
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        if (sched_setaffinity(0, sizeof one, &one) == 0) {
+            const Timing single = coreRun({}, Runs, &report);
+            sched_setaffinity(0, sizeof all, &all);
+            std::printf("  on one processor: %.0f ms, %.0f races/s\n", single.wall * 1e3,
+                        report.total.races / single.wall);
+        }
+    }
     std::printf("  peak memory: %ld KB before, %ld KB after %d days, %ld KB after %d days\n", before, afterFirst,
                 firstDays, afterAll, report.total.days);
 
     backtest::Options byCourse;
     byCourse.by = backtest::Key::Course;
-    const double grouped = coreRun(byCourse, Runs, &report);
-    std::printf("  --by course: %.0f ms, %zu groups\n", grouped * 1e3, report.groups.size());
+    const Timing grouped = coreRun(byCourse, Runs, &report);
+    std::printf("  --by course: %.0f ms, %zu groups\n", grouped.wall * 1e3, report.groups.size());
 
     QProcess p;
     QElapsedTimer t;

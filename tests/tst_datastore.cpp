@@ -344,6 +344,31 @@ private Q_SLOTS:
     }
 
     // A past run read once for every window: each digit field both as read and as a number.
+    void digitsRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("value"); // -1: no number
+        QTest::newRow("digits") << QByteArray("055") << 55;
+        QTest::newRow("leading blanks") << QByteArray("  7") << 7;
+        QTest::newRow("letter") << QByteArray("1x2") << -1;
+        QTest::newRow("full-width digit") << QByteArray("1" + cp932::encode(u8("０")) + "2") << -1;
+        QTest::newRow("cut by the end") << QByteArray("12") << -1;
+        QTest::newRow("lead byte at the end") << QByteArray("1\x82") << -1;
+    }
+    // A digit field reads as RecordFile::text and RecordFile::number read it.
+    void digitsRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, value);
+        Scratch s;
+        const RecordFile& f = s.write(file);
+        const Field field = digits(1, 3);
+        const Digits d = Digits::read(f, field, 0);
+        QCOMPARE(d.value.value_or(-1), value);
+        QCOMPARE(d.value, f.number(field));
+        QCOMPARE(d.text(), f.text(field));
+    }
+
     void pastRunRead()
     {
         RecordBuffer r(horse::RecordSize);

@@ -74,6 +74,22 @@ private Q_SLOTS:
         QCOMPARE(ts::parseNumber(field).value_or(-1), value);
     }
 
+    void fieldText()
+    {
+        // Digit texts come from a shared table: every one of them must read as its bytes.
+        for (int width = 1, count = 10; width <= 4; ++width, count *= 10)
+            for (int n = 0; n < count; ++n) {
+                const QByteArray b = QByteArray::number(n).rightJustified(width, '0');
+                if (ts::fieldText(b) != QLatin1String(b))
+                    QFAIL(b.constData());
+            }
+        // Blanks, letters, wider fields and CP932 text are decoded.
+        QCOMPARE(ts::fieldText(" 7"), u" 7"_qs);
+        QCOMPARE(ts::fieldText("1A"), u"1A"_qs);
+        QCOMPARE(ts::fieldText("12345"), u"12345"_qs);
+        QCOMPARE(ts::fieldText(sj("東京")), QString::fromUtf8("東京"));
+    }
+
     void recordFileReadsCharacters()
     {
         QTemporaryDir dir;

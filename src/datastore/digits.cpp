@@ -1,7 +1,5 @@
 #include "datastore/digits.h"
 
-#include "platform/cp932.h"
-
 #include <algorithm>
 
 namespace ts {
@@ -11,21 +9,27 @@ Digits Digits::read(const RecordFile& f, const Field& field, qint64 base)
     Q_ASSERT(field.chars <= MaxChars);
     Digits d;
     const qint64 pos = base + field.pos;
-    // Digits and blanks, the usual content, are one byte a character and are read in place.
-    QByteArrayView v = f.bytes(pos, field.chars);
-    const bool ascii = std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    QByteArray wide;
-    bool truncated = v.size() < field.chars;
-    if (!ascii) {
-        wide = f.read(pos, field.chars, &truncated);
-        v = wide;
+    // Digits and blanks, the usual content, are one byte a character: copied as they are checked.
+    const QByteArrayView v = f.bytes(pos, field.chars);
+    const qsizetype n = std::min<qsizetype>(v.size(), qsizetype(d.m_bytes.size()));
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        d.m_bytes[std::size_t(i)] = v[i];
+        high |= static_cast<unsigned char>(v[i]);
     }
-    d.m_size = int(std::min<qsizetype>(v.size(), qsizetype(d.m_bytes.size())));
-    std::copy_n(v.data(), d.m_size, d.m_bytes.data());
-    d.value = truncated ? std::nullopt : parseNumber(v);
+    if (high < 0x80 && n == v.size()) {
+        d.m_size = int(n);
+        d.value = v.size() < field.chars ? std::nullopt : parseNumber(v);
+        return d;
+    }
+    bool truncated = false;
+    const QByteArray wide = f.read(pos, field.chars, &truncated);
+    d.m_size = int(std::min<qsizetype>(wide.size(), qsizetype(d.m_bytes.size())));
+    std::copy_n(wide.data(), d.m_size, d.m_bytes.data());
+    d.value = truncated ? std::nullopt : parseNumber(wide);
     return d;
 }
 
-QString Digits::text() const { return cp932::decode(QByteArrayView(m_bytes.data(), m_size)); }
+QString Digits::text() const { return fieldText(QByteArrayView(m_bytes.data(), m_size)); }
 
 } // namespace ts

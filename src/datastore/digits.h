@@ -1,7 +1,6 @@
 #pragma once
 // A field of digits read both ways: the windows show some such fields as read and others as
-// numbers, and the prediction computes with them. Reading one takes no allocation, so a past run
-// can be read whole for every run the prediction scores.
+// numbers, and the prediction computes with them. Reading one takes no allocation.
 #include "platform/recordfile.h"
 
 #include <QString>

@@ -10,6 +10,23 @@ std::array<int, 4> counts(const RecordFile& f, qint64 base)
     return c;
 }
 
+RunScoring readRunScoring(const RecordFile& f, qint64 index, int run)
+{
+    const qint64 b = runBase(index, run);
+    const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
+    RunScoring r;
+    r.course = f.text(RunCourse, b);
+    r.track = f.text(RunTrack, b);
+    r.classCode = f.text(RunClass, b);
+    r.distance = d(RunDistance);
+    r.timeMin = d(RunTimeMin);
+    r.timeSec = d(RunTimeSec);
+    r.timeTenth = d(RunTimeTenth);
+    r.weight = d(RunWeight);
+    r.bodyWeight = d(RunBodyWeight);
+    return r;
+}
+
 PastRun readPastRun(const RecordFile& f, qint64 index, int run)
 {
     const qint64 b = runBase(index, run);
@@ -17,9 +34,7 @@ PastRun readPastRun(const RecordFile& f, qint64 index, int run)
     const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
     const auto raw = [&](const Field& field) { return f.raw(field, b); };
     PastRun r;
-    r.course = t(RunCourse);
-    r.track = t(RunTrack);
-    r.classCode = t(RunClass);
+    static_cast<RunScoring&>(r) = readRunScoring(f, index, run);
     r.grade = t(RunGrade);
     r.weather = t(RunWeather);
     r.going = t(RunGoing);
@@ -36,18 +51,12 @@ PastRun readPastRun(const RecordFile& f, qint64 index, int run)
     r.umaBan = d(RunUmaBan);
     r.month = d(RunMonth);
     r.day = d(RunDay);
-    r.distance = d(RunDistance);
     r.runners = d(RunRunners);
     r.frame = d(RunFrame);
     r.place = d(RunPlace);
     r.popularity = d(RunPopularity);
-    r.timeMin = d(RunTimeMin);
-    r.timeSec = d(RunTimeSec);
-    r.timeTenth = d(RunTimeTenth);
-    r.weight = d(RunWeight);
     r.weightKg = d(RunWeightKg);
     r.weightTenth = d(RunWeightTenth);
-    r.bodyWeight = d(RunBodyWeight);
     for (std::size_t k = 0; k < RunCorner.size(); ++k)
         r.corner[k] = d(RunCorner[k]);
     r.last3FSec = d(RunLast3FSec);

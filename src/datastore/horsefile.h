@@ -72,20 +72,30 @@ constexpr qint64 runBase(qint64 index, int run) { return recordBase(index) + Run
 // Base of statistics entry k (1 to 23): four counts of three digits at offsets 0, 3, 6, 9.
 constexpr qint64 statsBase(qint64 index, int k) { return recordBase(index) + StatsStart + qint64(k - 1) * StatsSize; }
 
-// One past run as the windows and the prediction read it: codes and names as read, digit fields
-// both as read and as numbers. A run that is not there (a horse with fewer than five runs, a file
-// that ended) reads as blanks, or as nothing where the file ends.
-struct PastRun {
-    QString course, track, classCode, grade, weather, going; // codes
+// The fields of a past run the prediction scores it by, read without the rest: the prediction
+// scores every run of every runner, the windows one run at a time.
+struct RunScoring {
+    QString course, track, classCode; // codes
+    Digits distance;
+    Digits timeMin, timeSec, timeTenth;
+    Digits weight;                    // tenths of a kilogram
+    Digits bodyWeight;
+};
+// Scoring fields of past run `run` (1 to 5) of the runner record at `index`.
+RunScoring readRunScoring(const RecordFile& f, qint64 index, int run);
+
+// One past run as the windows read it: the scoring fields and the rest, codes and names as read,
+// digit fields both as read and as numbers. A run that is not there (a horse with fewer than five
+// runs, a file that ended) reads as blanks, or as nothing where the file ends.
+struct PastRun : RunScoring {
+    QString grade, weather, going; // codes
     // Names as their CP932 bytes, decoded only where they are shown.
     QByteArray raceName;                 // 3 characters
     QByteArray otherHorse, otherHorse9;  // 36 and the first 9 characters
     QByteArray jockey, jockey7;          // 16 and the first 7 characters
     QString winnerTime, time;         // 4 characters each: minutes, seconds, tenths
-    Digits year, kai, nithi, umaBan, month, day, distance, runners, frame, place, popularity;
-    Digits timeMin, timeSec, timeTenth;
-    Digits weight, weightKg, weightTenth; // weight in tenths of a kilogram; its kilograms and tenths
-    Digits bodyWeight;
+    Digits year, kai, nithi, umaBan, month, day, runners, frame, place, popularity;
+    Digits weightKg, weightTenth; // the carried weight's kilograms and tenths
     std::array<Digits, 4> corner;         // 0: not placed there
     Digits last3FSec, last3FTenth;
 };

@@ -11,23 +11,38 @@
 
 namespace ts {
 
-std::optional<int> parseNumber(QByteArrayView bytes)
-{
-    qsizetype i = 0;
-    while (i < bytes.size() && bytes[i] == ' ')
-        ++i;
-    if (i == bytes.size())
-        return std::nullopt;
-    long long value = 0;
-    for (; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 999'999'999)
-            return std::nullopt;
+namespace {
+
+// Every text of one to four digits, each width after the other.
+struct DigitTexts {
+    static constexpr int MaxWidth = 4;
+    static constexpr int start[MaxWidth + 1] = {0, 0, 10, 10 + 2 * 100, 10 + 2 * 100 + 3 * 1000};
+    char16_t chars[10 + 2 * 100 + 3 * 1000 + 4 * 10000] = {};
+    constexpr DigitTexts()
+    {
+        for (int width = 1, count = 10; width <= MaxWidth; ++width, count *= 10)
+            for (int n = 0; n < count; ++n)
+                for (int k = width - 1, v = n; k >= 0; --k, v /= 10)
+                    chars[start[width] + n * width + k] = char16_t(u'0' + v % 10);
     }
-    return static_cast<int>(value);
+};
+constexpr DigitTexts digitTexts;
+
+} // namespace
+
+QString fieldText(QByteArrayView bytes)
+{
+    const auto width = int(bytes.size());
+    if (width < 1 || width > DigitTexts::MaxWidth)
+        return cp932::decode(bytes);
+    int n = 0;
+    for (const char c : bytes) {
+        if (c < '0' || c > '9')
+            return cp932::decode(bytes);
+        n = n * 10 + (c - '0');
+    }
+    const char16_t* text = digitTexts.chars + DigitTexts::start[width] + n * width;
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text), width);
 }
 
 namespace {
@@ -131,7 +146,7 @@ QByteArray RecordFile::read(qint64 pos, int chars, bool* truncated) const
     return span(pos, chars, truncated).toByteArray();
 }
 
-QString RecordFile::text(qint64 pos, int chars) const { return cp932::decode(span(pos, chars, nullptr)); }
+QString RecordFile::text(qint64 pos, int chars) const { return fieldText(span(pos, chars, nullptr)); }
 
 std::optional<int> RecordFile::number(qint64 pos, int chars) const
 {

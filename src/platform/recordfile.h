@@ -20,8 +20,30 @@ constexpr Field text(int pos, int chars, int bytes) { return Field{pos, chars, b
 // A field of an entry moved to the entry's start (entry offsets are 0-based).
 constexpr Field at(const Field& f, qint64 base) { return Field{static_cast<int>(base + f.pos), f.chars, f.bytes}; }
 
-// Leading blanks allowed, then decimal digits only; anything else is no number.
-std::optional<int> parseNumber(QByteArrayView bytes);
+// Leading blanks allowed, then decimal digits only; anything else is no number. Inline: a number
+// returned across a call goes through memory, which costs more than the parsing.
+inline std::optional<int> parseNumber(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && bytes[i] == ' ')
+        ++i;
+    if (i == bytes.size())
+        return std::nullopt;
+    long long value = 0;
+    for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 999'999'999)
+            return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+// The CP932 bytes of a field as text. One to four ASCII digits, most of what is read, are shared
+// from a table and take no allocation.
+QString fieldText(QByteArrayView bytes);
 
 class RecordFile {
 public:

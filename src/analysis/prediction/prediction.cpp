@@ -42,27 +42,40 @@ namespace {
 // Racecourse groups of the class allowance.
 enum Group { GroupA, GroupB, GroupC };
 
+// The number of a code of `width` ASCII digits; none for anything else. The codes are compared as
+// numbers: every run scored looks up its racecourse and class.
+std::optional<int> codeNumber(const QString& code, int width)
+{
+    if (code.size() != width)
+        return std::nullopt;
+    int n = 0;
+    for (const QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
 std::optional<Group> groupOf(const QString& course)
 {
-    static constexpr struct { const char* code; Group group; } table[] = {
-        {"01", GroupA}, {"02", GroupA}, {"03", GroupA}, {"04", GroupA}, {"07", GroupA}, {"10", GroupA},
-        {"05", GroupB}, {"06", GroupB}, {"08", GroupC}, {"09", GroupC},
-    };
-    for (const auto& e : table)
-        if (course == QLatin1String(e.code))
-            return e.group;
-    return std::nullopt;
+    static constexpr Group byCode[] = {GroupA, GroupA, GroupA, GroupA, GroupB, GroupB, GroupA, GroupC, GroupC, GroupA};
+    const auto n = codeNumber(course, 2); // 01 to 10
+    if (!n || *n < 1 || *n > 10)
+        return std::nullopt;
+    return byCode[*n - 1];
 }
 
 // Columns of the allowance table: the three maiden classes share one.
 std::optional<int> classColumn(const QString& code)
 {
-    static constexpr struct { const char* code; int column; } table[] = {
-        {"701", 0}, {"702", 0}, {"703", 0}, {"005", 1}, {"009", 2}, {"015", 3}, {"999", 4},
-    };
-    for (const auto& e : table)
-        if (code == QLatin1String(e.code))
-            return e.column;
+    switch (codeNumber(code, 3).value_or(-1)) {
+    case 701: case 702: case 703: return 0;
+    case 5: return 1;   // 005
+    case 9: return 2;   // 009
+    case 15: return 3;  // 015
+    case 999: return 4;
+    }
     return std::nullopt;
 }
 
@@ -81,7 +94,7 @@ struct Today {
     std::optional<int> weight;
 };
 
-RunCell scoreRun(const horse::PastRun& run, const RecordFile& standard, const Today& today)
+RunCell scoreRun(const horse::RunScoring& run, const RecordFile& standard, const Today& today)
 {
     RunCell cell;
     const Surface surface = surfaceOf(run.track);
@@ -193,7 +206,7 @@ Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile
         RunnerScores& s = r.runner[std::size_t(n)];
         const Today today{f, card.number(card::Weight, card::entryBase(race, n))};
         for (int k = 1; k <= 5; ++k)
-            s.run[std::size_t(k)] = scoreRun(horse::readPastRun(horse, first + n - 1, k), standard, today);
+            s.run[std::size_t(k)] = scoreRun(horse::readRunScoring(horse, first + n - 1, k), standard, today);
         const auto score = [&](int k) { return s.run[std::size_t(k)].score; };
         s.avg3 = meanOfScored({score(1), score(2), score(3)});
         s.avg5 = meanOfScored({score(1), score(2), score(3), score(4), score(5)});
