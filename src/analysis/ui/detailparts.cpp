@@ -2,6 +2,7 @@
 
 #include "analysis/prediction/prediction.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 
@@ -12,6 +13,8 @@
 namespace ts::details {
 
 namespace {
+
+using namespace ui::colors;
 
 constexpr int RateWidth = 855;
 constexpr int CountWidth = 495; // neighbours share a border

@@ -18,10 +18,6 @@ class Canvas;
 
 namespace ts::details {
 
-inline const QColor Cream(255, 255, 224);
-inline const QColor Yellow(255, 255, 0);
-inline const QColor LightYellow(255, 255, 128);
-
 // A light-yellow face at (left, top) over a yellow box 60 twips to the right and below it.
 void shadowBox(ui::Canvas& canvas, int left, int top, int width, int height);
 // A plain yellow box.

@@ -6,6 +6,7 @@
 #include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -18,12 +19,9 @@ namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor LightGreen(128, 255, 128);
-const QColor Yellow(255, 255, 0);
-const QColor LightYellow(255, 255, 128);
-const QColor Blue(0, 0, 255);
+using ui::Spec;
 
 constexpr ui::FontSpec Normal{ui::Mincho, 9.75, true};
 constexpr ui::FontSpec Large{ui::Mincho, 12, true};

@@ -3,6 +3,7 @@
 #include "analysis/ui/details.h"
 #include "datastore/racecard.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -16,11 +17,7 @@ namespace ts {
 
 namespace {
 
-const QColor Cream(255, 255, 224);
-const QColor Grey(107, 105, 107);
-const QColor LightGreen(128, 255, 128);
-const QColor Blue(0, 0, 255);
-const QColor Yellow(255, 255, 0);
+using namespace ui::colors;
 
 // Heading x of the figure columns right of the chart.
 constexpr int MaxX = 3120, MinX = 3480, AvrX = 3840;
@@ -55,7 +52,7 @@ public:
     void separator(int y)
     {
         line(0, y, ChartLeft, y, Qt::black);
-        line(ChartRight, y, RightEdge, y, Grey);
+        line(ChartRight, y, RightEdge, y, DimGrey);
     }
 
     std::vector<GraphStroke> take() { return std::move(m_s); }
@@ -90,7 +87,7 @@ void row(Strokes& s, int k, int field, const prediction::RunnerScores& r)
         s.line(x, top, x, bottom, Qt::black);
     s.line(RunX[1], top, RunX[1], bottom, Qt::black);
     for (int x : {MinX, AvrX, RunX[2], RunX[3], RunX[4], RunX[5]})
-        s.line(x, top, x, bottom, Grey);
+        s.line(x, top, x, bottom, DimGrey);
 
     std::array<int, 6> runs{};
     for (std::size_t j = 1; j <= 5; ++j) {
@@ -127,7 +124,7 @@ std::vector<GraphStroke> graphStrokes(const RaceView& race)
     headings(s);
     for (int k = 1; k <= first; ++k)
         s.text(0, 240 * k + 40, rowName(k));
-    s.line(0, 240, RightEdge, 240, Grey);
+    s.line(0, 240, RightEdge, 240, DimGrey);
     for (int k = 2; k <= first; ++k)
         s.separator(240 * k);
     for (int k = 1; k <= first; ++k)

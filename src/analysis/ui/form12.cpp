@@ -3,6 +3,7 @@
 #include "analysis/ui/details.h"
 #include "datastore/racecard.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -14,10 +15,9 @@ namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor Cream(255, 255, 224);
-const QColor Lettering(192, 255, 192); // the window's foreground colour
+using ui::Spec;
 
 Spec label(const QString& name, int left, int top, int width, const char* text = "", unsigned flags = 0)
 {
@@ -63,7 +63,7 @@ void drawBackground(ui::Canvas& c)
 {
     const QFont big = ui::font(ui::Mincho, 30, true);
     for (const QPoint at : {QPoint(300, 20), QPoint(2500, 820), QPoint(300, 1620), QPoint(2500, 2420)})
-        c.text(at.x(), at.y(), QStringLiteral("TURFSCAN"), big, Lettering);
+        c.text(at.x(), at.y(), QStringLiteral("TURFSCAN"), big, PaleGreen);
     c.setLineWidth(3);
     for (int k = 1; k <= Form12::Pairs; ++k)
         c.line(540 + pairLeft(k), 1200 + pairTop(k), 690 + pairLeft(k), 1200 + pairTop(k), Qt::black);
@@ -82,7 +82,7 @@ Form12::Form12(const RaceView& race, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
     setFont(ui::font(ui::Mincho, 13.5, true));
-    ui::setColors(this, Lettering, Cream);
+    ui::setColors(this, PaleGreen, Cream);
     ui::setFixedTwips(this, 5100, 2445);
     ui::centerOnScreen(this);
     drawBackground(*new ui::Canvas(this, Cream));

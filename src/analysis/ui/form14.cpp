@@ -6,6 +6,7 @@
 #include "analysis/ui/racesheet.h"
 #include "platform/filetable.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
@@ -22,20 +23,13 @@ namespace ts::board {
 
 namespace {
 
+using namespace ui::colors;
+
 using ui::Kind;
 using ui::Spec;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 QColor toColor(prediction::Rgb c) { return QColor(c.r, c.g, c.b); }
-
-using details::Cream;
-using details::LightYellow;
-using details::Yellow;
-const QColor Grey(192, 192, 192);
-const QColor LightGreen(192, 255, 192);
-const QColor Blue(0, 0, 255);
-const QColor White(255, 255, 255);
-const QColor Black(0, 0, 0);
 
 constexpr int Width = 8850;
 constexpr int Height = 5940;
@@ -53,12 +47,12 @@ const std::array<FrameColours, 9> FrameTable = {{
     {Cream, Black},
     {White, Black},
     {Black, White},
-    {QColor(255, 0, 0), Black},
-    {QColor(0, 0, 255), White},
-    {QColor(255, 255, 0), Black},
-    {QColor(0, 255, 0), Black},
-    {QColor(255, 128, 0), Black},
-    {QColor(255, 0, 255), Black},
+    {Red, Black},
+    {Blue, White},
+    {Yellow, Black},
+    {Lime, Black},
+    {Orange, Black},
+    {Magenta, Black},
 }};
 
 // The switchable columns: each heading button steps through its views.
@@ -202,13 +196,13 @@ std::vector<Spec> controlTable()
         {Kind::Label, ui::member("Label2", 3), 7020, 930, 480, 330, u8("1前"), columnHeading, {}, Grey, box},
 
         // The logo panel behind the rows.
-        {Kind::Label, u"Label5"_qs, 0, RowsTop, 7515, 4335, {}, {}, {}, LightGreen, ui::Opaque},
+        {Kind::Label, u"Label5"_qs, 0, RowsTop, 7515, 4335, {}, {}, {}, PaleGreen, ui::Opaque},
         {Kind::Label, ui::member("Label3", 15), 450, 1950, 2100, 1290, u8("TS"), {ui::Mincho, 49.5, true},
-         QColor(0, 128, 0), {}, ui::Center},
+         DarkGreen, {}, ui::Center},
         {Kind::Label, ui::member("Label3", 1), 2550, 2250, 4800, 870, u8("TURF SCAN"), {ui::Mincho, 34.5, true},
-         QColor(0, 0, 128), {}, ui::Center},
+         Navy, {}, ui::Center},
         {Kind::Label, ui::member("Label3", 12), 5550, 3150, 1500, 360, u8("Ver.1.5"), {ui::Mincho, 13.5, true},
-         QColor(0, 0, 128), {}, ui::Center},
+         Navy, {}, ui::Center},
     };
 
     for (const RowFrame& f : rowFrames()) {
@@ -255,7 +249,7 @@ std::vector<Spec> controlTable()
     // The status line.
     s.push_back({Kind::Frame, u"Picture2"_qs, 0, 5610, 7515, 315, {}, {}, {}, Grey, ui::Border});
     s.push_back({Kind::Label, u"Label6"_qs, 30, 30, 300, 255, u8("TS"), {ui::Mincho, 10.5, true}, White,
-                 QColor(0, 128, 128), ui::Opaque | ui::Center, u"Picture2"_qs});
+                 Teal, ui::Opaque | ui::Center, u"Picture2"_qs});
     s.push_back({Kind::Label, u"MoveHyouji"_qs, 360, 0, 5955, 285, {}, status, {}, {}, 0, u"Picture2"_qs});
     s.push_back({Kind::Label, u"Jikoku"_qs, 6330, 30, 1140, 255, {}, status, {}, {}, 0, u"Picture2"_qs});
     return s;

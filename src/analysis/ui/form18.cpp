@@ -8,6 +8,7 @@
 #include "datastore/racecourse.h"
 #include "platform/cp932.h"
 #include "platform/filetable.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -20,18 +21,16 @@ namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor Green(0, 192, 0);
-const QColor LightGreen(128, 255, 128);
-const QColor Blue(0, 0, 255);
+using ui::Spec;
 
 constexpr ui::FontSpec Value{ui::Mincho, 9.75};
 
 Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
 {
     return {ui::Kind::Label, QString::fromUtf8(name), left, top, width, 225, QString::fromUtf8(text), font,
-            Qt::black, details::Cream, ui::Center | ui::Border | ui::Opaque, QStringLiteral("Frame1")};
+            Qt::black, Cream, ui::Center | ui::Border | ui::Opaque, QStringLiteral("Frame1")};
 }
 
 std::vector<Spec> controls()
@@ -61,7 +60,7 @@ std::vector<Spec> controls()
     for (int k = 0; k < 4; ++k) {
         Spec n = value("", lefts[k], 1530, 195, numbers[k]);
         n.name = QStringLiteral("Label") + QString::number(25 + k);
-        n.fg = QColor(255, 255, 0);
+        n.fg = Yellow;
         n.bg = Blue;
         s.push_back(n);
         Spec corner = value("", lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555);

@@ -8,6 +8,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -19,9 +20,9 @@ namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor YellowText(255, 255, 0);
+using ui::Spec;
 
 constexpr ui::FontSpec Title{ui::Mincho, 18};
 constexpr ui::FontSpec Heading{ui::Mincho, 15};
@@ -76,12 +77,12 @@ std::vector<Spec> controls()
     const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
     std::vector<Spec> s = {
         label(u8("Label1"), 240, 240, 7935, 615, {}, Small, ui::Border),
-        label(u8("Label2"), 2520, 360, 3975, 375, u8("レーシングプログラム"), Title, ui::Center, YellowText),
+        label(u8("Label2"), 2520, 360, 3975, 375, u8("レーシングプログラム"), Title, ui::Center, Yellow),
         label(u8("Basho"), 270, 480, 855, 375, {}, Heading, ui::Center),
         label(u8("Kai"), 1080, 480, 375, 375, {}, Heading, ui::Center),
-        label(u8("Label3"), 1440, 480, 255, 255, u8("回"), Small, 0, YellowText),
+        label(u8("Label3"), 1440, 480, 255, 255, u8("回"), Small, 0, Yellow),
         label(u8("Nithi"), 1710, 480, 375, 375, {}, Heading, ui::Center),
-        label(u8("Label4"), 2040, 480, 255, 255, u8("日"), Small, 0, YellowText),
+        label(u8("Label4"), 2040, 480, 255, 255, u8("日"), Small, 0, Yellow),
     };
     for (int r = 1; r <= card::MaxRaces; ++r) {
         const RaceLabel& l = RaceLabels[std::size_t(r - 1)];
@@ -99,11 +100,11 @@ void drawBackground(ui::Canvas& c)
         QColor fill;
     };
     const Box boxes[] = {
-        {60, 60, 8400, 3960, QColor(0, 128, 0)},
-        {340, 300, 8280, 960, QColor(128, 0, 0)},      // shadow of the title band
-        {240, 240, 8160, 840, QColor(255, 0, 0)},      // title band
-        {340, 900, 8280, 3840, QColor(255, 255, 128)}, // shadow of the table
-        {240, 840, 8160, 3720, QColor(255, 255, 224)}, // table
+        {60, 60, 8400, 3960, DarkGreen},
+        {340, 300, 8280, 960, DarkRed},      // shadow of the title band
+        {240, 240, 8160, 840, Red},      // title band
+        {340, 900, 8280, 3840, LightYellow}, // shadow of the table
+        {240, 840, 8160, 3720, Cream}, // table
     };
     c.setLineWidth(2);
     for (const Box& b : boxes) {

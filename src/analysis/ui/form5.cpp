@@ -7,6 +7,7 @@
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
@@ -20,9 +21,9 @@ namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor Grey(192, 192, 192);
+using ui::Spec;
 
 constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec SurfaceFont{ui::Mincho, 9.75};

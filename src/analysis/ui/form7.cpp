@@ -8,6 +8,7 @@
 #include "platform/cp932.h"
 #include "platform/filetable.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
@@ -23,10 +24,9 @@ namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor Green(0, 192, 0);
-const QColor DarkGreen(0, 128, 0);
+using ui::Spec;
 
 constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec NameFont{ui::Mincho, 12};

@@ -7,6 +7,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -21,6 +22,7 @@
 namespace ts::selection {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 constexpr int Meetings = 10;
@@ -81,7 +83,7 @@ Form4::Form4(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedTwips(this, 5025, 3450);
     centerOnScreen(this);
-    auto* canvas = new Canvas(this, QColor(0, 128, 0));
+    auto* canvas = new Canvas(this, DarkGreen);
     outline(*canvas, 120, 120, 2070, 2550);
     outline(*canvas, 120, 2640, 2070, 3390);
     outline(*canvas, 2160, 120, 3390, 3390);

@@ -1,10 +1,12 @@
 #include "import/ui/form6.h"
 
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 
 namespace ts::unpacking {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 WindowDesign design()
@@ -16,7 +18,7 @@ WindowDesign design()
         "競走馬ﾌｧｲﾙ解凍",
         3375,
         3000,
-        QColor(0, 128, 0),
+        DarkGreen,
         {
             {Kind::Label, QStringLiteral("Label2"), 210, 120, 2895, 615, {}, {Gothic, 8.5}, {}, {}, Border | Center},
             {Kind::List, QStringLiteral("File1"), 240, 1080, 1575, 1650, {}, listFont},

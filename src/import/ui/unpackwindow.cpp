@@ -3,6 +3,7 @@
 #include "platform/datatree.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/messages.h"
 
@@ -15,6 +16,8 @@
 namespace ts::unpacking {
 
 namespace {
+
+using namespace ui::colors;
 // Only a selected archive is drawn marked: the one that merely holds the keyboard cursor (the first,
 // once the list has the focus) looks like the rest, since 解凍 would not take it.
 class SelectionOnlyDelegate : public QStyledItemDelegate {
@@ -44,9 +47,9 @@ constexpr Panel Panels[] = {
 void drawPanels(ui::Canvas& canvas)
 {
     for (const Panel& p : Panels) {
-        canvas.setFillColor(QColor(255, 255, 0));
+        canvas.setFillColor(Yellow);
         canvas.boxAt(p.shadow[0], p.shadow[1], p.shadow[2], p.shadow[3]);
-        canvas.setFillColor(QColor(255, 255, 128));
+        canvas.setFillColor(LightYellow);
         canvas.boxAt(p.face[0], p.face[1], p.face[2], p.face[3]);
     }
 }

@@ -3,6 +3,7 @@
 #include "datastore/ui/selection.h"
 #include "import/ui/unpacking.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
@@ -17,13 +18,8 @@
 namespace ts::shell {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
-
-const QColor Grey(192, 192, 192);
-const QColor LightYellow(255, 255, 224);
-const QColor Yellow(255, 255, 0);
-const QColor LightBlue(128, 128, 255);
-const QColor DarkBlue(0, 0, 192);
 
 // In tab order; `Kankyou` comes before `Kaitou2`, which is created after it and so covers it.
 std::vector<Spec> buttons()
@@ -170,7 +166,7 @@ void Form1::buildMenus()
 void Form1::paintTitleCard()
 {
     Canvas& c = *m_canvas;
-    c.setFillColor(LightYellow);
+    c.setFillColor(Cream);
     for (const Panel& p : panels) {
         c.box(5760, p.y, 7320, p.y + p.h);
         c.line(5790, p.greyLeftY1, 5790, p.greyLeftY2, Grey);
@@ -182,7 +178,7 @@ void Form1::paintTitleCard()
         c.line(l.x1, l.y1, l.x2, l.y2, l.color);
     c.setFillColor(Yellow);
     c.box(350, 300, 5630, 4860);
-    c.setFillColor(LightYellow);
+    c.setFillColor(Cream);
     c.box(240, 240, 5520, 4800);
     for (const CardText& t : cardTexts)
         c.text(t.x, t.y, QString::fromUtf8(t.text), ui::font(Mincho, t.points, true), t.color);

@@ -4,6 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -17,6 +18,7 @@
 namespace ts::shell {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 std::vector<Spec> controls()
@@ -109,7 +111,7 @@ Form13::Form13(QWidget* parent)
     setWindowTitle(QString::fromUtf8("ﾃﾞｨﾚｸﾄﾘｰ設定画面"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedTwips(this, 4680, 2175);
-    setColors(this, {}, QColor(192, 192, 192));
+    setColors(this, {}, Grey);
     setAutoFillBackground(true);
 
     const Controls c = build(this, controls());

@@ -1,5 +1,6 @@
 #include "shell/ui/form16.h"
 
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -11,6 +12,7 @@
 namespace ts::shell {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 std::vector<Spec> controls()
@@ -32,7 +34,7 @@ Form16::Form16(QWidget* owner)
     setWindowTitle(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedTwips(this, 4935, 1695);
-    setColors(this, {}, QColor(192, 192, 192));
+    setColors(this, {}, Grey);
     setAutoFillBackground(true);
 
     const Controls c = build(this, controls());

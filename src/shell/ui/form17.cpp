@@ -1,6 +1,7 @@
 #include "shell/ui/form17.h"
 
 #include "platform/ui/appicon.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
@@ -11,6 +12,7 @@
 namespace ts::shell {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 std::vector<Spec> controls()
@@ -31,7 +33,7 @@ Form17::Form17()
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedTwips(this, 6255, 1410);
-    setColors(this, {}, QColor(192, 192, 192));
+    setColors(this, {}, Grey);
     setAutoFillBackground(true);
 
     const Controls c = build(this, controls());
