@@ -1,6 +1,7 @@
 #include "analysis/backtest.h"
 #include "analysis/raceview.h"
 #include "datastore/results.h"
+#include "platform/text.h"
 #include "support/fixtureroot.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@ using backtest::Report;
 Q_DECLARE_METATYPE(ts::backtest::Filter)
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // A field whose runner n has one past run (東京 turf 1600 m) run in `times[n - 1]`: the faster the
 // run, the higher the score, half a second apart is about three points.

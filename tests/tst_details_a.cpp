@@ -7,6 +7,7 @@
 #include "analysis/ui/form7.h"
 #include "datastore/racecard.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "support/fixtureroot.h"
 
 #include <QApplication>
@@ -20,8 +21,6 @@ using fixture::Counts;
 using fixture::PastRun;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QWidget* shown(const char* name)
 {

@@ -4,6 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "support/lhaarchive.h"
 #include "support/writers.h"
@@ -36,8 +37,6 @@ using import::Kind;
 using import::Status;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QByteArray readAll(const QString& path)
 {

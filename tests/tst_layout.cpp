@@ -1,5 +1,6 @@
 // The window-building pieces every window shares: how a label lays out and draws its text, the
 // borders of labels and frames, and the boxes of the persistent drawing.
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -12,8 +13,6 @@
 using namespace ts;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // ＭＳ 明朝 9.75 pt: 13 pixels a full-width character, 6.5 a half-width one.
 QFont mincho() { return ui::font(ui::Mincho, 9.75, true); }

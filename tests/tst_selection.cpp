@@ -3,6 +3,7 @@
 #include "datastore/ui/selection.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "support/fixtureroot.h"
 
@@ -16,8 +17,6 @@ using fixture::FixtureRoot;
 using selection::Form4;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 Form4* form4()
 {

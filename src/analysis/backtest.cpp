@@ -12,13 +12,15 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::backtest {
 
 const QString& markText(Mark m)
 {
     static const std::array<QString, MarkCount> texts = {
-        QString::fromUtf8("◎"), QString::fromUtf8("○"), QString::fromUtf8("▲"),
-        QString::fromUtf8("△"), QString::fromUtf8("Ｘ"), QString(),
+        u"◎"_s, u"○"_s, u"▲"_s,
+        u"△"_s, u"Ｘ"_s, QString(),
     };
     return texts[std::size_t(m)];
 }
@@ -26,12 +28,12 @@ const QString& markText(Mark m)
 QString whyText(Why why)
 {
     switch (why) {
-    case Why::NoResultsRecord: return QString::fromUtf8("成績レコードなし");
-    case Why::FieldSize: return QString::fromUtf8("出走頭数が読めない");
-    case Why::Payouts: return QString::fromUtf8("払戻が読めない");
-    case Why::Places: return QString::fromUtf8("着順が読めない");
-    case Why::DayFiles: return QString::fromUtf8("出馬表・馬ﾌｧｲﾙが開けない");
-    case Why::NoDate: return QString::fromUtf8("日付が読めない");
+    case Why::NoResultsRecord: return u"成績レコードなし"_s;
+    case Why::FieldSize: return u"出走頭数が読めない"_s;
+    case Why::Payouts: return u"払戻が読めない"_s;
+    case Why::Places: return u"着順が読めない"_s;
+    case Why::DayFiles: return u"出馬表・馬ﾌｧｲﾙが開けない"_s;
+    case Why::NoDate: return u"日付が読めない"_s;
     }
     return {};
 }

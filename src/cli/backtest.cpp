@@ -2,10 +2,13 @@
 
 #include "analysis/backtest.h"
 #include "datastore/racecourse.h"
+#include "platform/text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::cli {
 
@@ -37,54 +40,53 @@ using backtest::MarkCounts;
 using backtest::Report;
 using backtest::TicketCounts;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // The racecourse names the data tree can hold.
 QStringList courseNames()
 {
     QStringList names;
     for (const Racecourse& r : racecourses())
-        names << QString::fromUtf8(r.name);
-    names << QString::fromUtf8(OtherCourseName);
+        names << u8(r.name);
+    names << u8(OtherCourseName);
     return names;
 }
 
-QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_qs : backtest::markText(m); }
+QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_s : backtest::markText(m); }
 
 QJsonObject ticketsJson(const TicketCounts& t)
 {
-    return {{u"tickets"_qs, t.tickets}, {u"hits"_qs, t.hits}, {u"stake"_qs, t.stake}, {u"return"_qs, t.payback}};
+    return {{u"tickets"_s, t.tickets}, {u"hits"_s, t.hits}, {u"stake"_s, t.stake}, {u"return"_s, t.payback}};
 }
 
 QJsonObject reportJson(const Report& r)
 {
     QJsonArray skipped;
     for (const backtest::Skipped& s : r.skipped)
-        skipped.append(QJsonObject{{u"day"_qs, s.day}, {u"race"_qs, s.race}, {u"why"_qs, backtest::whyText(s.why)}});
+        skipped.append(QJsonObject{{u"day"_s, s.day}, {u"race"_s, s.race}, {u"why"_s, backtest::whyText(s.why)}});
     QJsonObject marks;
     for (int m = 0; m < backtest::MarkCount; ++m) {
         const MarkCounts& c = r.marks[std::size_t(m)];
-        marks.insert(markKey(Mark(m)), QJsonObject{{u"runners"_qs, c.runners},
-                                                   {u"wins"_qs, c.wins},
-                                                   {u"top2"_qs, c.top2},
-                                                   {u"top3"_qs, c.top3}});
+        marks.insert(markKey(Mark(m)), QJsonObject{{u"runners"_s, c.runners},
+                                                   {u"wins"_s, c.wins},
+                                                   {u"top2"_s, c.top2},
+                                                   {u"top3"_s, c.top3}});
     }
     return {
-        {u"days"_qs, r.days},
-        {u"races"_qs, r.races},
-        {u"skipped"_qs, skipped},
-        {u"marks"_qs, marks},
-        {u"win"_qs, ticketsJson(r.win)},
-        {u"quinella"_qs, ticketsJson(r.quinella)},
-        {u"baseline"_qs,
-         QJsonObject{{u"win"_qs, ticketsJson(r.favouriteWin)}, {u"quinella"_qs, ticketsJson(r.favouriteQuinella)}}},
+        {u"days"_s, r.days},
+        {u"races"_s, r.races},
+        {u"skipped"_s, skipped},
+        {u"marks"_s, marks},
+        {u"win"_s, ticketsJson(r.win)},
+        {u"quinella"_s, ticketsJson(r.quinella)},
+        {u"baseline"_s,
+         QJsonObject{{u"win"_s, ticketsJson(r.favouriteWin)}, {u"quinella"_s, ticketsJson(r.favouriteQuinella)}}},
     };
 }
 
 // A share as a percentage with one decimal; "-" when there is nothing to share.
 QString rate(long long part, long long whole)
 {
-    return whole == 0 ? u"-"_qs : QString::number(100.0 * double(part) / double(whole), 'f', 1) + u'%';
+    return whole == 0 ? u"-"_s : QString::number(100.0 * double(part) / double(whole), 'f', 1) + u'%';
 }
 
 QString yen(long long amount) { return u"¥" + QString::number(amount); }
@@ -105,12 +107,12 @@ void printReport(const Report& r)
     out({});
 
     const std::vector<int> markWidths = {6, 6, 7, 6, 8, 6, 8};
-    out(tableRow({u8("印"), u8("頭数"), u8("1着"), u8("1着率"), u8("2着内"), u8("2着内率"), u8("3着内"),
-                  u8("3着内率")},
+    out(tableRow({u"印"_s, u"頭数"_s, u"1着"_s, u"1着率"_s, u"2着内"_s, u"2着内率"_s, u"3着内"_s,
+                  u"3着内率"_s},
                  6, markWidths));
     for (int m = 0; m < backtest::MarkCount; ++m) {
         const MarkCounts& c = r.marks[std::size_t(m)];
-        const QString label = m == backtest::NoMark ? u8("無印") : backtest::markText(Mark(m));
+        const QString label = m == backtest::NoMark ? u"無印"_s : backtest::markText(Mark(m));
         out(tableRow({label, QString::number(c.runners), QString::number(c.wins), rate(c.wins, c.runners),
                       QString::number(c.top2), rate(c.top2, c.runners), QString::number(c.top3),
                       rate(c.top3, c.runners)},
@@ -119,7 +121,7 @@ void printReport(const Report& r)
     out({});
 
     const std::vector<int> ticketWidths = {6, 6, 7, 10, 10, 7};
-    out(tableRow({u8("馬券"), u8("点数"), u8("的中"), u8("的中率"), u8("投資"), u8("払戻"), u8("回収率")}, 20,
+    out(tableRow({u"馬券"_s, u"点数"_s, u"的中"_s, u"的中率"_s, u"投資"_s, u"払戻"_s, u"回収率"_s}, 20,
                  ticketWidths));
     const auto tickets = [&](const char* label, const TicketCounts& t) {
         out(tableRow({u8(label), QString::number(t.tickets), QString::number(t.hits), rate(t.hits, t.tickets),
@@ -134,10 +136,10 @@ void printReport(const Report& r)
     if (r.skipped.empty())
         return;
     out({});
-    out(u8("対象外"));
-    out(padRight(u8("開催日"), 16) + padLeft(u8("レース"), 6) + u"  " + u8("理由"));
+    out(u"対象外"_s);
+    out(padRight(u"開催日"_s, 16) + padLeft(u"レース"_s, 6) + u"  " + u"理由"_s);
     for (const backtest::Skipped& s : r.skipped)
-        out(padRight(s.day, 16) + padLeft(s.race == 0 ? u"-"_qs : QString::number(s.race) + u'R', 6) + u"  "
+        out(padRight(s.day, 16) + padLeft(s.race == 0 ? u"-"_s : QString::number(s.race) + u'R', 6) + u"  "
             + backtest::whyText(s.why));
 }
 
@@ -165,28 +167,28 @@ bool takeDate(QStringList& args, const QString& name, std::optional<int>* key)
 int backtestCommand(QStringList args)
 {
     if (wantsHelp(args)) {
-        out(QString::fromUtf8(Help));
+        out(u8(Help));
         return ExitOk;
     }
-    const bool json = takeFlag(args, QStringLiteral("--json"));
+    const bool json = takeFlag(args, u"--json"_s);
     backtest::Filter filter;
-    if (!takeDate(args, QStringLiteral("--from"), &filter.from) || !takeDate(args, QStringLiteral("--to"), &filter.to))
+    if (!takeDate(args, u"--from"_s, &filter.from) || !takeDate(args, u"--to"_s, &filter.to))
         return ExitUsage;
     bool missing = false;
-    filter.course = takeOption(args, QStringLiteral("--course"), &missing);
+    filter.course = takeOption(args, u"--course"_s, &missing);
     if (missing || (!filter.course.isNull() && !courseNames().contains(filter.course))) {
         err(u"backtest: --course needs a racecourse name: " + courseNames().join(u' '));
         return ExitUsage;
     }
     if (filter.from && filter.to && *filter.from > *filter.to) {
-        err(QStringLiteral("backtest: --from is after --to"));
+        err(u"backtest: --from is after --to"_s);
         return ExitUsage;
     }
     if (!takeRoot(args))
         return ExitUsage;
     if (!args.isEmpty()) {
         err(u"backtest: unexpected argument " + args.first());
-        err(QString::fromUtf8(Usage));
+        err(u8(Usage));
         return ExitUsage;
     }
 

@@ -1,6 +1,7 @@
 #include "analysis/ui/detailparts.h"
 
 #include "analysis/prediction/prediction.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -9,6 +10,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::details {
 
@@ -24,7 +27,7 @@ constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5};
 
 QString cellName(const char* stem, const char* part, const char* suffix)
 {
-    return QString::fromUtf8(stem) + QString::fromUtf8(part) + QString::fromUtf8(suffix);
+    return u8(stem) + u8(part) + u8(suffix);
 }
 
 class ClickCloser : public QObject {
@@ -81,7 +84,7 @@ void StatsRow::add(std::vector<ui::Spec>& specs, const StatsColumns& columns, in
     rate.flags = (rate.flags & ~ui::Center) | ui::Right;
     // The "%" in the window's own font: the statistics font's is taller than the row.
     specs.push_back({ui::Kind::Label, percent, columns.rateLeft + RateWidth - PercentWidth - 30, top, PercentWidth,
-                     CellHeight, QStringLiteral("%"), {}, Qt::black, {}, ui::Center});
+                     CellHeight, u"%"_s, {}, Qt::black, {}, ui::Center});
     for (int i = 0; i < 4; ++i)
         specs.push_back(statsCell(cellName(stem, QByteArray::number(i + 1).constData(), suffix),
                                   columns.countLeft[std::size_t(i)], top, CountWidth));
@@ -107,9 +110,9 @@ void StatsRow::show(const Counts& c) const
 
 void StatsRow::showDashes() const
 {
-    rate->setText(QStringLiteral("--"));
+    rate->setText(u"--"_s);
     for (QLabel* l : count)
-        l->setText(QStringLiteral("-"));
+        l->setText(u"-"_s);
 }
 
 void StatsRow::clear() const

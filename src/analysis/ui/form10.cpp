@@ -5,6 +5,7 @@
 #include "datastore/codetables.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -14,6 +15,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -33,12 +36,12 @@ constexpr unsigned Boxed = ui::Center | ui::Border | ui::Opaque;
 Spec label(const QString& name, int left, int top, int width, int height, const char* text = "",
            ui::FontSpec font = Normal, unsigned flags = Plain)
 {
-    return {ui::Kind::Label, name, left, top, width, height, QString::fromUtf8(text), font, {}, {}, flags};
+    return {ui::Kind::Label, name, left, top, width, height, u8(text), font, {}, {}, flags};
 }
 Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
            ui::FontSpec font = Normal, unsigned flags = Plain)
 {
-    return label(QString::fromUtf8(name), left, top, width, height, text, font, flags);
+    return label(u8(name), left, top, width, height, text, font, flags);
 }
 
 struct CellColumn {
@@ -170,9 +173,9 @@ Form10::Form10(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form10"_qs);
+    setObjectName(u"Form10"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setWindowTitle(u"成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setFont(ui::font(ui::Mincho, 9.75));
     ui::setColors(this, Qt::black, LightGreen);
     ui::setFixedTwips(this, 8685, 5895);
@@ -261,7 +264,7 @@ void Form10::fillTable(const RaceView& race)
         for (std::size_t k = 0; k < l.corner.size(); ++k) {
             const std::optional<int> corner = l.corner[k].value;
             // The first two corners are not run in every race.
-            cell[Tuka1 + int(k)]->setText(k < 2 && corner == 0 ? QStringLiteral("-") : details::numberText(corner));
+            cell[Tuka1 + int(k)]->setText(k < 2 && corner == 0 ? u"-"_s : details::numberText(corner));
         }
         cell[Ato3]->setText(l.last3FSec.text() + u'.' + l.last3FTenth.text());
         cell[Juryo]->setText(l.bodyWeight.text() + u"㎏");

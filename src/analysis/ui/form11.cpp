@@ -2,6 +2,7 @@
 
 #include "analysis/ui/details.h"
 #include "datastore/racecard.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -12,6 +13,8 @@
 #include <QPointer>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -45,7 +48,7 @@ public:
         else if (v >= 1)
             text(x + 20, y, u' ' + QString::number(v));
         else
-            text(x + 50, y, QStringLiteral("  0"));
+            text(x + 50, y, u"  0"_s);
     }
 
     // The rule under a row: the name column and the figure columns, not the chart.
@@ -63,18 +66,18 @@ private:
 
 void headings(Strokes& s)
 {
-    s.text(0, 0, QStringLiteral("X10"));
+    s.text(0, 0, u"X10"_s);
     const std::pair<int, const char*> columns[] = {{MaxX, "Max"}, {MinX, "Min"}, {AvrX, "Avr"},
                                                    {RunX[1], "１走"}, {RunX[2], "２走"}, {RunX[3], "３走"},
                                                    {RunX[4], "４走"}, {RunX[5], "５走"}};
     for (const auto& [x, t] : columns)
-        s.text(x, 0, QString::fromUtf8(t));
+        s.text(x, 0, u8(t));
     // 50 to 180 in tens; the leading 1 of 110 to 170 is left out.
     const std::pair<int, const char*> scale[] = {{390, "5"},  {590, "6"},  {790, "7"},  {990, "8"},   {1190, "9"},
                                                  {1340, "10"}, {1590, "1"}, {1790, "2"}, {1990, "3"},  {2190, "4"},
                                                  {2390, "5"},  {2590, "6"}, {2790, "7"}, {2910, "18"}};
     for (const auto& [x, t] : scale)
-        s.text(x, 0, QString::fromUtf8(t));
+        s.text(x, 0, u8(t));
 }
 
 QString rowName(int k) { return QString::number(k).rightJustified(2, u' '); }
@@ -142,9 +145,9 @@ Form11::Form11(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form11"_qs);
+    setObjectName(u"Form11"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setWindowTitle(u"グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setFont(ui::font(ui::Mincho, 9, true));
     ui::setColors(this, Qt::black, Cream);
     ui::setFixedTwips(this, 6060, 4590);

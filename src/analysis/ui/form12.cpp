@@ -2,6 +2,7 @@
 
 #include "analysis/ui/details.h"
 #include "datastore/racecard.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -10,6 +11,8 @@
 
 #include <QLabel>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -21,12 +24,12 @@ using ui::Spec;
 
 Spec label(const QString& name, int left, int top, int width, const char* text = "", unsigned flags = 0)
 {
-    return {ui::Kind::Label, name, left, top, width, 315, QString::fromUtf8(text), {}, Qt::black, Cream,
+    return {ui::Kind::Label, name, left, top, width, 315, u8(text), {}, Qt::black, Cream,
             ui::Center | ui::Opaque | flags};
 }
 Spec label(const char* name, int left, int top, int width, const char* text = "")
 {
-    return label(QString::fromUtf8(name), left, top, width, text);
+    return label(u8(name), left, top, width, text);
 }
 
 // Pair k sits in column (k - 1) mod 4 of line (k - 1) div 4.
@@ -63,7 +66,7 @@ void drawBackground(ui::Canvas& c)
 {
     const QFont big = ui::font(ui::Mincho, 30, true);
     for (const QPoint at : {QPoint(300, 20), QPoint(2500, 820), QPoint(300, 1620), QPoint(2500, 2420)})
-        c.text(at.x(), at.y(), QStringLiteral("TURFSCAN"), big, PaleGreen);
+        c.text(at.x(), at.y(), u"TURFSCAN"_s, big, PaleGreen);
     c.setLineWidth(3);
     for (int k = 1; k <= Form12::Pairs; ++k)
         c.line(540 + pairLeft(k), 1200 + pairTop(k), 690 + pairLeft(k), 1200 + pairTop(k), Qt::black);
@@ -78,9 +81,9 @@ Form12::Form12(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form12"_qs);
+    setObjectName(u"Form12"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setWindowTitle(u"推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setFont(ui::font(ui::Mincho, 13.5, true));
     ui::setColors(this, PaleGreen, Cream);
     ui::setFixedTwips(this, 5100, 2445);

@@ -8,6 +8,7 @@
 #include "datastore/racecourse.h"
 #include "platform/cp932.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -16,6 +17,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -29,14 +32,14 @@ constexpr ui::FontSpec Value{ui::Mincho, 9.75};
 
 Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
 {
-    return {ui::Kind::Label, QString::fromUtf8(name), left, top, width, 225, QString::fromUtf8(text), font,
-            Qt::black, Cream, ui::Center | ui::Border | ui::Opaque, QStringLiteral("Frame1")};
+    return {ui::Kind::Label, u8(name), left, top, width, 225, u8(text), font,
+            Qt::black, Cream, ui::Center | ui::Border | ui::Opaque, u"Frame1"_s};
 }
 
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        {ui::Kind::Frame, QStringLiteral("Frame1"), 0, 0, 2835, 1995, {}, {}, {}, Green},
+        {ui::Kind::Frame, u"Frame1"_s, 0, 0, 2835, 1995, {}, {}, {}, Green},
     };
     Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75});
     name.height = 285;
@@ -59,12 +62,12 @@ std::vector<Spec> controls()
     const int lefts[] = {0, 720, 1410, 2100};
     for (int k = 0; k < 4; ++k) {
         Spec n = value("", lefts[k], 1530, 195, numbers[k]);
-        n.name = QStringLiteral("Label") + QString::number(25 + k);
+        n.name = u"Label"_s + QString::number(25 + k);
         n.fg = Yellow;
         n.bg = Blue;
         s.push_back(n);
         Spec corner = value("", lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555);
-        corner.name = QStringLiteral("Corner") + QString::number(k + 1);
+        corner.name = u"Corner"_s + QString::number(k + 1);
         s.push_back(corner);
     }
     s.push_back(value("Tim2", 0, 1740, 1095));
@@ -83,7 +86,7 @@ QString timeText(const QString& stored)
 Form18::Form18(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(u"Form18"_qs);
+    setObjectName(u"Form18"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(ui::font(ui::Mincho, 9.75));
     ui::setFixedTwips(this, 2835, 1965);
@@ -111,7 +114,7 @@ Form18::Form18(QWidget* parent)
     Kishu = lbl("Kishu");
     Label17 = lbl("Label17");
     for (int k = 1; k <= 4; ++k)
-        Corner[k] = c.get<QLabel>(QStringLiteral("Corner") + QString::number(k));
+        Corner[k] = c.get<QLabel>(u"Corner"_s + QString::number(k));
     Tim2 = lbl("Tim2");
     Bamei2 = lbl("Bamei2");
     // The card's texts tile it whole, so a click anywhere on it is a click on its background.
@@ -151,7 +154,7 @@ void Form18::fill(const RaceView& race, int runner, int run)
     for (int k = 1; k <= 4; ++k) {
         const std::optional<int> pos = r.corner[std::size_t(k - 1)].value;
         // The first two corners are not run in every race: no position there shows "-".
-        Corner[k]->setText(k <= 2 && pos == 0 ? QStringLiteral("-") : details::numberText(pos));
+        Corner[k]->setText(k <= 2 && pos == 0 ? u"-"_s : details::numberText(pos));
     }
     Tim2->setText(timeText(r.winnerTime));
     Bamei2->setText(cp932::decode(r.otherHorse9));

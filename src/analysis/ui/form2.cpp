@@ -6,6 +6,7 @@
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
@@ -15,6 +16,8 @@
 
 #include <QLabel>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -62,7 +65,7 @@ constexpr std::array<Column, 7> Columns = {{
 // "Dai01" ... "Dai12"; the other columns "Settei1" ... "Settei12".
 QString cellName(const Column& c, int race)
 {
-    const QString stem = QString::fromUtf8(c.stem);
+    const QString stem = u8(c.stem);
     return stem == u"Dai" ? stem + QString::number(race).rightJustified(2, u'0') : stem + QString::number(race);
 }
 
@@ -74,15 +77,14 @@ Spec label(const QString& name, int left, int top, int width, int height, const 
 
 std::vector<Spec> controls()
 {
-    const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
     std::vector<Spec> s = {
-        label(u8("Label1"), 240, 240, 7935, 615, {}, Small, ui::Border),
-        label(u8("Label2"), 2520, 360, 3975, 375, u8("レーシングプログラム"), Title, ui::Center, Yellow),
-        label(u8("Basho"), 270, 480, 855, 375, {}, Heading, ui::Center),
-        label(u8("Kai"), 1080, 480, 375, 375, {}, Heading, ui::Center),
-        label(u8("Label3"), 1440, 480, 255, 255, u8("回"), Small, 0, Yellow),
-        label(u8("Nithi"), 1710, 480, 375, 375, {}, Heading, ui::Center),
-        label(u8("Label4"), 2040, 480, 255, 255, u8("日"), Small, 0, Yellow),
+        label(u"Label1"_s, 240, 240, 7935, 615, {}, Small, ui::Border),
+        label(u"Label2"_s, 2520, 360, 3975, 375, u"レーシングプログラム"_s, Title, ui::Center, Yellow),
+        label(u"Basho"_s, 270, 480, 855, 375, {}, Heading, ui::Center),
+        label(u"Kai"_s, 1080, 480, 375, 375, {}, Heading, ui::Center),
+        label(u"Label3"_s, 1440, 480, 255, 255, u"回"_s, Small, 0, Yellow),
+        label(u"Nithi"_s, 1710, 480, 375, 375, {}, Heading, ui::Center),
+        label(u"Label4"_s, 2040, 480, 255, 255, u"日"_s, Small, 0, Yellow),
     };
     for (int r = 1; r <= card::MaxRaces; ++r) {
         const RaceLabel& l = RaceLabels[std::size_t(r - 1)];
@@ -122,9 +124,9 @@ Form2::Form2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form2"_qs);
+    setObjectName(u"Form2"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"));
+    setWindowTitle(u"ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"_s);
     details::setWindowColors(this, Qt::black, Qt::white);
     ui::setFixedTwips(this, 8415, 4050);
     ui::centerOnScreen(this);

@@ -6,6 +6,7 @@
 #include "datastore/people.h"
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -32,8 +35,8 @@ const char* const NoWin = "------------  ";
 // A code the file does not hold: the name parts as dashes.
 const char* const NoName = "－－　－－－";
 
-QString courseCaption(int year) { return QString::fromUtf8(year == 0 ? "本年度場別成績" : "前年度場別成績"); }
-QString distanceCaption(int year) { return QString::fromUtf8(year == 0 ? "本年度距離別成績" : "前年度距離別成績"); }
+QString courseCaption(int year) { return year == 0 ? u"本年度場別成績"_s : u"前年度場別成績"_s; }
+QString distanceCaption(int year) { return year == 0 ? u"本年度距離別成績"_s : u"前年度距離別成績"_s; }
 
 Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
            unsigned flags = 0, ui::FontSpec font = Text)
@@ -42,11 +45,11 @@ Spec label(const QString& name, int left, int top, int width, int height, const 
 }
 Spec label(const char* name, int left, int top, int width, int height, const char* text = "", unsigned flags = 0)
 {
-    return label(QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), flags);
+    return label(u8(name), left, top, width, height, u8(text), flags);
 }
 Spec button(const char* name, int left, int top, int width, int height, const QString& text)
 {
-    return {ui::Kind::Button, QString::fromUtf8(name), left, top, width, height, text, Text};
+    return {ui::Kind::Button, u8(name), left, top, width, height, text, Text};
 }
 
 // Racecourse table: entries 1 and 2 cover every surface, 3 to 18 are turf and dirt pairs.
@@ -61,18 +64,18 @@ constexpr std::array<const char*, 6> DistanceStems = {"Siba16", "Dart16", "Siba2
 constexpr int bandTop(int band) { return 4200 + band * 720; }
 constexpr int distanceTop(int k) { return bandTop((k - 1) / 2) + 240 * (1 + (k - 1) % 2); }
 
-QString surfaceText(int k) { return QString::fromUtf8(k % 2 == 1 ? "芝" : "ダ"); }
+QString surfaceText(int k) { return k % 2 == 1 ? u"芝"_s : u"ダ"_s; }
 
 void addCourseTable(std::vector<Spec>& s)
 {
     const char* const header[] = {"連対率", "1着", "2着", "3着", "4～"};
-    s.push_back(label(ui::member("Label2", 0), CourseCols.rateLeft, 840, 855, 255, QString::fromUtf8(header[0]),
+    s.push_back(label(ui::member("Label2", 0), CourseCols.rateLeft, 840, 855, 255, u8(header[0]),
                       ui::Center));
     for (int i = 0; i < 4; ++i)
         s.push_back(label(ui::member("Label2", i + 1), CourseCols.countLeft[std::size_t(i)], 840, 495, 255,
-                          QString::fromUtf8(header[i + 1]), ui::Center));
+                          u8(header[i + 1]), ui::Center));
     for (int k = 1; k <= 18; ++k) {
-        const QString course = QString::fromUtf8(racecourses()[std::size_t(k < 3 ? k - 1 : (k + 1) / 2)].name);
+        const QString course = u8(racecourses()[std::size_t(k < 3 ? k - 1 : (k + 1) / 2)].name);
         if (k < 3) // 札幌 and 函館 by their first character, over both columns
             s.push_back(label(ui::member("Label3", k), 3630, courseTop(k), 450, 255, course.left(1), ui::Center));
         else {
@@ -88,7 +91,7 @@ void addDistanceTable(std::vector<Spec>& s)
 {
     const char* const bands[] = {"1600m以下", "1601～2200m以下", "2201m以上"};
     for (int band = 0; band < 3; ++band)
-        s.push_back(label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, QString::fromUtf8(bands[band])));
+        s.push_back(label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, u8(bands[band])));
     for (int k = 1; k <= 6; ++k) {
         s.push_back(label(ui::member("Label8", k), 195, distanceTop(k), 180, 255, surfaceText(k), ui::Center,
                           SurfaceFont));
@@ -107,16 +110,16 @@ std::vector<Spec> controls()
     };
     for (int w = 1; w <= 3; ++w) {
         const int top = 960 + (w - 1) * 840;
-        const auto name = [w](const char* stem) -> QString { return QString::fromUtf8(stem) + QString::number(w); };
+        const auto name = [w](const char* stem) -> QString { return u8(stem) + QString::number(w); };
         s.push_back(label(name("OmonaX"), 120, top, 3015, 255));
         s.push_back(label(name("OmonaY"), 120, top + 240, 3015, 255));
         s.push_back(label(name("OmonaZ"), 120, top + 480, 3015, 255));
     }
     s.push_back(button("Command2", 3600, 480, 3255, 375, courseCaption(0)));
     addCourseTable(s);
-    s.push_back(button("Modoru", 120, 3510, 585, 390, QString::fromUtf8("戻る")));
+    s.push_back(button("Modoru", 120, 3510, 585, 390, u"戻る"_s));
     s.push_back(button("Command1", 720, 3510, 1965, 390, distanceCaption(0)));
-    s.push_back(button("Command3", 2688, 3528, 495, 345, QStringLiteral("HELP")));
+    s.push_back(button("Command3", 2688, 3528, 495, 345, u"HELP"_s));
     addDistanceTable(s);
     return s;
 }
@@ -154,12 +157,12 @@ QString stableText(const RecordFile& jockeys, qint64 record)
 {
     const QByteArray code = jockeys.raw(people::JockeyStable, record);
     if (code == "    ")
-        return QString::fromUtf8("フリー");
+        return u"フリー"_s;
     const RecordFile& trainers = openFiles().at(TrainerFileNo);
     const std::optional<qint64> t = people::find(trainers, people::Trainer, code);
     const QString name = t ? trainers.text(*t + people::Trainer.name.pos, 3) + u"　"
                                  + trainers.text(*t + people::Trainer.givenName.pos, 3)
-                           : QString::fromUtf8(NoName);
+                           : u8(NoName);
     return name + u"厩舎所属";
 }
 
@@ -169,9 +172,9 @@ Form5::Form5(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form5"_qs);
+    setObjectName(u"Form5"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
+    setWindowTitle(u"各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s);
     setFont(ui::font(ui::Mincho, 10.5));
     details::setWindowColors(this, Qt::black, Grey);
     ui::setFixedTwips(this, 7035, 6510);
@@ -183,9 +186,9 @@ Form5::Form5(QWidget* parent)
     TouzaiX = c.get<QLabel>("TouzaiX");
     ChounameX = c.get<QLabel>("ChounameX");
     for (int w = 1; w <= 3; ++w) {
-        OmonaX[w] = c.get<QLabel>(QStringLiteral("OmonaX") + QString::number(w));
-        OmonaY[w] = c.get<QLabel>(QStringLiteral("OmonaY") + QString::number(w));
-        OmonaZ[w] = c.get<QLabel>(QStringLiteral("OmonaZ") + QString::number(w));
+        OmonaX[w] = c.get<QLabel>(u"OmonaX"_s + QString::number(w));
+        OmonaY[w] = c.get<QLabel>(u"OmonaY"_s + QString::number(w));
+        OmonaZ[w] = c.get<QLabel>(u"OmonaZ"_s + QString::number(w));
     }
     for (std::size_t k = 0; k < courses.size(); ++k)
         courses[k] = details::StatsRow::find(c, CourseStems[k], "X");
@@ -218,7 +221,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
 {
     for (int w = 1; w <= 3; ++w)
         for (QLabel* l : {OmonaX[w], OmonaY[w], OmonaZ[w]})
-            l->setText(QString::fromUtf8(NoWin));
+            l->setText(u8(NoWin));
     m_trainer = trainer;
     m_courseYear = m_distanceYear = 0;
     m_years.reset();
@@ -229,7 +232,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
     const std::optional<qint64> record = people::find(f, layout, trainer ? r.trainerCode : r.jockeyCode);
     if (!record) {
         // Nothing of the person shown before stays.
-        NameX->setText(QString::fromUtf8(NoName));
+        NameX->setText(u8(NoName));
         TouzaiX->clear();
         ChounameX->clear();
     } else {

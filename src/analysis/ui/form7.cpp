@@ -7,6 +7,7 @@
 #include "datastore/racecourse.h"
 #include "platform/cp932.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 
 #include <tuple>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -39,17 +42,17 @@ Spec label(const QString& name, int left, int top, int width, int height, const 
 Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
            ui::FontSpec font = Text, unsigned flags = 0)
 {
-    return label(QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), font, flags);
+    return label(u8(name), left, top, width, height, u8(text), font, flags);
 }
 Spec button(const char* name, int left, int top, int width, int height, const char* text)
 {
-    return {ui::Kind::Button, QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), Text};
+    return {ui::Kind::Button, u8(name), left, top, width, height, u8(text), Text};
 }
 
 QString runCaption(int run)
 {
     static const char* const captions[] = {"", "一走前", "二走前", "三走前", "四走前", "五走前"};
-    return QString::fromUtf8(captions[run]);
+    return u8(captions[run]);
 }
 
 // The statistics table: header, ten rows of a career statistics entry each.
@@ -67,7 +70,6 @@ constexpr std::array<StatsLine, 10> StatsLines = {{
 
 void addStatistics(std::vector<Spec>& s)
 {
-    const auto u8 = [](const char* t) { return QString::fromUtf8(t); };
     // The headings in the window's text font; the figures in the statistics font.
     const auto heading = [](const QString& name, int left, int top, int width, const QString& text) {
         Spec h = details::statsCell(name, left, top, width, text);
@@ -125,7 +127,7 @@ constexpr int panelTop(int p) { return PanelTop + (p == 3 ? 30 : 0); }
 
 QString panelCellName(const PanelCell& c, int p)
 {
-    return QString::fromUtf8(c.stem) + QString::number(p) + (c.corner ? QString::number(c.corner) : QString());
+    return u8(c.stem) + QString::number(p) + (c.corner ? QString::number(c.corner) : QString());
 }
 
 void addPanel(std::vector<Spec>& s, int p)
@@ -166,7 +168,7 @@ std::vector<Spec> controls()
     bar.flags = ui::Border | ui::Opaque;
     bar.bg = DarkGreen;
     s.push_back(bar);
-    s.push_back(label(QStringLiteral("Label7"), PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1), Text,
+    s.push_back(label(u"Label7"_s, PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1), Text,
                       ui::Center, Qt::white));
     s.push_back(button("Sou2", PanelLeft[2], panelTop(2), 2040, 300, "二走前"));
     s.push_back(button("Sou3", PanelLeft[3], panelTop(3), 2040, 300, "三走前"));
@@ -213,7 +215,7 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
     t[T::SouWaku] = r.frame.text() + u"枠";
     t[T::SouBan] = r.umaBan.text() + u"番";
     const QString name = cp932::decode(r.raceName);
-    t[T::SouHon] = name.trimmed().isEmpty() ? QString::fromUtf8("一般") : name;
+    t[T::SouHon] = name.trimmed().isEmpty() ? u"一般"_s : name;
     t[T::SouTou] = r.runners.text() + u"頭立";
     t[T::SouChaku] = r.place.text() + u"着";
     t[T::SouNin] = u"人気" + r.popularity.text();
@@ -229,9 +231,9 @@ Form7::Form7(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form7"_qs);
+    setObjectName(u"Form7"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
+    setWindowTitle(u"各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s);
     setFont(ui::font(ui::Mincho, 10.5));
     details::setWindowColors(this, Qt::white, Green);
     ui::setFixedTwips(this, 6915, 6105);

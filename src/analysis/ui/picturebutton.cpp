@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::board {
 
 namespace {
@@ -102,7 +104,7 @@ QImage glyphImage(Glyph glyph, int number)
         break;
     case Glyph::Help:
         p.setRenderHint(QPainter::TextAntialiasing);
-        text(p, QStringLiteral("?"), 17, QColor(0, 0, 160));
+        text(p, u"?"_s, 17, QColor(0, 0, 160));
         break;
     case Glyph::Exit: // an open door
         outlined(p, QPolygon({{6, 2}, {17, 2}, {17, 19}, {6, 19}}), QColor(64, 64, 64), Qt::black);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::racesheet {
 
 namespace {
@@ -16,7 +18,6 @@ namespace {
 constexpr double HeadingPoints = 19.5;
 constexpr double RunnerPoints = 13.5;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // How many places of the recommended order are paired with a, with b, and whether c - d is
 // bought, by field size.
@@ -34,8 +35,8 @@ constexpr Plan Plans[] = {
 QString scoreText(int score)
 {
     if (score < 1 || score > 200)
-        return QStringLiteral("  - ");
-    return (score < 100 ? QStringLiteral("  ") : QStringLiteral(" ")) + QString::number(score);
+        return u"  - "_s;
+    return (score < 100 ? u"  "_s : u" "_s) + QString::number(score);
 }
 
 // Printed width in half-width columns: a full-width character takes two, as its two bytes do.
@@ -103,24 +104,24 @@ std::vector<Line> lines(const RaceView& race)
         add(RunnerPoints, text);
     }
 
-    add(HeadingPoints, u8("推奨買い目"));
-    add(HeadingPoints, u8("単勝式"));
+    add(HeadingPoints, u"推奨買い目"_s);
+    add(HeadingPoints, u"単勝式"_s);
     QStringList win;
     for (int place : {1, 2})
         if (race.prediction.recommended[place] != prediction::NoRunner)
             win << QString::number(race.prediction.recommended[place]) + u"番";
     add(HeadingPoints, win.join(u"    "));
-    add(HeadingPoints, u8("馬番連勝式"));
+    add(HeadingPoints, u"馬番連勝式"_s);
     for (const QString& q : quinellaLines(race))
         add(HeadingPoints, q);
     add(HeadingPoints, {});
-    add(HeadingPoints, QStringLiteral("               TURF SCAN  Ver.1.5"));
+    add(HeadingPoints, u"               TURF SCAN  Ver.1.5"_s);
     return out;
 }
 
 void print(QWidget* owner, const RaceView& race)
 {
-    if (!ui::confirm(owner, u8("印刷を開始しますか？")))
+    if (!ui::confirm(owner, u"印刷を開始しますか？"_s))
         return;
     const std::vector<Line> page = lines(race);
     const ui::PrintOutcome outcome = ui::printPage(
@@ -137,9 +138,9 @@ void print(QWidget* owner, const RaceView& race)
         },
         race.basho + race.kai + u"回" + race.nithi + u"日" + QString::number(race.race) + u'R');
     if (!outcome.ok)
-        ui::warn(owner, u8("印刷できませんでした。\n") + outcome.error);
+        ui::warn(owner, u"印刷できませんでした。\n"_s + outcome.error);
     else if (!outcome.pdfPath.isEmpty())
-        ui::show({owner, ui::appTitle(), u8("印刷結果を次のファイルに保存しました。\n") + outcome.pdfPath,
+        ui::show({owner, ui::appTitle(), u"印刷結果を次のファイルに保存しました。\n"_s + outcome.pdfPath,
                   ui::Icon::Information, ui::Buttons::Ok});
 }
 

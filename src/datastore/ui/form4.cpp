@@ -5,6 +5,7 @@
 #include "datastore/racecourse.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
@@ -19,6 +20,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::selection {
 
 namespace {
@@ -32,7 +35,7 @@ QString meetingButton(int k) { return u"Kai" + QString::number(k); }
 // "１回" ... "９回" in full-width digits, then "10回".
 QString meetingCaption(int k)
 {
-    return (k < 10 ? QString(QChar(0xFF10 + k)) : QString::number(k)) + QString::fromUtf8("回");
+    return (k < 10 ? QString(QChar(0xFF10 + k)) : QString::number(k)) + u"回"_s;
 }
 
 std::vector<Spec> controlTable()
@@ -40,10 +43,10 @@ std::vector<Spec> controlTable()
     const FontSpec big{Mincho, 12.75, true};
     const FontSpec small{Mincho, 10.5, true};
     std::vector<Spec> specs = {
-        {Kind::List, QStringLiteral("File1"), 240, 240, 1695, 2190, {}, {Mincho, 10.5}},
-        {Kind::Button, QStringLiteral("Sentaku"), 240, 2760, 1095, 465, QString::fromUtf8("選択"), big, {}, {}, Disabled},
-        {Kind::Button, QStringLiteral("Modoru"), 1320, 2760, 615, 465, QString::fromUtf8("戻る"), big},
-        {Kind::Group, QStringLiteral("Frame2"), 2280, 240, 975, 3015, QStringLiteral("Frame2")},
+        {Kind::List, u"File1"_s, 240, 240, 1695, 2190, {}, {Mincho, 10.5}},
+        {Kind::Button, u"Sentaku"_s, 240, 2760, 1095, 465, u"選択"_s, big, {}, {}, Disabled},
+        {Kind::Button, u"Modoru"_s, 1320, 2760, 615, 465, u"戻る"_s, big},
+        {Kind::Group, u"Frame2"_s, 2280, 240, 975, 3015, u"Frame2"_s},
     };
     // Odd meetings in the left column, even ones in the right; Kai2 and Kai3 sit slightly apart.
     for (int k = 1; k <= Meetings; ++k) {
@@ -53,14 +56,14 @@ std::vector<Spec> controlTable()
         const int width = k == 2 ? 465 : 495;
         const int height = k == 3 ? 585 : 615;
         specs.push_back({Kind::Button, meetingButton(k), left, top, width, height, meetingCaption(k), small, {}, {},
-                         Disabled, QStringLiteral("Frame2")});
+                         Disabled, u"Frame2"_s});
     }
-    specs.push_back({Kind::Group, QStringLiteral("Frame1"), 3600, 240, 1215, 3015, QStringLiteral("Frame1")});
+    specs.push_back({Kind::Group, u"Frame1"_s, 3600, 240, 1215, 3015, u"Frame1"_s});
     // Code order runs left, right, left, ...: 札幌 函館 / 福島 新潟 / ...
     for (std::size_t i = 0; i < racecourses().size(); ++i) {
         const Racecourse& r = racecourses()[i];
-        specs.push_back({Kind::Button, QString::fromUtf8(r.button), i % 2 ? 600 : 0, int(i / 2) * 600, 615, 615,
-                         QString::fromUtf8(r.name), small, {}, {}, 0, QStringLiteral("Frame1")});
+        specs.push_back({Kind::Button, u8(r.button), i % 2 ? 600 : 0, int(i / 2) * 600, 615, 615,
+                         u8(r.name), small, {}, {}, 0, u"Frame1"_s});
     }
     return specs;
 }
@@ -78,8 +81,8 @@ void outline(Canvas& canvas, int x1, int y1, int x2, int y2)
 Form4::Form4(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QString::fromUtf8("ﾌｧｲﾙ選択 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setObjectName(u"Form4"_s);
+    setWindowTitle(u"ﾌｧｲﾙ選択 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedTwips(this, 5025, 3450);
     centerOnScreen(this);
@@ -95,7 +98,7 @@ Form4::Form4(QWidget* parent)
     Modoru = c.get<QPushButton>("Modoru");
     Frame1 = c.get<QGroupBox>("Frame1");
     Frame2 = c.get<QGroupBox>("Frame2");
-    m_files = FileList(File1, QStringLiteral("*.dat"));
+    m_files = FileList(File1, u"*.dat"_s);
 
     for (int k = 1; k <= Meetings; ++k) {
         Kai[std::size_t(k)] = c.get<QPushButton>(meetingButton(k));
@@ -117,7 +120,7 @@ Form4::Form4(QWidget* parent)
 void Form4::offerRacecourses()
 {
     for (std::size_t i = 0; i < courses.size(); ++i) {
-        const QString folder = root::racecourse(QString::fromUtf8(racecourses()[i].name));
+        const QString folder = root::racecourse(u8(racecourses()[i].name));
         const bool exists = fs::folderExists(folder);
         courses[i]->setEnabled(exists);
         // The list ends on the last racecourse folder, which holds meeting folders only.
@@ -135,7 +138,7 @@ bool Form4::eventFilter(QObject* watched, QEvent* event)
 
 void Form4::racecourseChosen(int index)
 {
-    m_course = QString::fromUtf8(racecourses()[std::size_t(index)].name);
+    m_course = u8(racecourses()[std::size_t(index)].name);
     for (int k = 1; k <= Meetings; ++k)
         Kai[std::size_t(k)]->setEnabled(fs::folderExists(root::meeting(m_course, QString::number(k))));
     m_files.setFolder(root::racecourse(m_course));

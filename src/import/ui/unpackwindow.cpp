@@ -1,6 +1,7 @@
 #include "import/ui/unpackwindow.h"
 
 #include "platform/datatree.h"
+#include "platform/text.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::unpacking {
 
@@ -60,8 +63,8 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
                          | Qt::WindowCloseButtonHint),
       m_kind(design.kind)
 {
-    setObjectName(QString::fromUtf8(design.name));
-    setWindowTitle(QString::fromUtf8(design.caption));
+    setObjectName(u8(design.name));
+    setWindowTitle(u8(design.caption));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     ui::setFixedTwips(this, design.width, design.height);
@@ -99,7 +102,7 @@ void UnpackWindow::unpack()
     Label2->clear();
     const QString name = m_files.selectedName();
     if (name.isEmpty()) {
-        ui::warn(this, QString::fromUtf8("ﾌｧｲﾙを選択して下さい"));
+        ui::warn(this, u"ﾌｧｲﾙを選択して下さい"_s);
         Command1->setEnabled(true);
         return;
     }

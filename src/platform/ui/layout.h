@@ -2,6 +2,7 @@
 // A window's controls as data: one table row per control (kind, name, place in twips, caption,
 // font, colours, flags), built by one helper. Names follow the original's controls, an indexed
 // member written with its index: "Bamei(3)".
+#include "platform/text.h"
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
@@ -76,13 +77,13 @@ private:
 QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal width);
 
 // Indexed name: "Bamei(3)".
-inline QString member(const char* group, int index) { return QString::fromUtf8(group) + u'(' + QString::number(index) + u')'; }
+inline QString member(const char* group, int index) { return u8(group) + u'(' + QString::number(index) + u')'; }
 
 class Controls {
 public:
     QWidget* widget(const QString& name) const { return m_byName.value(name); }
     template <class T> T* get(const QString& name) const { return qobject_cast<T*>(widget(name)); }
-    template <class T> T* get(const char* name) const { return get<T>(QString::fromUtf8(name)); }
+    template <class T> T* get(const char* name) const { return get<T>(u8(name)); }
     template <class T> T* get(const char* group, int index) const { return get<T>(member(group, index)); }
 
     void add(const QString& name, QWidget* w) { m_byName.insert(name, w); }

@@ -2,6 +2,7 @@
 
 #include "datastore/ui/selection.h"
 #include "import/ui/unpacking.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::shell {
 
 namespace {
@@ -25,12 +28,12 @@ using namespace ts::ui;
 std::vector<Spec> buttons()
 {
     return {
-        {Kind::Button, QStringLiteral("Hiraku"), 5880, 360, 1365, 645, QString::fromUtf8("予想")},
-        {Kind::Button, QStringLiteral("Shuuryou"), 5880, 4140, 1335, 615, QString::fromUtf8("終了")},
-        {Kind::Button, QStringLiteral("Kankyou"), 5880, 2340, 1335, 615, QString::fromUtf8("環境設定")},
-        {Kind::Button, QStringLiteral("Kaitou2"), 5880, 2340, 1335, 675, QString::fromUtf8("成績解凍")},
-        {Kind::Button, QStringLiteral("Kaitou"), 5880, 1350, 1365, 675, QString::fromUtf8("競争解凍")},
-        {Kind::Button, QStringLiteral("Command1"), 5880, 3270, 1335, 615, QString::fromUtf8("環境設定")},
+        {Kind::Button, u"Hiraku"_s, 5880, 360, 1365, 645, u"予想"_s},
+        {Kind::Button, u"Shuuryou"_s, 5880, 4140, 1335, 615, u"終了"_s},
+        {Kind::Button, u"Kankyou"_s, 5880, 2340, 1335, 615, u"環境設定"_s},
+        {Kind::Button, u"Kaitou2"_s, 5880, 2340, 1335, 675, u"成績解凍"_s},
+        {Kind::Button, u"Kaitou"_s, 5880, 1350, 1365, 675, u"競争解凍"_s},
+        {Kind::Button, u"Command1"_s, 5880, 3270, 1335, 615, u"環境設定"_s},
     };
 }
 
@@ -90,13 +93,13 @@ Form1::Form1()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromUtf8("ﾀｰﾌｽｷｬﾝ Ver.1.5"));
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"ﾀｰﾌｽｷｬﾝ Ver.1.5"_s);
     setAttribute(Qt::WA_DeleteOnClose);
 
     // The menu bar sits above the designed client area, which keeps its full size.
     m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("Form1Client"));
+    m_client->setObjectName(u"Form1Client"_s);
     m_client->setFont(ui::font(Mincho, 13.5, true));
     setFixedTwips(m_client, 7560, 5055);
     setCentralWidget(m_client);
@@ -139,13 +142,13 @@ Form1::Form1()
 void Form1::buildMenus()
 {
     auto menu = [this](const char* name, const char* title) {
-        QMenu* m = menuBar()->addMenu(QString::fromUtf8(title));
-        m->setObjectName(QString::fromUtf8(name));
+        QMenu* m = menuBar()->addMenu(u8(title));
+        m->setObjectName(u8(name));
         return m;
     };
     auto item = [](QMenu* m, const char* name, const char* text, QKeySequence key) {
-        QAction* a = m->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromUtf8(name));
+        QAction* a = m->addAction(u8(text));
+        a->setObjectName(u8(name));
         a->setShortcut(key);
         return a;
     };
@@ -159,7 +162,7 @@ void Form1::buildMenus()
     hlp = menu("hlp", "ﾍﾙﾌﾟ(&H)");
     mokuji = item(hlp, "mokuji", "目次(&H)", Qt::CTRL | Qt::Key_H);
     mnu = hlp->addSeparator();
-    mnu->setObjectName(QStringLiteral("mnu"));
+    mnu->setObjectName(u"mnu"_s);
     Varjion = item(hlp, "Varjion", "ﾊﾞｰｼﾞｮﾝ情報(&A)", Qt::CTRL | Qt::Key_A);
 }
 
@@ -181,7 +184,7 @@ void Form1::paintTitleCard()
     c.setFillColor(Cream);
     c.box(240, 240, 5520, 4800);
     for (const CardText& t : cardTexts)
-        c.text(t.x, t.y, QString::fromUtf8(t.text), ui::font(Mincho, t.points, true), t.color);
+        c.text(t.x, t.y, u8(t.text), ui::font(Mincho, t.points, true), t.color);
 }
 
 } // namespace ts::shell

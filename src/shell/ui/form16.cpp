@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::shell {
 
 namespace {
@@ -18,9 +20,9 @@ using namespace ts::ui;
 std::vector<Spec> controls()
 {
     return {
-        {Kind::Label, member("Label1", 0), 270, 180, 4605, 555, QString::fromUtf8("ターフスキャン　Ver.1.5"), {Mincho, 18, true}},
-        {Kind::Label, member("Label1", 1), 210, 840, 945, 885, QStringLiteral("TS"), {Mincho, 42, true}},
-        {Kind::Label, QStringLiteral("Thanks"), 1170, 750, 3525, 285, QString::fromUtf8("競馬を愛するすべての人へ"),
+        {Kind::Label, member("Label1", 0), 270, 180, 4605, 555, u"ターフスキャン　Ver.1.5"_s, {Mincho, 18, true}},
+        {Kind::Label, member("Label1", 1), 210, 840, 945, 885, u"TS"_s, {Mincho, 42, true}},
+        {Kind::Label, u"Thanks"_s, 1170, 750, 3525, 285, u"競馬を愛するすべての人へ"_s,
          {SystemFont, 13.5, true}, {}, {}, Hidden},
     };
 }
@@ -30,8 +32,8 @@ Form16::Form16(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("Form16"));
-    setWindowTitle(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
+    setObjectName(u"Form16"_s);
+    setWindowTitle(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedTwips(this, 4935, 1695);
     setColors(this, {}, Grey);

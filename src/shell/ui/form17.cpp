@@ -9,6 +9,8 @@
 
 #include <QLabel>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::shell {
 
 namespace {
@@ -18,17 +20,17 @@ using namespace ts::ui;
 std::vector<Spec> controls()
 {
     return {
-        {Kind::Label, member("Label1", 0), 1260, 270, 4935, 465, QString::fromUtf8("ターフスキャン　Ver.1.5"), {Mincho, 19.5, true}},
-        {Kind::Label, member("Label1", 1), 210, 270, 1095, 1095, QStringLiteral("TS"), {Mincho, 45.75, true}},
-        {Kind::Label, QStringLiteral("Image1"), 1980, 840, 480, 480, {}},
+        {Kind::Label, member("Label1", 0), 1260, 270, 4935, 465, u"ターフスキャン　Ver.1.5"_s, {Mincho, 19.5, true}},
+        {Kind::Label, member("Label1", 1), 210, 270, 1095, 1095, u"TS"_s, {Mincho, 45.75, true}},
+        {Kind::Label, u"Image1"_s, 1980, 840, 480, 480, {}},
     };
 }
 } // namespace
 
 Form17::Form17()
 {
-    setObjectName(QStringLiteral("Form17"));
-    setWindowTitle(QStringLiteral("Form15"));
+    setObjectName(u"Form17"_s);
+    setWindowTitle(u"Form15"_s);
     // No border, no title bar and so no way to close or skip it.
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include "import/ui/unpacking.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 namespace ts::shell {
 
 namespace {
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // Waits for the first showing of the main window, then runs the action once over it.
 class WhenMainShown : public QObject {
