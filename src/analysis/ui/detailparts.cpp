@@ -124,14 +124,6 @@ void StatsRow::clear() const
 
 QString numberText(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
 
-void setWindowColors(QWidget* window, QColor text, QColor background)
-{
-    QPalette p = window->palette();
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Window, background);
-    window->setPalette(p);
-}
-
 void centreLabelsVertically(QWidget* window)
 {
     for (QLabel* l : window->findChildren<QLabel*>())

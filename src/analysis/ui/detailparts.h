@@ -55,9 +55,6 @@ ui::Spec statsCell(const QString& name, int left, int top, int width, const QStr
 // A field shown as a number: without leading zeros, empty when it holds no digits.
 QString numberText(std::optional<int> value);
 
-// The window's background and default text colour; its buttons keep the usual button colours.
-void setWindowColors(QWidget* window, QColor text, QColor background);
-
 // Centres the text of every one-line label of `window` between its top and bottom: the substituted
 // fonts run taller than the rows they were designed for.
 void centreLabelsVertically(QWidget* window);

@@ -9,8 +9,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -173,14 +173,9 @@ Form10::Form10(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form10"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
-    setFont(ui::font(ui::Mincho, 9.75));
-    ui::setColors(this, Qt::black, LightGreen);
-    ui::setFixedTwips(this, 8685, 5895);
-    auto* canvas = new ui::Canvas(this, LightGreen);
-    drawLines(*canvas);
+    drawLines(*ui::setUp(this, {u"Form10"_s, u"成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 8685, 5895, {ui::Mincho, 9.75}, Black,
+                                LightGreen, {}, true})
+                   .canvas);
 
     const ui::Controls c = ui::build(this, specs());
     Tukihi = c.get<QLabel>("Tukihi");
@@ -206,7 +201,6 @@ Form10::Form10(const RaceView& race, QWidget* parent)
         UmaA[i] = c.get<QLabel>("UmaA", i);
     }
 
-    ui::centerOnScreen(this);
     fillHeading(race);
     fillTable(race);
     fillPayouts(race.race);

@@ -6,8 +6,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -145,15 +145,9 @@ Form11::Form11(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form11"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
-    setFont(ui::font(ui::Mincho, 9, true));
-    ui::setColors(this, Qt::black, Cream);
-    ui::setFixedTwips(this, 6060, 4590);
-    ui::centerOnScreen(this);
-
-    auto* canvas = new ui::Canvas(this, Cream);
+    ui::Canvas* canvas =
+        ui::setUp(this, {u"Form11"_s, u"グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 6060, 4590, {ui::Mincho, 9, true}, Black, Cream, {}, true})
+            .canvas;
     for (const GraphStroke& g : graphStrokes(race)) {
         canvas->setLineWidth(g.width);
         switch (g.kind) {

@@ -6,8 +6,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -81,14 +81,9 @@ Form12::Form12(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form12"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
-    setFont(ui::font(ui::Mincho, 13.5, true));
-    ui::setColors(this, PaleGreen, Cream);
-    ui::setFixedTwips(this, 5100, 2445);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Cream));
+    drawBackground(*ui::setUp(this, {u"Form12"_s, u"推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 5100, 2445, {ui::Mincho, 13.5, true},
+                                     PaleGreen, Cream, {}, true})
+                        .canvas);
 
     const ui::Controls c = ui::build(this, specs());
     Basho = c.get<QLabel>("Basho");

@@ -12,6 +12,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 #include "shell/ui/shell.h"
 
 #include <QDate>
@@ -297,17 +298,10 @@ constexpr std::array<const char*, 5> RaceCommands = {"ButtonBaken", "ButtonSeise
 Form14::Form14(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(u"Form14"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"出馬表画面 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
-
-    auto* content = new QWidget(this);
-    content->setObjectName(u"Form14Client"_s);
-    ui::setFixedTwips(content, Width, Height);
-    content->setFont(ui::font(ui::Mincho, 13.5));
-    content->setAutoFillBackground(true);
-    ui::setColors(content, {}, Grey);
-    setCentralWidget(content);
+    buildMenu();
+    QWidget* content =
+        ui::setUp(this, {u"Form14"_s, u"出馬表画面 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, Width, Height, {ui::Mincho, 13.5}, {}, Grey, Grey})
+            .client;
 
     m_ui = ui::build(content, controlTable());
     m_moveHyouji = m_ui.get<QLabel>("MoveHyouji");
@@ -320,10 +314,7 @@ Form14::Form14(QWidget* parent)
     }
 
     buildToolbar();
-    buildMenu();
     watchLabels();
-    setFixedSize(sizeHint());
-    ui::centerOnScreen(this);
 }
 
 void Form14::buildToolbar()

@@ -13,6 +13,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -29,6 +30,8 @@ using namespace ui::colors;
 using ui::Spec;
 
 constexpr ui::FontSpec Value{ui::Mincho, 9.75};
+// Left of centre in the upper half, placed again at every fill.
+constexpr ui::Placement CardPlace{1.375, 4};
 
 Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
 {
@@ -86,10 +89,7 @@ QString timeText(const QString& stored)
 Form18::Form18(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(u"Form18"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFont(ui::font(ui::Mincho, 9.75));
-    ui::setFixedTwips(this, 2835, 1965);
+    ui::setUp(this, {u"Form18"_s, {}, 2835, 1965, {ui::Mincho, 9.75}, {}, {}, {}, false, CardPlace});
 
     const ui::Controls c = ui::build(this, controls());
     auto lbl = [&](const char* name) { return c.get<QLabel>(name); };
@@ -125,7 +125,7 @@ Form18::Form18(QWidget* parent)
 void Form18::fill(const RaceView& race, int runner, int run)
 {
     using namespace horse;
-    ui::placeOnScreen(this, 1.375, 4);
+    ui::placeOnScreen(this, CardPlace.x, CardPlace.y);
     Bamei->setText(race.at(runner).bamei);
     Speed->setText(u"指数" + race.prediction.runner[std::size_t(runner)].run[std::size_t(run)].text);
     setWindowTitle(QString::number(run) + u"走前");

@@ -11,8 +11,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -124,13 +124,7 @@ Form2::Form2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form2"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"_s);
-    details::setWindowColors(this, Qt::black, Qt::white);
-    ui::setFixedTwips(this, 8415, 4050);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Qt::white));
+    drawBackground(*ui::setUp(this, {u"Form2"_s, u"ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"_s, 8415, 4050, {}, Black, White, {}, true}).canvas);
 
     const ui::Controls c = ui::build(this, controls());
     auto lbl = [&](const char* name) { return c.get<QLabel>(name); };

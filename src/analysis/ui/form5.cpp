@@ -10,9 +10,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -172,14 +172,9 @@ Form5::Form5(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form5"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s);
-    setFont(ui::font(ui::Mincho, 10.5));
-    details::setWindowColors(this, Qt::black, Grey);
-    ui::setFixedTwips(this, 7035, 6510);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Grey));
+    drawBackground(*ui::setUp(this, {u"Form5"_s, u"各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s, 7035, 6510, {ui::Mincho, 10.5},
+                                     Black, Grey, {}, true})
+                        .canvas);
 
     const ui::Controls c = ui::build(this, controls());
     NameX = c.get<QLabel>("NameX");

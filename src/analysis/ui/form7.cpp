@@ -11,9 +11,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -231,14 +231,9 @@ Form7::Form7(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form7"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s);
-    setFont(ui::font(ui::Mincho, 10.5));
-    details::setWindowColors(this, Qt::white, Green);
-    ui::setFixedTwips(this, 6915, 6105);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Green));
+    drawBackground(*ui::setUp(this, {u"Form7"_s, u"各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s, 6915, 6105, {ui::Mincho, 10.5}, White,
+                                     Green, {}, true})
+                        .canvas);
 
     const ui::Controls c = ui::build(this, controls());
     auto lbl = [&](const char* name) { return c.get<QLabel>(name); };

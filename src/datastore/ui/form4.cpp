@@ -10,9 +10,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 #include "shell/ui/shell.h"
 
 #include <QEvent>
@@ -81,12 +81,7 @@ void outline(Canvas& canvas, int x1, int y1, int x2, int y2)
 Form4::Form4(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(u"Form4"_s);
-    setWindowTitle(u"ﾌｧｲﾙ選択 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedTwips(this, 5025, 3450);
-    centerOnScreen(this);
-    auto* canvas = new Canvas(this, DarkGreen);
+    Canvas* canvas = setUp(this, {u"Form4"_s, u"ﾌｧｲﾙ選択 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 5025, 3450, {}, {}, {}, {}, true, {}, DarkGreen}).canvas;
     outline(*canvas, 120, 120, 2070, 2550);
     outline(*canvas, 120, 2640, 2070, 3390);
     outline(*canvas, 2160, 120, 3390, 3390);

@@ -16,11 +16,7 @@ WindowDesign design()
     const FontSpec button{Mincho, 15.75, true};
     const FontSpec listFont{SystemFont, SystemPoints};
     return {
-        "Form6",
-        "競走馬ﾌｧｲﾙ解凍",
-        3375,
-        3000,
-        DarkGreen,
+        {u"Form6"_s, u"競走馬ﾌｧｲﾙ解凍"_s, 3375, 3000, {}, {}, {}, {}, true, {}, DarkGreen},
         {
             {Kind::Label, u"Label2"_s, 210, 120, 2895, 615, {}, {Gothic, 8.5}, {}, {}, Border | Center},
             {Kind::List, u"File1"_s, 240, 1080, 1575, 1650, {}, listFont},

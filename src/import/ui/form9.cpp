@@ -14,11 +14,7 @@ WindowDesign design()
     const FontSpec button{Mincho, 15.75, true};
     const FontSpec listFont{SystemFont, SystemPoints};
     return {
-        "Form9",
-        "成績ﾌｧｲﾙ解凍",
-        3405,
-        2985,
-        QColor(),
+        {u"Form9"_s, u"成績ﾌｧｲﾙ解凍"_s, 3405, 2985, {}, {}, {}, {}, true},
         {
             {Kind::Label, u"Label2"_s, 240, 120, 2895, 615, {}, {Gothic, 8.5}},
             {Kind::List, u"File1"_s, 240, 1080, 1575, 1650, {}, listFont},

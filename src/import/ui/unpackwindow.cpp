@@ -5,8 +5,8 @@
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -63,14 +63,8 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
                          | Qt::WindowCloseButtonHint),
       m_kind(design.kind)
 {
-    setObjectName(u8(design.name));
-    setWindowTitle(u8(design.caption));
-    setAttribute(Qt::WA_DeleteOnClose);
+    drawPanels(*ui::setUp(this, design.window).canvas);
     setWindowModality(Qt::ApplicationModal);
-    ui::setFixedTwips(this, design.width, design.height);
-    ui::centerOnScreen(this);
-    auto* canvas = new ui::Canvas(this, design.background.isValid() ? design.background : palette().color(QPalette::Window));
-    drawPanels(*canvas);
 
     const ui::Controls c = ui::build(this, design.controls);
     Label2 = c.get<QLabel>("Label2");

@@ -6,13 +6,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 #include "shell/ui/form13.h"
 #include "shell/ui/shell.h"
 
-#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -93,20 +92,11 @@ Form1::Form1()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form1"_s);
-    setWindowTitle(u"ﾀｰﾌｽｷｬﾝ Ver.1.5"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    // The menu bar sits above the designed client area, which keeps its full size.
-    m_client = new QWidget(this);
-    m_client->setObjectName(u"Form1Client"_s);
-    m_client->setFont(ui::font(Mincho, 13.5, true));
-    setFixedTwips(m_client, 7560, 5055);
-    setCentralWidget(m_client);
     buildMenus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    m_canvas = new Canvas(m_client, Grey);
+    const WindowParts window =
+        setUp(this, {u"Form1"_s, u"ﾀｰﾌｽｷｬﾝ Ver.1.5"_s, 7560, 5055, {Mincho, 13.5, true}, {}, {}, {}, true, {}, Grey});
+    m_client = window.client;
+    m_canvas = window.canvas;
     paintTitleCard();
 
     const Controls c = build(m_client, buttons());
@@ -134,9 +124,6 @@ Form1::Form1()
     connect(mokuji, &QAction::triggered, this, [this] { showHelp(this); });
     connect(Varjion, &QAction::triggered, this, [this] { showVersion(this); });
     connect(Shuuryou, &QPushButton::clicked, this, &endProgram);
-
-    adjustSize();
-    centerOnScreen(this);
 }
 
 void Form1::buildMenus()

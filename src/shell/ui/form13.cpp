@@ -7,9 +7,9 @@
 #include "platform/text.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,12 +110,7 @@ Form13::Form13(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form13"_s);
-    setWindowTitle(u"ﾃﾞｨﾚｸﾄﾘｰ設定画面"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedTwips(this, 4680, 2175);
-    setColors(this, {}, Grey);
-    setAutoFillBackground(true);
+    setUp(this, {u"Form13"_s, u"ﾃﾞｨﾚｸﾄﾘｰ設定画面"_s, 4680, 2175, {}, {}, Grey, Grey});
 
     const Controls c = build(this, controls());
     Label1 = c.get<QLabel>("Label1");
@@ -126,7 +121,6 @@ Form13::Form13(QWidget* parent)
     OK = c.get<QPushButton>("OK");
     CANCEL = c.get<QPushButton>("CANCEL");
 
-    centerOnScreen(this);
     // A missing settings file shows an empty box; OK then writes it.
     Text1->setText(readField(kishuIni).value_or(QString()));
     Text2->setText(readField(chouIni).value_or(QString()));

@@ -2,8 +2,8 @@
 
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -32,12 +32,7 @@ Form16::Form16(QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form16"_s);
-    setWindowTitle(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedTwips(this, 4935, 1695);
-    setColors(this, {}, Grey);
-    setAutoFillBackground(true);
+    setUp(this, {u"Form16"_s, u"ﾊﾞｰｼﾞｮﾝ情報"_s, 4935, 1695, {}, {}, Grey, Grey});
 
     const Controls c = build(this, controls());
     for (int i = 0; i < 2; ++i) {
@@ -45,7 +40,6 @@ Form16::Form16(QWidget* owner)
         Label1[i]->installEventFilter(this);
     }
     Thanks = c.get<QLabel>("Thanks");
-    centerOnScreen(this);
 }
 
 bool Form16::eventFilter(QObject* watched, QEvent* event)

@@ -3,8 +3,8 @@
 #include "platform/ui/appicon.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 #include "shell/ui/shell.h"
 
 #include <QLabel>
@@ -29,14 +29,9 @@ std::vector<Spec> controls()
 
 Form17::Form17()
 {
-    setObjectName(u"Form17"_s);
-    setWindowTitle(u"Form15"_s);
     // No border, no title bar and so no way to close or skip it.
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedTwips(this, 6255, 1410);
-    setColors(this, {}, Grey);
-    setAutoFillBackground(true);
+    setUp(this, {u"Form17"_s, u"Form15"_s, 6255, 1410, {}, {}, Grey, Grey});
 
     const Controls c = build(this, controls());
     for (int i = 0; i < 2; ++i)
@@ -44,7 +39,6 @@ Form17::Form17()
     Image1 = c.get<QLabel>("Image1");
     Image1->setPixmap(appPixmap());
 
-    centerOnScreen(this);
     // A coarse timer may fire up to 5% early; the splash stays its full time.
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setSingleShot(true);
