@@ -89,7 +89,6 @@ QString rate(long long part, long long whole)
     return whole == 0 ? u"-"_s : QString::number(100.0 * double(part) / double(whole), 'f', 1) + u'%';
 }
 
-QString yen(long long amount) { return u"¥" + QString::number(amount); }
 
 // Cells of one table: the first column left-aligned at `first` columns, the rest right-aligned.
 QString tableRow(const QStringList& cells, int first, const std::vector<int>& widths)
@@ -125,7 +124,7 @@ void printReport(const Report& r)
                  ticketWidths));
     const auto tickets = [&](const char* label, const TicketCounts& t) {
         out(tableRow({u8(label), QString::number(t.tickets), QString::number(t.hits), rate(t.hits, t.tickets),
-                      yen(t.stake), yen(t.payback), rate(t.payback, t.stake)},
+                      yen(QString::number(t.stake)), yen(QString::number(t.payback)), rate(t.payback, t.stake)},
                      20, ticketWidths));
     };
     tickets("単勝 推奨", r.win);

@@ -124,6 +124,11 @@ void StatsRow::clear() const
 
 QString numberText(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
 
+QString cornerText(std::size_t k, std::optional<int> position)
+{
+    return k < 2 && position == 0 ? u"-"_s : numberText(position);
+}
+
 void centreLabelsVertically(QWidget* window)
 {
     for (QLabel* l : window->findChildren<QLabel*>())

@@ -54,6 +54,9 @@ ui::Spec statsCell(const QString& name, int left, int top, int width, const QStr
 
 // A field shown as a number: without leading zeros, empty when it holds no digits.
 QString numberText(std::optional<int> value);
+// The position at corner `k` (0 to 3) as numberText; the first two corners are not run in every
+// race, so no position (0) there shows "-".
+QString cornerText(std::size_t k, std::optional<int> position);
 
 // Centres the text of every one-line label of `window` between its top and bottom: the substituted
 // fonts run taller than the rows they were designed for.

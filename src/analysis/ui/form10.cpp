@@ -165,7 +165,6 @@ void drawLines(ui::Canvas& c)
     c.setLineWidth(1);
 }
 
-QString yen(const QString& digits) { return QString(u'¥') + digits; }
 
 } // namespace
 
@@ -255,11 +254,8 @@ void Form10::fillTable(const RaceView& race)
         cell[Cho]->setText(r.choukyoushi);
         cell[Ninki]->setText(details::numberText(l.popularity.value));
         cell[Tim]->setText(l.timeMin.text() + u'.' + l.timeSec.text() + u'.' + l.timeTenth.text());
-        for (std::size_t k = 0; k < l.corner.size(); ++k) {
-            const std::optional<int> corner = l.corner[k].value;
-            // The first two corners are not run in every race.
-            cell[Tuka1 + int(k)]->setText(k < 2 && corner == 0 ? u"-"_s : details::numberText(corner));
-        }
+        for (std::size_t k = 0; k < l.corner.size(); ++k)
+            cell[Tuka1 + int(k)]->setText(details::cornerText(k, l.corner[k].value));
         cell[Ato3]->setText(l.last3FSec.text() + u'.' + l.last3FTenth.text());
         cell[Juryo]->setText(l.bodyWeight.text() + u"㎏");
     }

@@ -151,11 +151,8 @@ void Form18::fill(const RaceView& race, int runner, int run)
     Tim->setText(timeText(r.time));
     Haron->setText(r.last3FSec.text() + u'.' + r.last3FTenth.text() + u"秒");
     Kishu->setText(cp932::decode(r.jockey7));
-    for (int k = 1; k <= 4; ++k) {
-        const std::optional<int> pos = r.corner[std::size_t(k - 1)].value;
-        // The first two corners are not run in every race: no position there shows "-".
-        Corner[k]->setText(k <= 2 && pos == 0 ? u"-"_s : details::numberText(pos));
-    }
+    for (int k = 1; k <= 4; ++k)
+        Corner[k]->setText(details::cornerText(std::size_t(k - 1), r.corner[std::size_t(k - 1)].value));
     Tim2->setText(timeText(r.winnerTime));
     Bamei2->setText(cp932::decode(r.otherHorse9));
 }
