@@ -32,17 +32,8 @@ constexpr ui::FontSpec Title{ui::Mincho, 12.75, true};
 
 constexpr unsigned Plain = ui::Center;
 constexpr unsigned Boxed = ui::Center | ui::Border | ui::Opaque;
-
-Spec label(const QString& name, int left, int top, int width, int height, const char* text = "",
-           ui::FontSpec font = Normal, unsigned flags = Plain)
-{
-    return {ui::Kind::Label, name, left, top, width, height, u8(text), font, {}, {}, flags};
-}
-Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
-           ui::FontSpec font = Normal, unsigned flags = Plain)
-{
-    return label(u8(name), left, top, width, height, text, font, flags);
-}
+const ui::Look Cell{Normal, {}, {}, Plain};
+const ui::Look Caption{Large, {}, {}, Plain};
 
 struct CellColumn {
     const char* name;
@@ -75,7 +66,7 @@ void addRow(std::vector<Spec>& specs, int p, int left, int top)
     const QString frame = ui::member("Frame1", p);
     specs.push_back({ui::Kind::Frame, frame, left, top, 8655, 225, {}, {}, {}, LightGreen});
     for (const CellColumn& c : cellColumns()) {
-        Spec s = label(ui::member(c.name, p), c.left, 0, c.width, 225, "", Normal, Boxed);
+        Spec s = ui::label(ui::member(c.name, p), c.left, 0, c.width, 225, {}, ui::Look{Normal, {}, {}, Boxed});
         s.fg = c.fg;
         s.bg = c.bg;
         s.parent = frame;
@@ -86,16 +77,16 @@ void addRow(std::vector<Spec>& specs, int p, int left, int top)
 std::vector<Spec> specs()
 {
     std::vector<Spec> s = {
-        label("Tukihi", 60, 60, 1065, 225),
-        label("DaiKai", 1140, 30, 1035, 225),
-        label("Daimei", 2250, 30, 6345, 285, "", Title),
-        label("KaiNiti", 60, 270, 1665, 225),
-        label("Jouken", 1740, 270, 1155, 225),
-        label("Class", 2910, 270, 1425, 225),
-        label("Teiryo", 4320, 270, 645, 225),
-        label("Corce", 4950, 270, 1665, 225),
-        label("Tenko", 6600, 270, 2085, 225),
-        label("Label10", 60, 480, 795, 225, "賞金"),
+        ui::label(u"Tukihi"_s, 60, 60, 1065, 225, {}, Cell),
+        ui::label(u"DaiKai"_s, 1140, 30, 1035, 225, {}, Cell),
+        ui::label(u"Daimei"_s, 2250, 30, 6345, 285, {}, ui::Look{Title, {}, {}, Plain}),
+        ui::label(u"KaiNiti"_s, 60, 270, 1665, 225, {}, Cell),
+        ui::label(u"Jouken"_s, 1740, 270, 1155, 225, {}, Cell),
+        ui::label(u"Class"_s, 2910, 270, 1425, 225, {}, Cell),
+        ui::label(u"Teiryo"_s, 4320, 270, 645, 225, {}, Cell),
+        ui::label(u"Corce"_s, 4950, 270, 1665, 225, {}, Cell),
+        ui::label(u"Tenko"_s, 6600, 270, 2085, 225, {}, Cell),
+        ui::label(u"Label10"_s, 60, 480, 795, 225, u"賞金"_s, Cell),
     };
     struct Heading {
         const char* group;
@@ -112,7 +103,8 @@ std::vector<Spec> specs()
         {"Label15", 26, 7710, 525, "後3F"}, {"Label15", 27, 8220, 465, "重量"},
     };
     for (const Heading& h : headings)
-        s.push_back(label(ui::member(h.group, h.index), h.left, 750, h.width, 225, h.text, Normal, Plain | ui::Border));
+        s.push_back(ui::label(ui::member(h.group, h.index), h.left, 750, h.width, 225, u8(h.text),
+                              Cell.with(ui::Border)));
 
     addRow(s, 0, 60, 6240);
     for (int p = 1; p <= card::MaxRunners; ++p)
@@ -120,25 +112,25 @@ std::vector<Spec> specs()
 
     // Payouts: numbers at 12 pt, amounts at 9.75 pt.
     auto number = [](const char* group, int i, int left, int top, int width) {
-        return label(ui::member(group, i), left, top, width, 270, "", Large);
+        return ui::label(ui::member(group, i), left, top, width, 270, {}, Caption);
     };
     auto amount = [](const char* group, int i, int left, int top, int width) {
-        return label(ui::member(group, i), left, top, width, 225);
+        return ui::label(ui::member(group, i), left, top, width, 225, {}, Cell);
     };
-    s.push_back(label("Label1", 30, 4950, 615, 270, "単勝", Large));
+    s.push_back(ui::label(u"Label1"_s, 30, 4950, 615, 270, u"単勝"_s, Caption));
     for (int i = 0; i < 2; ++i) {
         s.push_back(number("TanA", 2 * i + 1, 60, 5250 + 300 * i, 615));
         s.push_back(amount("TanA", 2 * i + 2, 660, 5310 + 300 * i, 915));
     }
-    s.push_back(label("Label5", 1620, 4980, 300, 270, "複", Large));
-    s.push_back(label(ui::member("Label4", 0), 1620, 5310, 300, 270, "勝", Large));
-    s.push_back(label(ui::member("Label4", 1), 1620, 5640, 300, 270, "式", Large));
+    s.push_back(ui::label(u"Label5"_s, 1620, 4980, 300, 270, u"複"_s, Caption));
+    s.push_back(ui::label(ui::member("Label4", 0), 1620, 5310, 300, 270, u"勝"_s, Caption));
+    s.push_back(ui::label(ui::member("Label4", 1), 1620, 5640, 300, 270, u"式"_s, Caption));
     for (int i = 0; i < 4; ++i) {
         s.push_back(number("Fuku", 2 * i + 1, 1920, 4950 + 270 * i, 495));
         s.push_back(amount("Fuku", 2 * i + 2, 2610, 5010 + 270 * i, 855));
     }
-    s.push_back(label("Label3", 3600, 4980, 1425, 270, "枠番連勝式", Large));
-    s.push_back(label("Label2", 5760, 4980, 1365, 270, "馬番連勝式", Large));
+    s.push_back(ui::label(u"Label3"_s, 3600, 4980, 1425, 270, u"枠番連勝式"_s, Caption));
+    s.push_back(ui::label(u"Label2"_s, 5760, 4980, 1365, 270, u"馬番連勝式"_s, Caption));
     for (int i = 0; i < 2; ++i) {
         s.push_back(number("WakuA", 3 * i + 1, 3660, 5310 + 330 * i, 225));
         s.push_back(number("WakuA", 3 * i + 2, 4110, 5310 + 330 * i, 225));
@@ -164,7 +156,6 @@ void drawLines(ui::Canvas& c)
     c.line(6210, 5460, 6330, 5460, Qt::black);
     c.setLineWidth(1);
 }
-
 
 } // namespace
 

@@ -22,15 +22,7 @@ using namespace ui::colors;
 
 using ui::Spec;
 
-Spec label(const QString& name, int left, int top, int width, const char* text = "", unsigned flags = 0)
-{
-    return {ui::Kind::Label, name, left, top, width, 315, u8(text), {}, Qt::black, Cream,
-            ui::Center | ui::Opaque | flags};
-}
-Spec label(const char* name, int left, int top, int width, const char* text = "")
-{
-    return label(u8(name), left, top, width, text);
-}
+const ui::Look Cell{{}, Black, Cream, ui::Center | ui::Opaque};
 
 // Pair k sits in column (k - 1) mod 4 of line (k - 1) div 4.
 constexpr int pairLeft(int k) { return 1260 * ((k - 1) % 4); }
@@ -39,25 +31,27 @@ constexpr int pairTop(int k) { return 420 * ((k - 1) / 4); }
 std::vector<Spec> specs()
 {
     std::vector<Spec> s = {
-        label("Basho", 90, 90, 645),
-        label("RaceBan", 780, 90, 645),
-        label(ui::member("Label3", 0), 1470, 90, 945, "レース"),
-        label("Nen1", 2520, 90, 555),
-        label("Label5", 3120, 90, 405, "年"),
-        label("Kai1", 3570, 90, 375),
-        label("Label6", 3990, 90, 345, "回"),
-        label("Niti1", 4380, 90, 375),
-        label("Label9", 4800, 90, 345, "日"),
-        label(ui::member("Label3", 1), 600, 420, 615, "単勝"),
-        label("Tan1", 1560, 420, 645),
-        label(ui::member("Label3", 2), 2220, 420, 405, "番"),
-        label("Tan2", 2820, 420, 645),
-        label(ui::member("Label3", 3), 3450, 420, 405, "番"),
-        label(ui::member("Label3", 4), 90, 750, 1245, "馬番連勝"),
+        ui::label(u"Basho"_s, 90, 90, 645, 315, {}, Cell),
+        ui::label(u"RaceBan"_s, 780, 90, 645, 315, {}, Cell),
+        ui::label(ui::member("Label3", 0), 1470, 90, 945, 315, u"レース"_s, Cell),
+        ui::label(u"Nen1"_s, 2520, 90, 555, 315, {}, Cell),
+        ui::label(u"Label5"_s, 3120, 90, 405, 315, u"年"_s, Cell),
+        ui::label(u"Kai1"_s, 3570, 90, 375, 315, {}, Cell),
+        ui::label(u"Label6"_s, 3990, 90, 345, 315, u"回"_s, Cell),
+        ui::label(u"Niti1"_s, 4380, 90, 375, 315, {}, Cell),
+        ui::label(u"Label9"_s, 4800, 90, 345, 315, u"日"_s, Cell),
+        ui::label(ui::member("Label3", 1), 600, 420, 615, 315, u"単勝"_s, Cell),
+        ui::label(u"Tan1"_s, 1560, 420, 645, 315, {}, Cell),
+        ui::label(ui::member("Label3", 2), 2220, 420, 405, 315, u"番"_s, Cell),
+        ui::label(u"Tan2"_s, 2820, 420, 645, 315, {}, Cell),
+        ui::label(ui::member("Label3", 3), 3450, 420, 405, 315, u"番"_s, Cell),
+        ui::label(ui::member("Label3", 4), 90, 750, 1245, 315, u"馬番連勝"_s, Cell),
     };
     for (int k = 1; k <= Form12::Pairs; ++k) {
-        s.push_back(label(ui::member("Baken1", k), 120 + pairLeft(k), 1050 + pairTop(k), 345, "", ui::Border | ui::Hidden));
-        s.push_back(label(ui::member("Baken2", k), 780 + pairLeft(k), 1050 + pairTop(k), 345, "", ui::Border | ui::Hidden));
+        s.push_back(ui::label(ui::member("Baken1", k), 120 + pairLeft(k), 1050 + pairTop(k), 345, 315, {},
+                              Cell.with(ui::Border | ui::Hidden)));
+        s.push_back(ui::label(ui::member("Baken2", k), 780 + pairLeft(k), 1050 + pairTop(k), 345, 315, {},
+                              Cell.with(ui::Border | ui::Hidden)));
     }
     return s;
 }

@@ -30,51 +30,53 @@ using namespace ui::colors;
 using ui::Spec;
 
 constexpr ui::FontSpec Value{ui::Mincho, 9.75};
+const ui::Look Cell{Value, Black, Cream, ui::Center | ui::Border | ui::Opaque, u"Frame1"_s};
 // Left of centre in the upper half, placed again at every fill.
 constexpr ui::Placement CardPlace{1.375, 4};
-
-Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
-{
-    return {ui::Kind::Label, u8(name), left, top, width, 225, u8(text), font,
-            Qt::black, Cream, ui::Center | ui::Border | ui::Opaque, u"Frame1"_s};
-}
 
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
         {ui::Kind::Frame, u"Frame1"_s, 0, 0, 2835, 1995, {}, {}, {}, Green},
     };
-    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75});
-    name.height = 285;
+    Spec name = ui::label(u"Bamei"_s, 0, 0, 2835, 285, {}, Cell.in({ui::Mincho, 12.75}));
     name.bg = LightGreen;
     s.push_back(name);
     const Spec values[] = {
-        value("Kaisaibi", 0, 270, 1425),    value("NenTuki", 1410, 270, 1425),
-        value("Kyosomei", 0, 480, 735),     value("JoukenA", 720, 480, 735),
-        value("KyoriTrack", 1440, 480, 1395), value("BabaJoutai", 0, 690, 555),
-        value("TenkoJotai", 540, 690, 585), value("TorokuTou", 1110, 690, 525),
-        value("WakuBan", 1620, 690, 525),   value("UmaBan", 2130, 690, 705),
-        value("Ninki", 0, 900, 765),        value("Chaku", 750, 900, 765),
-        value("Bataiju", 1470, 900, 1365),  value("Tim", 0, 1110, 1395),
-        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5}),
-        value("Haron", 0, 1320, 735),       value("Kishu", 720, 1320, 1515),
-        value("Label17", 2220, 1320, 615),
+        ui::label(u"Kaisaibi"_s, 0, 270, 1425, 225, {}, Cell),
+        ui::label(u"NenTuki"_s, 1410, 270, 1425, 225, {}, Cell),
+        ui::label(u"Kyosomei"_s, 0, 480, 735, 225, {}, Cell),
+        ui::label(u"JoukenA"_s, 720, 480, 735, 225, {}, Cell),
+        ui::label(u"KyoriTrack"_s, 1440, 480, 1395, 225, {}, Cell),
+        ui::label(u"BabaJoutai"_s, 0, 690, 555, 225, {}, Cell),
+        ui::label(u"TenkoJotai"_s, 540, 690, 585, 225, {}, Cell),
+        ui::label(u"TorokuTou"_s, 1110, 690, 525, 225, {}, Cell),
+        ui::label(u"WakuBan"_s, 1620, 690, 525, 225, {}, Cell),
+        ui::label(u"UmaBan"_s, 2130, 690, 705, 225, {}, Cell),
+        ui::label(u"Ninki"_s, 0, 900, 765, 225, {}, Cell),
+        ui::label(u"Chaku"_s, 750, 900, 765, 225, {}, Cell),
+        ui::label(u"Bataiju"_s, 1470, 900, 1365, 225, {}, Cell),
+        ui::label(u"Tim"_s, 0, 1110, 1395, 225, {}, Cell),
+        ui::label(u"Speed"_s, 1380, 1110, 1455, 225, {}, Cell.in({ui::Mincho, 10.5})),
+        ui::label(u"Haron"_s, 0, 1320, 735, 225, {}, Cell),
+        ui::label(u"Kishu"_s, 720, 1320, 1515, 225, {}, Cell),
+        ui::label(u"Label17"_s, 2220, 1320, 615, 225, {}, Cell),
     };
     s.insert(s.end(), std::begin(values), std::end(values));
     const char* const numbers[] = {"1", "2", "3", "4"};
     const int lefts[] = {0, 720, 1410, 2100};
     for (int k = 0; k < 4; ++k) {
-        Spec n = value("", lefts[k], 1530, 195, numbers[k]);
+        Spec n = ui::label({}, lefts[k], 1530, 195, 225, u8(numbers[k]), Cell);
         n.name = u"Label"_s + QString::number(25 + k);
         n.fg = Yellow;
         n.bg = Blue;
         s.push_back(n);
-        Spec corner = value("", lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555);
+        Spec corner = ui::label({}, lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555, 225, {}, Cell);
         corner.name = u"Corner"_s + QString::number(k + 1);
         s.push_back(corner);
     }
-    s.push_back(value("Tim2", 0, 1740, 1095));
-    s.push_back(value("Bamei2", 1080, 1740, 1755));
+    s.push_back(ui::label(u"Tim2"_s, 0, 1740, 1095, 225, {}, Cell));
+    s.push_back(ui::label(u"Bamei2"_s, 1080, 1740, 1755, 225, {}, Cell));
     return s;
 }
 

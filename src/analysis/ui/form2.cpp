@@ -69,28 +69,24 @@ QString cellName(const Column& c, int race)
     return stem == u"Dai" ? stem + QString::number(race).rightJustified(2, u'0') : stem + QString::number(race);
 }
 
-Spec label(const QString& name, int left, int top, int width, int height, const QString& text, ui::FontSpec font,
-           unsigned flags, QColor fg = Qt::black)
-{
-    return {ui::Kind::Label, name, left, top, width, height, text, font, fg, {}, flags};
-}
-
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        label(u"Label1"_s, 240, 240, 7935, 615, {}, Small, ui::Border),
-        label(u"Label2"_s, 2520, 360, 3975, 375, u"レーシングプログラム"_s, Title, ui::Center, Yellow),
-        label(u"Basho"_s, 270, 480, 855, 375, {}, Heading, ui::Center),
-        label(u"Kai"_s, 1080, 480, 375, 375, {}, Heading, ui::Center),
-        label(u"Label3"_s, 1440, 480, 255, 255, u"回"_s, Small, 0, Yellow),
-        label(u"Nithi"_s, 1710, 480, 375, 375, {}, Heading, ui::Center),
-        label(u"Label4"_s, 2040, 480, 255, 255, u"日"_s, Small, 0, Yellow),
+        ui::label(u"Label1"_s, 240, 240, 7935, 615, {}, ui::Look{Small, Black, {}, ui::Border}),
+        ui::label(u"Label2"_s, 2520, 360, 3975, 375, u"レーシングプログラム"_s, ui::Look{Title, Yellow, {}, ui::Center}),
+        ui::label(u"Basho"_s, 270, 480, 855, 375, {}, ui::Look{Heading, Black, {}, ui::Center}),
+        ui::label(u"Kai"_s, 1080, 480, 375, 375, {}, ui::Look{Heading, Black, {}, ui::Center}),
+        ui::label(u"Label3"_s, 1440, 480, 255, 255, u"回"_s, ui::Look{Small, Yellow}),
+        ui::label(u"Nithi"_s, 1710, 480, 375, 375, {}, ui::Look{Heading, Black, {}, ui::Center}),
+        ui::label(u"Label4"_s, 2040, 480, 255, 255, u"日"_s, ui::Look{Small, Yellow}),
     };
     for (int r = 1; r <= card::MaxRaces; ++r) {
         const RaceLabel& l = RaceLabels[std::size_t(r - 1)];
-        s.push_back(label(u8(l.name), 240, lineTop(r), 735, LineHeight, u8(l.text), RaceNo, ui::Center | ui::Border));
+        s.push_back(ui::label(u8(l.name), 240, lineTop(r), 735, LineHeight, u8(l.text),
+                              ui::Look{RaceNo, Black, {}, ui::Center | ui::Border}));
         for (const Column& c : Columns)
-            s.push_back(label(cellName(c, r), c.left, lineTop(r), c.width, LineHeight, {}, Small, c.flags));
+            s.push_back(ui::label(cellName(c, r), c.left, lineTop(r), c.width, LineHeight, {},
+                                  ui::Look{Small, Black, {}, c.flags}));
     }
     return s;
 }

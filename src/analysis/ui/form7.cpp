@@ -33,21 +33,8 @@ using ui::Spec;
 
 constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec NameFont{ui::Mincho, 12};
-
-Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
-           ui::FontSpec font = Text, unsigned flags = 0, QColor fg = Qt::black)
-{
-    return {ui::Kind::Label, name, left, top, width, height, text, font, fg, {}, flags};
-}
-Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
-           ui::FontSpec font = Text, unsigned flags = 0)
-{
-    return label(u8(name), left, top, width, height, u8(text), font, flags);
-}
-Spec button(const char* name, int left, int top, int width, int height, const char* text)
-{
-    return {ui::Kind::Button, u8(name), left, top, width, height, u8(text), Text};
-}
+const ui::Look Row{Text, Black};
+const ui::Look Push{Text};
 
 QString runCaption(int run)
 {
@@ -133,7 +120,8 @@ QString panelCellName(const PanelCell& c, int p)
 void addPanel(std::vector<Spec>& s, int p)
 {
     for (const PanelCell& c : PanelCells) {
-        Spec l = label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width, 225);
+        Spec l = ui::label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width,
+                           225, {}, Row);
         if (c.row == 8)
             l.height = 450; // the other horse's 36 characters take two lines
         s.push_back(l);
@@ -143,35 +131,35 @@ void addPanel(std::vector<Spec>& s, int p)
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        label("Babamei", 120, 120, 2535, 255, "", NameFont),
-        label("Seibetu", 2760, 120, 720, 255, "", Text, ui::Center),
-        label("Keiro", 3720, 120, 840, 255),
-        label("Seireki", 4680, 120, 840, 255, "", Text, ui::Right),
-        label("Tukihi", 5520, 120, 600, 255, "", Text, ui::Right),
-        label("Nitiji", 6120, 120, 600, 255, "", Text, ui::Right),
-        label("Label1", 120, 510, 600, 255, "馬主"),
-        label("Banusi", 120, 720, 2520, 255),
-        label("Label2", 120, 1230, 600, 255, "父馬"),
-        label("Titibamei", 120, 1440, 2520, 255),
-        label("Label3", 120, 1830, 480, 255, "母父"),
-        label("Hahatiti", 600, 1840, 2040, 240),
-        label("Label4", 150, 2190, 450, 255, "母"),
-        label("HahaBamei", 600, 2200, 2040, 240),
-        label("Label5", 120, 2550, 480, 255, "母母"),
-        label("Hahahaha", 600, 2560, 2040, 240),
+        ui::label(u"Babamei"_s, 120, 120, 2535, 255, {}, ui::Look{NameFont, Black}),
+        ui::label(u"Seibetu"_s, 2760, 120, 720, 255, {}, Row.with(ui::Center)),
+        ui::label(u"Keiro"_s, 3720, 120, 840, 255, {}, Row),
+        ui::label(u"Seireki"_s, 4680, 120, 840, 255, {}, Row.with(ui::Right)),
+        ui::label(u"Tukihi"_s, 5520, 120, 600, 255, {}, Row.with(ui::Right)),
+        ui::label(u"Nitiji"_s, 6120, 120, 600, 255, {}, Row.with(ui::Right)),
+        ui::label(u"Label1"_s, 120, 510, 600, 255, u"馬主"_s, Row),
+        ui::label(u"Banusi"_s, 120, 720, 2520, 255, {}, Row),
+        ui::label(u"Label2"_s, 120, 1230, 600, 255, u"父馬"_s, Row),
+        ui::label(u"Titibamei"_s, 120, 1440, 2520, 255, {}, Row),
+        ui::label(u"Label3"_s, 120, 1830, 480, 255, u"母父"_s, Row),
+        ui::label(u"Hahatiti"_s, 600, 1840, 2040, 240, {}, Row),
+        ui::label(u"Label4"_s, 150, 2190, 450, 255, u"母"_s, Row),
+        ui::label(u"HahaBamei"_s, 600, 2200, 2040, 240, {}, Row),
+        ui::label(u"Label5"_s, 120, 2550, 480, 255, u"母母"_s, Row),
+        ui::label(u"Hahahaha"_s, 600, 2560, 2040, 240, {}, Row),
     };
     addStatistics(s);
-    s.push_back(button("Modoru", 120, 2880, 1455, 375, "予想に戻る"));
-    s.push_back(button("Help", 1710, 2880, 915, 375, "HELP"));
+    s.push_back(ui::button(u"Modoru"_s, 120, 2880, 1455, 375, u"予想に戻る"_s, Push));
+    s.push_back(ui::button(u"Help"_s, 1710, 2880, 915, 375, u"HELP"_s, Push));
 
-    Spec bar = label("Label6", PanelLeft[1], PanelTop, 2040, 300);
+    Spec bar = ui::label(u"Label6"_s, PanelLeft[1], PanelTop, 2040, 300, {}, Row);
     bar.flags = ui::Border | ui::Opaque;
     bar.bg = DarkGreen;
     s.push_back(bar);
-    s.push_back(label(u"Label7"_s, PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1), Text,
-                      ui::Center, Qt::white));
-    s.push_back(button("Sou2", PanelLeft[2], panelTop(2), 2040, 300, "二走前"));
-    s.push_back(button("Sou3", PanelLeft[3], panelTop(3), 2040, 300, "三走前"));
+    s.push_back(ui::label(u"Label7"_s, PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1),
+                          ui::Look{Text, Qt::white, {}, ui::Center}));
+    s.push_back(ui::button(u"Sou2"_s, PanelLeft[2], panelTop(2), 2040, 300, u"二走前"_s, Push));
+    s.push_back(ui::button(u"Sou3"_s, PanelLeft[3], panelTop(3), 2040, 300, u"三走前"_s, Push));
     for (int p = 1; p <= 3; ++p)
         addPanel(s, p);
     return s;

@@ -206,6 +206,24 @@ void Label::paintEvent(QPaintEvent* event)
         drawBorder(this);
 }
 
+namespace {
+Spec row(Kind kind, const QString& name, int left, int top, int width, int height, const QString& text,
+         const Look& look)
+{
+    return {kind, name, left, top, width, height, text, look.font, look.fg, look.bg, look.flags, look.parent};
+}
+} // namespace
+
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text, const Look& look)
+{
+    return row(Kind::Label, name, left, top, width, height, text, look);
+}
+
+Spec button(const QString& name, int left, int top, int width, int height, const QString& text, const Look& look)
+{
+    return row(Kind::Button, name, left, top, width, height, text, look);
+}
+
 void setColors(QWidget* w, QColor fg, QColor bg)
 {
     QPalette pal = w->palette();

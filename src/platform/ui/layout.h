@@ -46,6 +46,33 @@ struct Spec {
     QString parent = {}; // name of a Frame/Group built earlier; empty: the window
 };
 
+// How a row of a layout table looks: all but its name, place and text.
+struct Look {
+    FontSpec font = {};
+    QColor fg = {};
+    QColor bg = {};
+    unsigned flags = 0;
+    QString parent = {};
+    Look with(unsigned more) const
+    {
+        Look l = *this;
+        l.flags |= more;
+        return l;
+    }
+    Look in(FontSpec other) const
+    {
+        Look l = *this;
+        l.font = other;
+        return l;
+    }
+};
+
+// Rows of a layout table, every kind in one order: name, place (twips), text, look.
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
+           const Look& look = {});
+Spec button(const QString& name, int left, int top, int width, int height, const QString& text = {},
+            const Look& look = {});
+
 // A label drawn the way the original drew one, whenever its text is set: a caption wider than the
 // label breaks at the label's width and shows from its first character; what does not fit the
 // label's height is cut at the bottom. A centred text is centred without its trailing blanks of
