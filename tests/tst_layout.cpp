@@ -8,6 +8,9 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 using namespace ts;
@@ -185,6 +188,46 @@ private Q_SLOTS:
             QCOMPARE(b.pixelColor(ui::px(x2), ui::px(y2)), QColor(Qt::black));
             QCOMPARE(b.pixelColor(ui::px(x2) - 1, ui::px(y2) - 1), QColor(Qt::yellow));
         }
+    }
+
+    // A control asked for by a name its window's table does not hold, or as another class, stops
+    // the program with a message naming the window and the control. Run in a child process, this
+    // test binary again with the case's name in the environment.
+    void missingControlStops_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("misspelt") << u"misspelt"_qs << u"Form99: no control Lable1 of class QLabel"_qs;
+        QTest::newRow("other class") << u"class"_qs << u"Form99: no control Label1 of class QPushButton"_qs;
+        QTest::newRow("misspelt parent") << u"parent"_qs << u"Form99: no control Fram1 of class QWidget"_qs;
+    }
+    void missingControlStops()
+    {
+        QFETCH(QString, ask);
+        QFETCH(QString, message);
+        if (const QString inChild = qEnvironmentVariable("TS_ASK_CONTROL"); !inChild.isEmpty()) {
+            QWidget window;
+            window.setObjectName(u"Form99"_qs);
+            std::vector<ui::Spec> specs = {{ui::Kind::Frame, u"Frame1"_qs, 0, 0, 600, 600},
+                                           {ui::Kind::Label, u"Label1"_qs, 0, 0, 300, 300, {}, {}, {}, {}, 0, u"Frame1"_qs}};
+            if (inChild == u"parent")
+                specs.push_back({ui::Kind::Label, u"Label2"_qs, 0, 0, 300, 300, {}, {}, {}, {}, 0, u"Fram1"_qs});
+            const ui::Controls c = ui::build(&window, specs);
+            if (inChild == u"misspelt")
+                c.get<QLabel>("Lable1");
+            else if (inChild == u"class")
+                c.get<QPushButton>("Label1");
+            return; // not reached
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TS_ASK_CONTROL"_qs, ask);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {u"missingControlStops:"_qs + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError() + child.readAllStandardOutput());
+        QVERIFY2(err.contains(message), qPrintable(err));
     }
 };
 

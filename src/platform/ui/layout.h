@@ -3,6 +3,7 @@
 // font, colours, flags), built by one helper. Names follow the original's controls, an indexed
 // member written with its index: "Bamei(3)".
 #include "platform/text.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
@@ -106,16 +107,30 @@ QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal 
 // Indexed name: "Bamei(3)".
 inline QString member(const char* group, int index) { return u8(group) + u'(' + QString::number(index) + u')'; }
 
+// The controls of a window by name. A window takes its controls into its members once, as it is
+// built: a name its table does not hold, or a control of another class, stops the program there
+// with a message naming the window and the control, so a misspelt name fails the first time the
+// window is built (every window is built by the tests), never later as a null pointer.
 class Controls {
 public:
-    QWidget* widget(const QString& name) const { return m_byName.value(name); }
-    template <class T> T* get(const QString& name) const { return qobject_cast<T*>(widget(name)); }
+    template <class T> T* get(const QString& name) const
+    {
+        T* w = qobject_cast<T*>(m_byName.value(name));
+        if (!w)
+            missing(name, T::staticMetaObject.className());
+        return w;
+    }
     template <class T> T* get(const char* name) const { return get<T>(u8(name)); }
     template <class T> T* get(const char* group, int index) const { return get<T>(member(group, index)); }
+    QWidget* widget(const QString& name) const { return get<QWidget>(name); }
 
+    explicit Controls(const QString& window = {}) : m_window(window) {}
     void add(const QString& name, QWidget* w) { m_byName.insert(name, w); }
 
 private:
+    [[noreturn]] void missing(const QString& name, const char* className) const;
+
+    QString m_window;
     QHash<QString, QWidget*> m_byName;
 };
 
