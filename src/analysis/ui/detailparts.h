@@ -2,6 +2,8 @@
 // Pieces the horse, past-run and jockey/trainer windows share: the shadowed boxes drawn behind
 // their texts, the statistics rows of four counts with their top-two rate, and closing a window
 // by a click on it.
+#include "platform/ui/colors.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/layout.h"
 
 #include <QColor>
@@ -17,6 +19,11 @@ class Canvas;
 }
 
 namespace ts::details {
+
+// The texts of the horse and jockey/trainer windows: labels in black, buttons as usual.
+inline constexpr ui::FontSpec TextFont{ui::Mincho, 10.5};
+inline const ui::Look TextLabel{TextFont, ui::colors::Black};
+inline const ui::Look TextButton{TextFont};
 
 // A light-yellow face at (left, top) over a yellow box 60 twips to the right and below it.
 void shadowBox(ui::Canvas& canvas, int left, int top, int width, int height);

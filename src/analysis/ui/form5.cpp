@@ -26,12 +26,12 @@ namespace {
 
 using namespace ui::colors;
 
+using details::TextButton;
+using details::TextFont;
+using details::TextLabel;
 using ui::Spec;
 
-constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec SurfaceFont{ui::Mincho, 9.75};
-const ui::Look Row{Text, Black};
-const ui::Look Push{Text};
 
 const char* const NoWin = "------------  ";
 // A code the file does not hold: the name parts as dashes.
@@ -58,21 +58,21 @@ void addCourseTable(std::vector<Spec>& s)
 {
     const char* const header[] = {"連対率", "1着", "2着", "3着", "4～"};
     s.push_back(ui::label(ui::member("Label2", 0), CourseCols.rateLeft, 840, 855, 255, u8(header[0]),
-                          Row.with(ui::Center)));
+                          TextLabel.with(ui::Center)));
     for (int i = 0; i < 4; ++i)
         s.push_back(ui::label(ui::member("Label2", i + 1), CourseCols.countLeft[std::size_t(i)], 840, 495, 255,
-                              u8(header[i + 1]), Row.with(ui::Center)));
+                              u8(header[i + 1]), TextLabel.with(ui::Center)));
     for (int k = 1; k <= 18; ++k) {
         const QString course = u8(racecourses()[std::size_t(k < 3 ? k - 1 : (k + 1) / 2)].name);
         if (k < 3) // 札幌 and 函館 by their first character, over both columns
             s.push_back(ui::label(ui::member("Label3", k), 3630, courseTop(k), 450, 255, course.left(1),
-                                  Row.with(ui::Center)));
+                                  TextLabel.with(ui::Center)));
         else {
             if (k % 2 == 1) // the racecourse written down over its turf and dirt rows
                 s.push_back(ui::label(ui::member("Label3", k), 3630, courseTop(k), 240, 495, course,
-                                      Row.with(ui::Center)));
+                                      TextLabel.with(ui::Center)));
             s.push_back(ui::label(ui::member("Label4", k), 3855, courseTop(k), 240, 255, surfaceText(k),
-                                  Row.with(ui::Center)));
+                                  TextLabel.with(ui::Center)));
         }
         details::StatsRow::add(s, CourseCols, courseTop(k), CourseStems[std::size_t(k - 1)], "X", ui::member("Label5", k));
     }
@@ -82,7 +82,7 @@ void addDistanceTable(std::vector<Spec>& s)
 {
     const char* const bands[] = {"1600m以下", "1601～2200m以下", "2201m以上"};
     for (int band = 0; band < 3; ++band)
-        s.push_back(ui::label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, u8(bands[band]), Row));
+        s.push_back(ui::label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, u8(bands[band]), TextLabel));
     for (int k = 1; k <= 6; ++k) {
         s.push_back(ui::label(ui::member("Label8", k), 195, distanceTop(k), 180, 255, surfaceText(k),
                               ui::Look{SurfaceFont, Black, {}, ui::Center}));
@@ -94,23 +94,23 @@ void addDistanceTable(std::vector<Spec>& s)
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        ui::label(u"NameX"_s, 120, 120, 2175, 255, {}, Row),
-        ui::label(u"TouzaiX"_s, 2520, 120, 855, 255, {}, Row.with(ui::Center)),
-        ui::label(u"ChounameX"_s, 3600, 120, 3255, 255, {}, Row),
-        ui::label(u"Label1"_s, 120, 550, 3000, 255, u"主な重賞勝ち鞍"_s, Row),
+        ui::label(u"NameX"_s, 120, 120, 2175, 255, {}, TextLabel),
+        ui::label(u"TouzaiX"_s, 2520, 120, 855, 255, {}, TextLabel.with(ui::Center)),
+        ui::label(u"ChounameX"_s, 3600, 120, 3255, 255, {}, TextLabel),
+        ui::label(u"Label1"_s, 120, 550, 3000, 255, u"主な重賞勝ち鞍"_s, TextLabel),
     };
     for (int w = 1; w <= 3; ++w) {
         const int top = 960 + (w - 1) * 840;
         const auto name = [w](const char* stem) -> QString { return u8(stem) + QString::number(w); };
-        s.push_back(ui::label(name("OmonaX"), 120, top, 3015, 255, {}, Row));
-        s.push_back(ui::label(name("OmonaY"), 120, top + 240, 3015, 255, {}, Row));
-        s.push_back(ui::label(name("OmonaZ"), 120, top + 480, 3015, 255, {}, Row));
+        s.push_back(ui::label(name("OmonaX"), 120, top, 3015, 255, {}, TextLabel));
+        s.push_back(ui::label(name("OmonaY"), 120, top + 240, 3015, 255, {}, TextLabel));
+        s.push_back(ui::label(name("OmonaZ"), 120, top + 480, 3015, 255, {}, TextLabel));
     }
-    s.push_back(ui::button(u"Command2"_s, 3600, 480, 3255, 375, courseCaption(0), Push));
+    s.push_back(ui::button(u"Command2"_s, 3600, 480, 3255, 375, courseCaption(0), TextButton));
     addCourseTable(s);
-    s.push_back(ui::button(u"Modoru"_s, 120, 3510, 585, 390, u"戻る"_s, Push));
-    s.push_back(ui::button(u"Command1"_s, 720, 3510, 1965, 390, distanceCaption(0), Push));
-    s.push_back(ui::button(u"Command3"_s, 2688, 3528, 495, 345, u"HELP"_s, Push));
+    s.push_back(ui::button(u"Modoru"_s, 120, 3510, 585, 390, u"戻る"_s, TextButton));
+    s.push_back(ui::button(u"Command1"_s, 720, 3510, 1965, 390, distanceCaption(0), TextButton));
+    s.push_back(ui::button(u"Command3"_s, 2688, 3528, 495, 345, u"HELP"_s, TextButton));
     addDistanceTable(s);
     return s;
 }

@@ -29,12 +29,12 @@ namespace {
 
 using namespace ui::colors;
 
+using details::TextButton;
+using details::TextFont;
+using details::TextLabel;
 using ui::Spec;
 
-constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec NameFont{ui::Mincho, 12};
-const ui::Look Row{Text, Black};
-const ui::Look Push{Text};
 
 QString runCaption(int run)
 {
@@ -60,7 +60,7 @@ void addStatistics(std::vector<Spec>& s)
     // The headings in the window's text font; the figures in the statistics font.
     const auto heading = [](const QString& name, int left, int top, int width, const QString& text) {
         Spec h = details::statsCell(name, left, top, width, text);
-        h.font = Text;
+        h.font = TextFont;
         return h;
     };
     struct Cell {
@@ -121,7 +121,7 @@ void addPanel(std::vector<Spec>& s, int p)
 {
     for (const PanelCell& c : PanelCells) {
         Spec l = ui::label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width,
-                           225, {}, Row);
+                           225, {}, TextLabel);
         if (c.row == 8)
             l.height = 450; // the other horse's 36 characters take two lines
         s.push_back(l);
@@ -132,34 +132,34 @@ std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
         ui::label(u"Babamei"_s, 120, 120, 2535, 255, {}, ui::Look{NameFont, Black}),
-        ui::label(u"Seibetu"_s, 2760, 120, 720, 255, {}, Row.with(ui::Center)),
-        ui::label(u"Keiro"_s, 3720, 120, 840, 255, {}, Row),
-        ui::label(u"Seireki"_s, 4680, 120, 840, 255, {}, Row.with(ui::Right)),
-        ui::label(u"Tukihi"_s, 5520, 120, 600, 255, {}, Row.with(ui::Right)),
-        ui::label(u"Nitiji"_s, 6120, 120, 600, 255, {}, Row.with(ui::Right)),
-        ui::label(u"Label1"_s, 120, 510, 600, 255, u"馬主"_s, Row),
-        ui::label(u"Banusi"_s, 120, 720, 2520, 255, {}, Row),
-        ui::label(u"Label2"_s, 120, 1230, 600, 255, u"父馬"_s, Row),
-        ui::label(u"Titibamei"_s, 120, 1440, 2520, 255, {}, Row),
-        ui::label(u"Label3"_s, 120, 1830, 480, 255, u"母父"_s, Row),
-        ui::label(u"Hahatiti"_s, 600, 1840, 2040, 240, {}, Row),
-        ui::label(u"Label4"_s, 150, 2190, 450, 255, u"母"_s, Row),
-        ui::label(u"HahaBamei"_s, 600, 2200, 2040, 240, {}, Row),
-        ui::label(u"Label5"_s, 120, 2550, 480, 255, u"母母"_s, Row),
-        ui::label(u"Hahahaha"_s, 600, 2560, 2040, 240, {}, Row),
+        ui::label(u"Seibetu"_s, 2760, 120, 720, 255, {}, TextLabel.with(ui::Center)),
+        ui::label(u"Keiro"_s, 3720, 120, 840, 255, {}, TextLabel),
+        ui::label(u"Seireki"_s, 4680, 120, 840, 255, {}, TextLabel.with(ui::Right)),
+        ui::label(u"Tukihi"_s, 5520, 120, 600, 255, {}, TextLabel.with(ui::Right)),
+        ui::label(u"Nitiji"_s, 6120, 120, 600, 255, {}, TextLabel.with(ui::Right)),
+        ui::label(u"Label1"_s, 120, 510, 600, 255, u"馬主"_s, TextLabel),
+        ui::label(u"Banusi"_s, 120, 720, 2520, 255, {}, TextLabel),
+        ui::label(u"Label2"_s, 120, 1230, 600, 255, u"父馬"_s, TextLabel),
+        ui::label(u"Titibamei"_s, 120, 1440, 2520, 255, {}, TextLabel),
+        ui::label(u"Label3"_s, 120, 1830, 480, 255, u"母父"_s, TextLabel),
+        ui::label(u"Hahatiti"_s, 600, 1840, 2040, 240, {}, TextLabel),
+        ui::label(u"Label4"_s, 150, 2190, 450, 255, u"母"_s, TextLabel),
+        ui::label(u"HahaBamei"_s, 600, 2200, 2040, 240, {}, TextLabel),
+        ui::label(u"Label5"_s, 120, 2550, 480, 255, u"母母"_s, TextLabel),
+        ui::label(u"Hahahaha"_s, 600, 2560, 2040, 240, {}, TextLabel),
     };
     addStatistics(s);
-    s.push_back(ui::button(u"Modoru"_s, 120, 2880, 1455, 375, u"予想に戻る"_s, Push));
-    s.push_back(ui::button(u"Help"_s, 1710, 2880, 915, 375, u"HELP"_s, Push));
+    s.push_back(ui::button(u"Modoru"_s, 120, 2880, 1455, 375, u"予想に戻る"_s, TextButton));
+    s.push_back(ui::button(u"Help"_s, 1710, 2880, 915, 375, u"HELP"_s, TextButton));
 
-    Spec bar = ui::label(u"Label6"_s, PanelLeft[1], PanelTop, 2040, 300, {}, Row);
+    Spec bar = ui::label(u"Label6"_s, PanelLeft[1], PanelTop, 2040, 300, {}, TextLabel);
     bar.flags = ui::Border | ui::Opaque;
     bar.bg = DarkGreen;
     s.push_back(bar);
     s.push_back(ui::label(u"Label7"_s, PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1),
-                          ui::Look{Text, Qt::white, {}, ui::Center}));
-    s.push_back(ui::button(u"Sou2"_s, PanelLeft[2], panelTop(2), 2040, 300, u"二走前"_s, Push));
-    s.push_back(ui::button(u"Sou3"_s, PanelLeft[3], panelTop(3), 2040, 300, u"三走前"_s, Push));
+                          ui::Look{TextFont, White, {}, ui::Center}));
+    s.push_back(ui::button(u"Sou2"_s, PanelLeft[2], panelTop(2), 2040, 300, u"二走前"_s, TextButton));
+    s.push_back(ui::button(u"Sou3"_s, PanelLeft[3], panelTop(3), 2040, 300, u"三走前"_s, TextButton));
     for (int p = 1; p <= 3; ++p)
         addPanel(s, p);
     return s;
@@ -219,7 +219,7 @@ Form7::Form7(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    drawBackground(*ui::setUp(this, {u"Form7"_s, u"各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s, 6915, 6105, {ui::Mincho, 10.5}, White,
+    drawBackground(*ui::setUp(this, {u"Form7"_s, u"各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s, 6915, 6105, TextFont, White,
                                      Green, {}, true})
                         .canvas);
 
