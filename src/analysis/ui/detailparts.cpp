@@ -72,7 +72,7 @@ void yellowBox(ui::Canvas& canvas, int left, int top, int width, int height)
 
 ui::Spec statsCell(const QString& name, int left, int top, int width, const QString& text)
 {
-    return {ui::Kind::Label, name,     left,           top, width, CellHeight, text, StatsFont, Qt::black, Cream,
+    return {ui::Kind::Label, name,     left,           top, width, CellHeight, text, StatsFont, Black, Cream,
             ui::Center | ui::Border | ui::Opaque};
 }
 
@@ -84,7 +84,7 @@ void StatsRow::add(std::vector<ui::Spec>& specs, const StatsColumns& columns, in
     rate.flags = (rate.flags & ~ui::Center) | ui::Right;
     // The "%" in the window's own font: the statistics font's is taller than the row.
     specs.push_back({ui::Kind::Label, percent, columns.rateLeft + RateWidth - PercentWidth - 30, top, PercentWidth,
-                     CellHeight, u"%"_s, {}, Qt::black, {}, ui::Center});
+                     CellHeight, u"%"_s, {}, Black, {}, ui::Center});
     for (int i = 0; i < 4; ++i)
         specs.push_back(statsCell(cellName(stem, QByteArray::number(i + 1).constData(), suffix),
                                   columns.countLeft[std::size_t(i)], top, CountWidth));

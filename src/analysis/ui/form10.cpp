@@ -45,15 +45,15 @@ struct CellColumn {
 const std::array<CellColumn, Form10::CellCount>& cellColumns()
 {
     static const std::array<CellColumn, Form10::CellCount> columns = {{
-        {"Chaku", 0, 255, Yellow, Qt::black},        {"Waku", 240, 255, Qt::white, Qt::black},
-        {"UmaB", 480, 255, Yellow, Qt::black},       {"Bamei", 720, 1965, LightGreen, Qt::black},
-        {"Sei", 2670, 255, LightYellow, Qt::black},  {"Nenrei", 2910, 495, LightYellow, Qt::black},
-        {"Seki", 3390, 405, LightYellow, Qt::black}, {"Kishu", 3780, 885, LightYellow, Qt::black},
-        {"Cho", 4650, 885, LightYellow, Qt::black},  {"Ninki", 5520, 435, Blue, Yellow},
-        {"Tim", 5940, 795, Yellow, Qt::black},       {"Tuka1", 6720, 255, Blue, Yellow},
+        {"Chaku", 0, 255, Yellow, Black},        {"Waku", 240, 255, White, Black},
+        {"UmaB", 480, 255, Yellow, Black},       {"Bamei", 720, 1965, LightGreen, Black},
+        {"Sei", 2670, 255, LightYellow, Black},  {"Nenrei", 2910, 495, LightYellow, Black},
+        {"Seki", 3390, 405, LightYellow, Black}, {"Kishu", 3780, 885, LightYellow, Black},
+        {"Cho", 4650, 885, LightYellow, Black},  {"Ninki", 5520, 435, Blue, Yellow},
+        {"Tim", 5940, 795, Yellow, Black},       {"Tuka1", 6720, 255, Blue, Yellow},
         {"Tuka2", 6960, 255, Blue, Yellow},          {"Tuka3", 7200, 255, Blue, Yellow},
-        {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Qt::black},
-        {"Juryo", 8190, 465, LightYellow, Qt::black},
+        {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Black},
+        {"Juryo", 8190, 465, LightYellow, Black},
     }};
     return columns;
 }
@@ -145,15 +145,15 @@ std::vector<Spec> specs()
 // The rules and the thick dashes between paired numbers.
 void drawLines(ui::Canvas& c)
 {
-    c.line(0, 960, 6840, 960, Qt::black);
-    c.line(0, 720, 6840, 720, Qt::black);
-    c.line(30, 4920, 6870, 4920, Qt::black);
-    c.line(0, 720, 0, 4890, Qt::black);
+    c.line(0, 960, 6840, 960, Black);
+    c.line(0, 720, 6840, 720, Black);
+    c.line(30, 4920, 6870, 4920, Black);
+    c.line(0, 720, 0, 4890, Black);
     c.setLineWidth(3);
-    c.line(3930, 5430, 4050, 5430, Qt::black);
-    c.line(3930, 5760, 4050, 5760, Qt::black);
-    c.line(6210, 5790, 6330, 5790, Qt::black);
-    c.line(6210, 5460, 6330, 5460, Qt::black);
+    c.line(3930, 5430, 4050, 5430, Black);
+    c.line(3930, 5760, 4050, 5760, Black);
+    c.line(6210, 5790, 6330, 5790, Black);
+    c.line(6210, 5460, 6330, 5460, Black);
     c.setLineWidth(1);
 }
 

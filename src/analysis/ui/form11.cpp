@@ -36,7 +36,7 @@ public:
     void line(int x1, int y1, int x2, int y2, QColor c, int width = 1) { m_s.push_back({GraphStroke::Line, x1, y1, x2, y2, c, width}); }
     void box(int x1, int y1, int x2, int y2, QColor fill, int width = 1) { m_s.push_back({GraphStroke::Box, x1, y1, x2, y2, fill, width}); }
     void circle(int x, int y, int r, QColor fill) { m_s.push_back({GraphStroke::Circle, x, y, r, 0, fill}); }
-    void text(int x, int y, const QString& s) { m_s.push_back({GraphStroke::Text, x, y, 0, 0, Qt::black, 1, s}); }
+    void text(int x, int y, const QString& s) { m_s.push_back({GraphStroke::Text, x, y, 0, 0, Black, 1, s}); }
 
     // A figure in the column headed at `x`: 100 and above from 80 twips left of the heading, 1 to 99
     // with a leading blank from 20 right of it, 0 as two blanks and "0" from 50 right of it.
@@ -54,7 +54,7 @@ public:
     // The rule under a row: the name column and the figure columns, not the chart.
     void separator(int y)
     {
-        line(0, y, ChartLeft, y, Qt::black);
+        line(0, y, ChartLeft, y, Black);
         line(ChartRight, y, RightEdge, y, DimGrey);
     }
 
@@ -87,8 +87,8 @@ void row(Strokes& s, int k, int field, const prediction::RunnerScores& r)
     const int top = 240 * k, textY = top + 40, middle = top + 120, bottom = 240 * field + 240;
     s.box(ChartLeft, top + 30, ChartRight, top + 210, LightGreen, 2);
     for (int x = ChartLeft; x <= ChartRight; x += 200)
-        s.line(x, top, x, bottom, Qt::black);
-    s.line(RunX[1], top, RunX[1], bottom, Qt::black);
+        s.line(x, top, x, bottom, Black);
+    s.line(RunX[1], top, RunX[1], bottom, Black);
     for (int x : {MinX, AvrX, RunX[2], RunX[3], RunX[4], RunX[5]})
         s.line(x, top, x, bottom, DimGrey);
 
@@ -97,7 +97,7 @@ void row(Strokes& s, int k, int field, const prediction::RunnerScores& r)
         runs[j] = limited(r.run[j].score);
         s.value(RunX[j], textY, runs[j]);
     }
-    s.line(ChartLeft, middle, ChartRight, middle, Qt::black);
+    s.line(ChartLeft, middle, ChartRight, middle, Black);
 
     const int high = *std::max_element(runs.begin() + 1, runs.end());
     int low = 0;

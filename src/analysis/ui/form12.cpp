@@ -63,7 +63,7 @@ void drawBackground(ui::Canvas& c)
         c.text(at.x(), at.y(), u"TURFSCAN"_s, big, PaleGreen);
     c.setLineWidth(3);
     for (int k = 1; k <= Form12::Pairs; ++k)
-        c.line(540 + pairLeft(k), 1200 + pairTop(k), 690 + pairLeft(k), 1200 + pairTop(k), Qt::black);
+        c.line(540 + pairLeft(k), 1200 + pairTop(k), 690 + pairLeft(k), 1200 + pairTop(k), Black);
     c.setLineWidth(1);
 }
 

@@ -111,7 +111,7 @@ void drawBackground(ui::Canvas& c)
     }
     c.setLineWidth(1);
     for (int y = 1080; y <= 3480; y += 240)
-        c.line(240, y, 8160, y, Qt::black);
+        c.line(240, y, 8160, y, Black);
 }
 
 } // namespace

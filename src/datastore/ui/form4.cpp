@@ -71,10 +71,10 @@ std::vector<Spec> controlTable()
 // A white outline: left and top edges drawn 30 twips inside, bottom and right on the edge.
 void outline(Canvas& canvas, int x1, int y1, int x2, int y2)
 {
-    canvas.line(x1 + 30, y1, x1 + 30, y2 - 30, Qt::white);
-    canvas.line(x1 + 30, y1 + 30, x2 - 30, y1 + 30, Qt::white);
-    canvas.line(x1, y2, x2, y2, Qt::white);
-    canvas.line(x2, y2, x2, y1, Qt::white);
+    canvas.line(x1 + 30, y1, x1 + 30, y2 - 30, White);
+    canvas.line(x1 + 30, y1 + 30, x2 - 30, y1 + 30, White);
+    canvas.line(x1, y2, x2, y2, White);
+    canvas.line(x2, y2, x2, y1, White);
 }
 } // namespace
 

@@ -57,17 +57,17 @@ struct Line {
 };
 const Line frameLines[] = {
     // The etched frame around the whole window.
-    {120, 120, 120, 4920, Qt::black},
-    {120, 120, 7440, 120, Qt::black},
-    {120, 4920, 7440, 4920, Qt::black},
-    {7440, 4920, 7440, 120, Qt::black},
-    {150, 150, 150, 4890, Qt::white},
-    {150, 150, 7410, 150, Qt::white},
-    {120, 4950, 7470, 4950, Qt::white},
-    {7470, 4950, 7470, 120, Qt::white},
+    {120, 120, 120, 4920, Black},
+    {120, 120, 7440, 120, Black},
+    {120, 4920, 7440, 4920, Black},
+    {7440, 4920, 7440, 120, Black},
+    {150, 150, 150, 4890, White},
+    {150, 150, 7410, 150, White},
+    {120, 4950, 7470, 4950, White},
+    {7470, 4950, 7470, 120, White},
     // The light edge right of and below the card's shadow.
-    {5660, 300, 5660, 4880, Qt::white},
-    {300, 4880, 5660, 4880, Qt::white},
+    {5660, 300, 5660, 4880, White},
+    {300, 4880, 5660, 4880, White},
 };
 
 // Each large text is written twice, the second time further left in dark blue, for a shadow.
@@ -78,12 +78,12 @@ struct CardText {
     int x, y;
 };
 const CardText cardTexts[] = {
-    {"【中央競馬予想ソフト】", 15, Qt::black, 400, 360},
+    {"【中央競馬予想ソフト】", 15, Black, 400, 360},
     {"Turf", 100, LightBlue, 1200, 500},
     {"Turf", 100, DarkBlue, 1170, 500},
     {"SCAN", 95, LightBlue, 300, 2100},
     {"SCAN", 95, DarkBlue, 270, 2100},
-    {"Ver.1.5 For Windows ", 24, Qt::black, 500, 3800},
+    {"Ver.1.5 For Windows ", 24, Black, 500, 3800},
     {"Ver.1.5 For Windows", 24, DarkBlue, 480, 3800},
 };
 } // namespace
@@ -161,8 +161,8 @@ void Form1::paintTitleCard()
         c.box(5760, p.y, 7320, p.y + p.h);
         c.line(5790, p.greyLeftY1, 5790, p.greyLeftY2, Grey);
         c.line(5790, p.greyTopY, 7290, p.greyTopY, Grey);
-        c.line(5760, p.whiteBottomY, 7350, p.whiteBottomY, Qt::white);
-        c.line(7350, p.whiteRightY1, 7350, p.whiteRightY2, Qt::white);
+        c.line(5760, p.whiteBottomY, 7350, p.whiteBottomY, White);
+        c.line(7350, p.whiteRightY1, 7350, p.whiteRightY2, White);
     }
     for (const Line& l : frameLines)
         c.line(l.x1, l.y1, l.x2, l.y2, l.color);
