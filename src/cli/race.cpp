@@ -58,9 +58,6 @@ const char* const DaysHelp =
     "  --json       one JSON array (UTF-8) of the days: day, basho, kai, nithi, date (YYYY-MM-DD or\n"
     "               null), races, results (true or false)";
 
-// A place of a list: its runner number, or blank when the place stayed empty.
-QString place(int n) { return n == prediction::NoRunner ? QString() : QString::number(n); }
-
 template <std::size_t Size>
 QJsonArray places(const std::array<int, Size>& list)
 {
@@ -237,7 +234,7 @@ void printRace(const RaceView& v)
     const auto ranking = [&](const char* name, const auto& order, int count) {
         QStringList cells;
         for (int p = 1; p <= count; ++p)
-            cells << padLeft(place(order[std::size_t(p)]), 2);
+            cells << padLeft(prediction::runnerText(order[std::size_t(p)]), 2);
         out(padRight(u8(name), 12) + cells.join(u' '));
     };
     ranking("1走平均順", v.prediction.av1, 6);
@@ -254,7 +251,7 @@ void printRace(const RaceView& v)
     const auto group = [&](const char* name, const std::vector<PayoutLine>& lines) {
         QStringList cells;
         for (const PayoutLine& l : lines)
-            cells << cell(l.numbers) + u"  ¥" + QString::number(l.yen);
+            cells << cell(l.numbers) + u"  " + yen(QString::number(l.yen));
         out(padRight(u8(name), 10) + cells.join(u"    "));
     };
     group("単勝", v.payouts->tan);

@@ -539,7 +539,7 @@ void Form14::fillLists()
         for (int place = 1; place <= 6; ++place) {
             const int runner = (*places[i])[place];
             m_ui.get<QLabel>(Lists[i].group, place)
-                ->setText(runner == prediction::NoRunner ? QString() : QString::number(runner));
+                ->setText(prediction::runnerText(runner));
         }
 }
 
