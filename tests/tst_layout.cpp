@@ -5,12 +5,16 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace ts;
@@ -188,6 +192,44 @@ private Q_SLOTS:
             QCOMPARE(b.pixelColor(ui::px(x2), ui::px(y2)), QColor(Qt::black));
             QCOMPARE(b.pixelColor(ui::px(x2) - 1, ui::px(y2) - 1), QColor(Qt::yellow));
         }
+    }
+
+    // A window's design: its client area keeps the designed size, and the window as a whole (a
+    // main window with its menu bar) stands where its placement puts it.
+    void windowPlacedWhole_data()
+    {
+        QTest::addColumn<bool>("main");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("window, centred") << false << 2.0 << 2.0;
+        QTest::newRow("main window with a menu bar, centred") << true << 2.0 << 2.0;
+        QTest::newRow("window, upper left") << false << 1.375 << 4.0;
+    }
+    void windowPlacedWhole()
+    {
+        QFETCH(bool, main);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        std::unique_ptr<QWidget> w;
+        if (main) {
+            auto* m = new QMainWindow;
+            m->menuBar()->addMenu(u"File"_qs);
+            w.reset(m);
+        } else {
+            w = std::make_unique<QWidget>();
+        }
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        const ui::WindowParts parts =
+            ui::setUp(w.get(), {u"Form99"_qs, u"caption"_qs, 3000, 1500, {}, {}, {}, {}, false, {x, y}});
+        QCOMPARE(parts.client->size(), ui::size(3000, 1500));
+        QCOMPARE(parts.client == w.get(), !main);
+        if (main)
+            QVERIFY(w->height() > parts.client->height());
+        const QRect avail = w->screen()->availableGeometry();
+        QCOMPARE(w->pos(), QPoint(avail.left() + int((avail.width() - w->width()) / x),
+                                  avail.top() + int((avail.height() - w->height()) / y)));
+        QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(w->windowTitle(), u"caption"_qs);
     }
 
     // A control asked for by a name its window's table does not hold, or as another class, stops
