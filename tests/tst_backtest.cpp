@@ -5,6 +5,7 @@
 #include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 #include "support/backtestdays.h"
 #include "support/fixtureroot.h"
 #include "support/seasons.h"
@@ -28,8 +29,6 @@ Q_DECLARE_METATYPE(ts::backtest::Key)
 Q_DECLARE_METATYPE(ts::backtest::RaceTraits)
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // A field whose runner n has one past run (東京 turf 1600 m) run in `times[n - 1]`: the faster the
 // run, the higher the score, half a second apart is about three points.

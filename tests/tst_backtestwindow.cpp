@@ -4,6 +4,7 @@
 #include "analysis/ui/backtestwindow.h"
 #include "analysis/ui/form14.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "shell/ui/form1.h"
 #include "shell/ui/windowflow.h"
 #include "support/backtestdays.h"
@@ -34,7 +35,6 @@ using backtest::BacktestWindow;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // Runs the window with its filters as set and waits for the figures.
 bool runToEnd(BacktestWindow& w)

@@ -1,5 +1,6 @@
 // turfscan-cli as its users meet it: exit codes and where the messages go, the days it accepts, what
 // reaches the terminal from downloaded texts, the JSON and CSV values, and the import's counts.
+#include "platform/text.h"
 #include "support/fixtureroot.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@ using namespace ts;
 using namespace ts::fixture;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // Texts as downloaded data may hold them, as long as their fields: escape sequences that would set
 // the terminal's title and colour or clear it, a NUL, a DEL, a tab and a line break.

@@ -9,6 +9,7 @@
 #include "datastore/standardtime.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 #include "support/fixtureroot.h"
 #include "support/recordbuffer.h"
 #include "support/unblock.h"
@@ -24,8 +25,6 @@ using namespace ts;
 using fixture::RecordBuffer;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // A scratch file opened as a RecordFile.
 struct Scratch {

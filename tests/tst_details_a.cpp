@@ -6,6 +6,7 @@
 #include "analysis/ui/form7.h"
 #include "datastore/racecard.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
 #include "support/ui/windows.h"
@@ -21,8 +22,6 @@ using fixture::Counts;
 using fixture::PastRun;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 using fixture::topLevel;
 

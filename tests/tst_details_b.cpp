@@ -5,6 +5,7 @@
 #include "analysis/ui/form11.h"
 #include "analysis/ui/form12.h"
 #include "datastore/results.h"
+#include "platform/text.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "shell/ui/windowflow.h"
@@ -23,8 +24,6 @@
 using namespace ts;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // A race of `runners` whose jockeys and trainers are in the sample reference files.
 fixture::Race raceOf(int runners)

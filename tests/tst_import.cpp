@@ -3,6 +3,7 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/windowflow.h"
 #include "support/lhaarchive.h"
@@ -37,8 +38,6 @@ using import::Kind;
 using import::Status;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QByteArray readAll(const QString& path)
 {
@@ -455,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(makeArchive(archiveName(Kind::RaceData), members(Kind::RaceData, raceDay(u"05"_qs))));
         const auto before = snapshot();
 
-        const import::Outcome o = import::fileRaceData(root::lzh() + archiveName(Kind::RaceData), true);
+        const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + archiveName(Kind::RaceData), true);
         QCOMPARE(o.status, Status::Failed);
         QVERIFY2(o.text.contains(u8("移動できません")), qPrintable(o.text));
         QVERIFY(!o.text.contains(u8("もう解凍してますよ")));
@@ -567,7 +566,7 @@ private Q_SLOTS:
             QVERIFY(fixture::writeBytes(root::lzh() + name, corruptLastMember(bytes)));
         const auto before = snapshot();
 
-        const import::Outcome o = import::fileRaceData(root::lzh() + name, true);
+        const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + name, true);
         QCOMPARE(o.status, Status::Failed);
         QCOMPARE(o.text.section(u'\n', 0, 0), firstLine.arg(name));
         QVERIFY2(o.text.section(u'\n', 1).contains(detail), qPrintable(o.text));
@@ -588,7 +587,7 @@ private Q_SLOTS:
                 QVERIFY(setAge(root::dir() + f, 3600));
         }
         QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, raceDay(u"05"_qs))));
-        QCOMPARE(import::fileResults(root::lzh() + archiveName(Kind::Results), false).status, Status::Filed);
+        QCOMPARE(import::fileArchive(Kind::Results, root::lzh() + archiveName(Kind::Results), false).status, Status::Filed);
         for (const QString& f : folders)
             QVERIFY2(QFileInfo::exists(root::dir() + f) == (f != u".unpack-Ab12Cd"), qPrintable(f));
     }
@@ -682,7 +681,7 @@ private Q_SLOTS:
                                                     {"jra#umaj.dat", fixture::horseFile(day)},
                                                     {"lnk|/etc/passwd", {}, {}, 0120777}})));
         const auto before = snapshot();
-        const import::Outcome o = import::fileRaceData(root::lzh() + u"9mixed.lzh", false);
+        const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + u"9mixed.lzh", false);
         QCOMPARE(o.status, Status::NewRacecourse);
         QCOMPARE(added(before, snapshot()),
                  (QStringList{u8("開催場/東京"), u8("開催場/東京/3"), u8("開催場/東京/3/96東京31.dat"), u8("開催場/東京/3/96東京31.ddt")}));

@@ -7,6 +7,7 @@
 #include "import/ui/unpackwindow.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/launch.h"
 #include "shell/ui/windowflow.h"
@@ -28,8 +29,6 @@
 using namespace ts;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QByteArray readAll(const QString& path)
 {

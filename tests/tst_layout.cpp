@@ -1,19 +1,25 @@
 // The window-building pieces every window shares: how a label lays out and draws its text, the
 // borders of labels and frames, and the boxes of the persistent drawing.
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace ts;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // ＭＳ 明朝 9.75 pt: 13 pixels a full-width character, 6.5 a half-width one.
 QFont mincho() { return ui::font(ui::Mincho, 9.75, true); }
@@ -186,6 +192,84 @@ private Q_SLOTS:
             QCOMPARE(b.pixelColor(ui::px(x2), ui::px(y2)), QColor(Qt::black));
             QCOMPARE(b.pixelColor(ui::px(x2) - 1, ui::px(y2) - 1), QColor(Qt::yellow));
         }
+    }
+
+    // A window's design: its client area keeps the designed size, and the window as a whole (a
+    // main window with its menu bar) stands where its placement puts it.
+    void windowPlacedWhole_data()
+    {
+        QTest::addColumn<bool>("main");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("window, centred") << false << 2.0 << 2.0;
+        QTest::newRow("main window with a menu bar, centred") << true << 2.0 << 2.0;
+        QTest::newRow("window, upper left") << false << 1.375 << 4.0;
+    }
+    void windowPlacedWhole()
+    {
+        QFETCH(bool, main);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        std::unique_ptr<QWidget> w;
+        if (main) {
+            auto* m = new QMainWindow;
+            m->menuBar()->addMenu(u"File"_qs);
+            w.reset(m);
+        } else {
+            w = std::make_unique<QWidget>();
+        }
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        const ui::WindowParts parts =
+            ui::setUp(w.get(), {u"Form99"_qs, u"caption"_qs, 3000, 1500, {}, {}, {}, {}, false, {x, y}});
+        QCOMPARE(parts.client->size(), ui::size(3000, 1500));
+        QCOMPARE(parts.client == w.get(), !main);
+        if (main)
+            QVERIFY(w->height() > parts.client->height());
+        const QRect avail = w->screen()->availableGeometry();
+        QCOMPARE(w->pos(), QPoint(avail.left() + int((avail.width() - w->width()) / x),
+                                  avail.top() + int((avail.height() - w->height()) / y)));
+        QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(w->windowTitle(), u"caption"_qs);
+    }
+
+    // A control asked for by a name its window's table does not hold, or as another class, stops
+    // the program with a message naming the window and the control. Run in a child process, this
+    // test binary again with the case's name in the environment.
+    void missingControlStops_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("misspelt") << u"misspelt"_qs << u"Form99: no control Lable1 of class QLabel"_qs;
+        QTest::newRow("other class") << u"class"_qs << u"Form99: no control Label1 of class QPushButton"_qs;
+        QTest::newRow("misspelt parent") << u"parent"_qs << u"Form99: no control Fram1 of class QWidget"_qs;
+    }
+    void missingControlStops()
+    {
+        QFETCH(QString, ask);
+        QFETCH(QString, message);
+        if (const QString inChild = qEnvironmentVariable("TS_ASK_CONTROL"); !inChild.isEmpty()) {
+            QWidget window;
+            window.setObjectName(u"Form99"_qs);
+            std::vector<ui::Spec> specs = {{ui::Kind::Frame, u"Frame1"_qs, 0, 0, 600, 600},
+                                           {ui::Kind::Label, u"Label1"_qs, 0, 0, 300, 300, {}, {}, {}, {}, 0, u"Frame1"_qs}};
+            if (inChild == u"parent")
+                specs.push_back({ui::Kind::Label, u"Label2"_qs, 0, 0, 300, 300, {}, {}, {}, {}, 0, u"Fram1"_qs});
+            const ui::Controls c = ui::build(&window, specs);
+            if (inChild == u"misspelt")
+                c.get<QLabel>("Lable1");
+            else if (inChild == u"class")
+                c.get<QPushButton>("Label1");
+            return; // not reached
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TS_ASK_CONTROL"_qs, ask);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {u"missingControlStops:"_qs + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError() + child.readAllStandardOutput());
+        QVERIFY2(err.contains(message), qPrintable(err));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "analysis/prediction/prediction.h"
 #include "datastore/horsefile.h"
 #include "datastore/standardtime.h"
+#include "platform/text.h"
 #include "support/writers.h"
 
 #include <QTemporaryDir>
@@ -17,8 +18,6 @@ using prediction::RunCell;
 Q_DECLARE_METATYPE(ts::fixture::PastRun)
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // Standard times of these tests: over 1600 m 1:34.0 on turf and 1:38.0 on dirt at every racecourse,
 // 東京 turf 2000 m 2:00.0, 中山 dirt 1800 m 1:54.0. The file stops after the dirt 1600 m cell of

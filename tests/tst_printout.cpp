@@ -2,6 +2,7 @@
 // pdftotext.
 #include "analysis/ui/racesheet.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 using namespace ts;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 using Order = std::array<int, 8>; // places 1 to 8 of the recommended order, 0 for an empty place
 

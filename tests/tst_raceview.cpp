@@ -1,6 +1,7 @@
 #include "analysis/raceview.h"
 #include "datastore/standardtime.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "support/fixtureroot.h"
 
 #include <QJsonArray>
@@ -13,8 +14,6 @@ using namespace ts;
 using namespace ts::fixture;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 Person person(const char* code, const char* family, const char* given, const char* kind)
 {

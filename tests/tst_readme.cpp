@@ -4,6 +4,7 @@
 // After a deliberate change of the backtest's output, write the new output into the README with
 //   TURFSCAN_BLESS=1 build/bin/tst_readme
 // then review the diff of README.md.
+#include "platform/text.h"
 #include "support/demodata.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@
 using namespace ts;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 const QString ReadmePath = u8(TS_SOURCE_DIR) + u"/README.md";
 const QString ConsoleStart = u"```console\n$ build/bin/turfscan-cli backtest --root build/demo-root\n"_qs;

@@ -5,6 +5,7 @@
 #include "analysis/ui/form14.h"
 #include "analysis/ui/picturebutton.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
@@ -31,8 +32,6 @@ using board::Form14;
 using board::PictureButton;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 using fixture::topLevel;
 

@@ -2,6 +2,7 @@
 #include "datastore/ui/form4.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
@@ -17,8 +18,6 @@ using fixture::FixtureRoot;
 using selection::Form4;
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 using fixture::MessageLog;
 

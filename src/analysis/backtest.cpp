@@ -8,6 +8,7 @@
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -19,13 +20,15 @@
 #include <mutex>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::backtest {
 
 const QString& markText(Mark m)
 {
     static const std::array<QString, MarkCount> texts = {
-        QString::fromUtf8("◎"), QString::fromUtf8("○"), QString::fromUtf8("▲"),
-        QString::fromUtf8("△"), QString::fromUtf8("Ｘ"), QString(),
+        u"◎"_s, u"○"_s, u"▲"_s,
+        u"△"_s, u"Ｘ"_s, QString(),
     };
     return texts[std::size_t(m)];
 }
@@ -33,15 +36,15 @@ const QString& markText(Mark m)
 QString whyText(Why why)
 {
     switch (why) {
-    case Why::NoResultsRecord: return QString::fromUtf8("成績レコードなし");
-    case Why::FieldSize: return QString::fromUtf8("出走頭数が読めない");
-    case Why::Payouts: return QString::fromUtf8("払戻が読めない");
-    case Why::Places: return QString::fromUtf8("着順が読めない");
-    case Why::CardRecord: return QString::fromUtf8("出馬表が途中で切れている");
-    case Why::HorseRecords: return QString::fromUtf8("馬ﾌｧｲﾙが途中で切れている");
-    case Why::DayFiles: return QString::fromUtf8("出馬表・馬ﾌｧｲﾙが開けない");
-    case Why::NoDate: return QString::fromUtf8("日付が読めない");
-    case Why::NoRaces: return QString::fromUtf8("レースなし");
+    case Why::NoResultsRecord: return u"成績レコードなし"_s;
+    case Why::FieldSize: return u"出走頭数が読めない"_s;
+    case Why::Payouts: return u"払戻が読めない"_s;
+    case Why::Places: return u"着順が読めない"_s;
+    case Why::CardRecord: return u"出馬表が途中で切れている"_s;
+    case Why::HorseRecords: return u"馬ﾌｧｲﾙが途中で切れている"_s;
+    case Why::DayFiles: return u"出馬表・馬ﾌｧｲﾙが開けない"_s;
+    case Why::NoDate: return u"日付が読めない"_s;
+    case Why::NoRaces: return u"レースなし"_s;
     }
     return {};
 }
@@ -49,14 +52,14 @@ QString whyText(Why why)
 QString keyName(Key key)
 {
     switch (key) {
-    case Key::Course: return QStringLiteral("course");
-    case Key::Surface: return QStringLiteral("surface");
-    case Key::Distance: return QStringLiteral("distance");
-    case Key::Class: return QStringLiteral("class");
-    case Key::Runners: return QStringLiteral("runners");
-    case Key::Going: return QStringLiteral("going");
-    case Key::Month: return QStringLiteral("month");
-    case Key::Year: return QStringLiteral("year");
+    case Key::Course: return u"course"_s;
+    case Key::Surface: return u"surface"_s;
+    case Key::Distance: return u"distance"_s;
+    case Key::Class: return u"class"_s;
+    case Key::Runners: return u"runners"_s;
+    case Key::Going: return u"going"_s;
+    case Key::Month: return u"month"_s;
+    case Key::Year: return u"year"_s;
     }
     return {};
 }
@@ -71,7 +74,6 @@ std::optional<Key> keyNamed(const QString& name)
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // Groups given by a fixed list of labels, in order.
 GroupOf listed(const std::vector<QString>& labels, int index) { return {index, labels[std::size_t(index)]}; }
@@ -209,7 +211,7 @@ void add(Figures& into, const Figures& f)
 
 QString rateText(long long part, long long whole)
 {
-    return whole == 0 ? u"-"_qs : QString::number(100.0 * double(part) / double(whole), 'f', 1) + u'%';
+    return whole == 0 ? u"-"_s : QString::number(100.0 * double(part) / double(whole), 'f', 1) + u'%';
 }
 
 namespace {

@@ -41,7 +41,7 @@ std::vector<Pair> quinella(const Order& recommended, int runners)
             continue;
         if (a - z > 0)
             std::swap(a, z);
-        out.push_back({k, a, z});
+        out.push_back({k, a, z, s.first, s.second});
     }
     return out;
 }

@@ -17,6 +17,7 @@ std::vector<int> win(const Order& recommended);
 struct Pair {
     int k = 0;                 // the pair's slot, 1 to 12
     int first = 0, second = 0; // runner numbers, the smaller first
+    int placeA = 0, placeB = 0; // the places of the recommended order paired, the better first
 };
 // The pairs shown for a field of `runners`, in slot order. A pair with an empty place gives no
 // ticket; a field of fewer than five has none.

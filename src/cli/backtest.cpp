@@ -2,9 +2,12 @@
 
 #include "analysis/backtest.h"
 #include "datastore/racecourse.h"
+#include "platform/text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::cli {
 
@@ -42,30 +45,29 @@ using backtest::Figures;
 using backtest::Report;
 using backtest::TicketCounts;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // The racecourse names the data tree can hold.
 QStringList courseNames()
 {
     QStringList names;
     for (const Racecourse& r : racecourses())
-        names << QString::fromUtf8(r.name);
-    names << QString::fromUtf8(OtherCourseName);
+        names << u8(r.name);
+    names << u8(OtherCourseName);
     return names;
 }
 
-QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_qs : backtest::markText(m); }
+QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_s : backtest::markText(m); }
 
 QJsonObject ticketsJson(const TicketCounts& t)
 {
-    return {{u"tickets"_qs, t.tickets}, {u"hits"_qs, t.hits}, {u"stake"_qs, t.stake}, {u"return"_qs, t.payback}};
+    return {{u"tickets"_s, t.tickets}, {u"hits"_s, t.hits}, {u"stake"_s, t.stake}, {u"return"_s, t.payback}};
 }
 
 QJsonArray skippedJson(const Report& r)
 {
     QJsonArray skipped;
     for (const backtest::Skipped& s : r.skipped)
-        skipped.append(QJsonObject{{u"day"_qs, s.day}, {u"race"_qs, s.race}, {u"why"_qs, backtest::whyText(s.why)}});
+        skipped.append(QJsonObject{{u"day"_s, s.day}, {u"race"_s, s.race}, {u"why"_s, backtest::whyText(s.why)}});
     return skipped;
 }
 
@@ -74,19 +76,19 @@ QJsonObject figuresJson(const Figures& f)
     QJsonObject marks;
     for (int m = 0; m < backtest::MarkCount; ++m) {
         const MarkCounts& c = f.marks[std::size_t(m)];
-        marks.insert(markKey(Mark(m)), QJsonObject{{u"runners"_qs, c.runners},
-                                                   {u"wins"_qs, c.wins},
-                                                   {u"top2"_qs, c.top2},
-                                                   {u"top3"_qs, c.top3}});
+        marks.insert(markKey(Mark(m)), QJsonObject{{u"runners"_s, c.runners},
+                                                   {u"wins"_s, c.wins},
+                                                   {u"top2"_s, c.top2},
+                                                   {u"top3"_s, c.top3}});
     }
     return {
-        {u"days"_qs, f.days},
-        {u"races"_qs, f.races},
-        {u"marks"_qs, marks},
-        {u"win"_qs, ticketsJson(f.win)},
-        {u"quinella"_qs, ticketsJson(f.quinella)},
-        {u"baseline"_qs,
-         QJsonObject{{u"win"_qs, ticketsJson(f.favouriteWin)}, {u"quinella"_qs, ticketsJson(f.favouriteQuinella)}}},
+        {u"days"_s, f.days},
+        {u"races"_s, f.races},
+        {u"marks"_s, marks},
+        {u"win"_s, ticketsJson(f.win)},
+        {u"quinella"_s, ticketsJson(f.quinella)},
+        {u"baseline"_s,
+         QJsonObject{{u"win"_s, ticketsJson(f.favouriteWin)}, {u"quinella"_s, ticketsJson(f.favouriteQuinella)}}},
     };
 }
 
@@ -94,7 +96,7 @@ QJsonObject figuresJson(const Figures& f)
 QJsonObject totalJson(const Report& r)
 {
     QJsonObject o = figuresJson(r.total);
-    o.insert(u"skipped"_qs, skippedJson(r));
+    o.insert(u"skipped"_s, skippedJson(r));
     return o;
 }
 
@@ -103,10 +105,10 @@ QJsonObject breakdownJson(backtest::Key by, const Report& r)
     QJsonArray groups;
     for (const backtest::Group& g : r.groups) {
         QJsonObject o = figuresJson(g.figures);
-        o.insert(u"key"_qs, g.key.label);
+        o.insert(u"key"_s, g.key.label);
         groups.append(o);
     }
-    return {{u"by"_qs, backtest::keyName(by)}, {u"groups"_qs, groups}, {u"total"_qs, totalJson(r)}};
+    return {{u"by"_s, backtest::keyName(by)}, {u"groups"_s, groups}, {u"total"_s, totalJson(r)}};
 }
 
 // Cells of one table: the first column left-aligned at `first` columns, the rest right-aligned.
@@ -137,10 +139,10 @@ void printSkipped(const Report& r)
     if (r.skipped.empty())
         return;
     out({});
-    out(u8("対象外"));
-    out(padRight(u8("開催日"), 16) + padLeft(u8("レース"), 6) + u"  " + u8("理由"));
+    out(u"対象外"_s);
+    out(padRight(u"開催日"_s, 16) + padLeft(u"レース"_s, 6) + u"  " + u"理由"_s);
     for (const backtest::Skipped& s : r.skipped)
-        out(padRight(cell(s.day), 16) + padLeft(s.race == 0 ? u"-"_qs : QString::number(s.race) + u'R', 6) + u"  "
+        out(padRight(cell(s.day), 16) + padLeft(s.race == 0 ? u"-"_s : QString::number(s.race) + u'R', 6) + u"  "
             + backtest::whyText(s.why));
 }
 
@@ -186,7 +188,7 @@ void printCsv(const Report& r)
     out(u"key,days,races,honmeiRunners,honmeiWins,honmeiWinRate,honmeiTop3,honmeiTop3Rate,"
         u"winStake,winReturn,winReturnRate,quinellaStake,quinellaReturn,quinellaReturnRate,"
         u"favouriteWinStake,favouriteWinReturn,favouriteWinReturnRate,"
-        u"favouriteQuinellaStake,favouriteQuinellaReturn,favouriteQuinellaReturnRate"_qs);
+        u"favouriteQuinellaStake,favouriteQuinellaReturn,favouriteQuinellaReturnRate"_s);
     for (const BreakdownRow& row : breakdownRows(r)) {
         const Figures& f = *row.f;
         const MarkCounts& h = f.marks[backtest::Honmei];
@@ -223,19 +225,19 @@ bool takeDate(QStringList& args, const QString& name, std::optional<int>* key)
 int backtestCommand(QStringList args)
 {
     if (wantsHelp(args)) {
-        out(QString::fromUtf8(Help));
+        out(u8(Help));
         return ExitOk;
     }
-    const bool json = takeFlag(args, QStringLiteral("--json"));
-    const bool csv = takeFlag(args, QStringLiteral("--csv"));
+    const bool json = takeFlag(args, u"--json"_s);
+    const bool csv = takeFlag(args, u"--csv"_s);
     if (json && csv) {
-        err(QStringLiteral("backtest: --json and --csv exclude each other"));
+        err(u"backtest: --json and --csv exclude each other"_s);
         return ExitUsage;
     }
     backtest::Options options;
     backtest::Filter& filter = options.filter;
     bool noKey = false;
-    const QString by = takeOption(args, QStringLiteral("--by"), &noKey);
+    const QString by = takeOption(args, u"--by"_s, &noKey);
     if (noKey || (!by.isNull() && !backtest::keyNamed(by))) {
         QStringList keys;
         for (const backtest::Key k : backtest::Keys)
@@ -245,23 +247,23 @@ int backtestCommand(QStringList args)
     }
     if (!by.isNull())
         options.by = backtest::keyNamed(by);
-    if (!takeDate(args, QStringLiteral("--from"), &filter.from) || !takeDate(args, QStringLiteral("--to"), &filter.to))
+    if (!takeDate(args, u"--from"_s, &filter.from) || !takeDate(args, u"--to"_s, &filter.to))
         return ExitUsage;
     bool missing = false;
-    filter.course = takeOption(args, QStringLiteral("--course"), &missing);
+    filter.course = takeOption(args, u"--course"_s, &missing);
     if (missing || (!filter.course.isNull() && !courseNames().contains(filter.course))) {
         err(u"backtest: --course needs a racecourse name: " + courseNames().join(u' '));
         return ExitUsage;
     }
     if (filter.from && filter.to && *filter.from > *filter.to) {
-        err(QStringLiteral("backtest: --from is after --to"));
+        err(u"backtest: --from is after --to"_s);
         return ExitUsage;
     }
     if (!takeRoot(args))
         return ExitUsage;
     if (!args.isEmpty()) {
         err(u"backtest: unexpected argument " + args.first());
-        err(QString::fromUtf8(Usage));
+        err(u8(Usage));
         return ExitUsage;
     }
 

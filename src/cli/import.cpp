@@ -2,6 +2,7 @@
 
 #include "import/filing.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <cstdio>
 
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::cli {
 
@@ -49,7 +52,7 @@ public:
     {
         if (!m_on)
             return;
-        const QByteArray line = shown(QString::fromUtf8("解凍中 %1/%2  %3").arg(index + 1).arg(m_total).arg(label)).toUtf8();
+        const QByteArray line = shown(u"解凍中 %1/%2  %3"_s.arg(index + 1).arg(m_total).arg(label)).toUtf8();
         std::fprintf(stderr, "\r\033[K%s", line.constData());
     }
     void clear() const
@@ -67,11 +70,11 @@ private:
 
 int importCommand(QStringList args)
 {
-    if (takeFlag(args, QStringLiteral("--help")) || takeFlag(args, QStringLiteral("-h"))) {
-        out(QString::fromUtf8(Help));
+    if (takeFlag(args, u"--help"_s) || takeFlag(args, u"-h"_s)) {
+        out(u8(Help));
         return ExitOk;
     }
-    const bool deleteArchives = takeFlag(args, QStringLiteral("--delete"));
+    const bool deleteArchives = takeFlag(args, u"--delete"_s);
     // Paths on the command line are taken from where the command was started, not the data root.
     const QDir startDir = QDir::current();
     if (!takeRoot(args))
@@ -99,7 +102,7 @@ int importCommand(QStringList args)
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const Job& job = jobs[i];
         if (!job.kind) {
-            out(shown(job.label) + u'\t' + QString::fromUtf8("9*.lzh (競走馬データ) でも s*.lzh (成績データ) でもありません"));
+            out(shown(job.label) + u'\t' + u"9*.lzh (競走馬データ) でも s*.lzh (成績データ) でもありません"_s);
             failed = true;
             ++refused;
             continue;
@@ -109,7 +112,7 @@ int importCommand(QStringList args)
         progress.clear();
         QString text = o.text;
         // One line per archive, its two parts apart by the tab: a name or message from outside keeps neither.
-        out(shown(job.label) + u'\t' + shown(text.replace(u'\n', QStringLiteral(" / "))));
+        out(shown(job.label) + u'\t' + shown(text.replace(u'\n', u" / "_s)));
         std::fflush(stdout); // before the next progress line, when both go to the terminal
         if (!o.deleteError.isEmpty())
             err(job.label + u": " + o.deleteError);
@@ -122,7 +125,7 @@ int importCommand(QStringList args)
             ++filed;
     }
     if (!jobs.empty())
-        err(QString::fromUtf8("解凍 %1件、解凍済み %2件、解凍できず %3件").arg(filed).arg(filedBefore).arg(refused));
+        err(u"解凍 %1件、解凍済み %2件、解凍できず %3件"_s.arg(filed).arg(filedBefore).arg(refused));
     return failed ? ExitFailed : ExitOk;
 }
 

@@ -3,6 +3,9 @@
 #include "datastore/newroot.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
+#include "platform/text.h"
+
+using namespace Qt::StringLiterals;
 
 namespace ts::cli {
 
@@ -24,21 +27,21 @@ const char* const Help =
 int initCommand(QStringList args)
 {
     if (wantsHelp(args)) {
-        out(QString::fromUtf8(Help));
+        out(u8(Help));
         return ExitOk;
     }
     bool missing = false;
-    const QString dir = root::choose(takeOption(args, QStringLiteral("--root"), &missing));
+    const QString dir = root::choose(takeOption(args, u"--root"_s, &missing));
     if (missing || !args.isEmpty()) {
-        err(missing ? QStringLiteral("--root needs a directory") : u"unexpected argument: " + args.constFirst());
+        err(missing ? u"--root needs a directory"_s : u"unexpected argument: " + args.constFirst());
         return ExitUsage;
     }
     const newroot::Report r = newroot::create(dir, install::dataDir());
-    out(QString::fromUtf8(r.createdFolder ? "作成\t%1" : "既存\t%1").arg(r.dir));
+    out((r.createdFolder ? u"作成\t%1"_s : u"既存\t%1"_s).arg(r.dir));
     for (const QString& name : r.created)
-        out(QString::fromUtf8("作成\t") + name);
+        out(u"作成\t"_s + name);
     for (const QString& name : r.kept)
-        out(QString::fromUtf8("既存\t") + name);
+        out(u"既存\t"_s + name);
     if (!r.ok()) {
         err(r.error);
         return ExitFailed;

@@ -2,8 +2,11 @@
 
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
+#include "platform/text.h"
 
 #include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::cli {
 
@@ -11,8 +14,8 @@ bool takeFlag(QStringList& args, const QString& flag) { return args.removeAll(fl
 
 bool wantsHelp(QStringList& args)
 {
-    const bool a = takeFlag(args, QStringLiteral("--help"));
-    const bool b = takeFlag(args, QStringLiteral("-h"));
+    const bool a = takeFlag(args, u"--help"_s);
+    const bool b = takeFlag(args, u"-h"_s);
     return a || b;
 }
 
@@ -37,9 +40,9 @@ QString takeOption(QStringList& args, const QString& name, bool* missingValue)
 bool takeRoot(QStringList& args)
 {
     bool missing = false;
-    const QString dir = root::choose(takeOption(args, QStringLiteral("--root"), &missing));
+    const QString dir = root::choose(takeOption(args, u"--root"_s, &missing));
     if (missing) {
-        err(QStringLiteral("--root needs a directory"));
+        err(u"--root needs a directory"_s);
         return false;
     }
     for (const QString& a : args) {
@@ -75,11 +78,11 @@ const Command commands[] = {
 // To stdout when asked for, to stderr after a mistake.
 void usage(void (*print)(const QString&))
 {
-    print(QStringLiteral("turfscan-cli COMMAND [OPTIONS]\n\nCommands:"));
+    print(u"turfscan-cli COMMAND [OPTIONS]\n\nCommands:"_s);
     for (const Command& c : commands)
-        print(u"  " + QString::fromUtf8(c.summary));
-    print(QStringLiteral("\nThe data root is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan.\n"
-                         "turfscan-cli COMMAND --help explains a command."));
+        print(u"  " + u8(c.summary));
+    print(u"\nThe data root is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan.\n"
+          "turfscan-cli COMMAND --help explains a command."_s);
 }
 
 int run(QStringList args)
@@ -98,7 +101,7 @@ int run(QStringList args)
     }
     const QString name = args.takeFirst();
     for (const Command& c : commands)
-        if (name == QString::fromUtf8(c.name))
+        if (name == u8(c.name))
             return c.run(args);
     err(u"unknown command: " + name);
     usage(err);

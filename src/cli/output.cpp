@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::cli {
 
 int columns(const QString& s)
@@ -86,7 +88,7 @@ QString unpadded(const QString& s)
 QString csvCell(const QJsonValue& value)
 {
     if (value.isBool())
-        return value.toBool() ? u"true"_qs : u"false"_qs;
+        return value.toBool() ? u"true"_s : u"false"_s;
     if (value.isDouble()) {
         const double d = value.toDouble();
         return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d);
@@ -95,7 +97,7 @@ QString csvCell(const QJsonValue& value)
         return {};
     QString s = cell(value.toString());
     if (s.contains(u',') || s.contains(u'"'))
-        s = u'"' + s.replace(u'"', u"\"\""_qs) + u'"';
+        s = u'"' + s.replace(u'"', u"\"\""_s) + u'"';
     return s;
 }
 
@@ -109,7 +111,7 @@ QString jsonText(const QJsonValue& value)
     escaped.reserve(text.size());
     for (const QChar c : text) {
         if (isControl(c) && c != u'\n')
-            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            escaped += u"\\u%1"_s.arg(c.unicode(), 4, 16, QChar(u'0'));
         else
             escaped += c;
     }

@@ -6,6 +6,7 @@
 #include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::cli {
 
@@ -55,9 +58,6 @@ const char* const DaysHelp =
     "  --json       one JSON array (UTF-8) of the days: day, basho, kai, nithi, date (YYYY-MM-DD or\n"
     "               null), races, results (true or false)";
 
-// A place of a list: its runner number, or blank when the place stayed empty.
-QString place(int n) { return n == prediction::NoRunner ? QString() : QString::number(n); }
-
 template <std::size_t Size>
 QJsonArray places(const std::array<int, Size>& list)
 {
@@ -74,13 +74,13 @@ QJsonValue payoutsJson(const std::optional<BoardPayouts>& payouts)
     const auto group = [](const std::vector<PayoutLine>& lines) {
         QJsonArray a;
         for (const PayoutLine& l : lines)
-            a.append(QJsonObject{{QStringLiteral("numbers"), l.numbers}, {QStringLiteral("yen"), qint64(l.yen)}});
+            a.append(QJsonObject{{u"numbers"_s, l.numbers}, {u"yen"_s, qint64(l.yen)}});
         return a;
     };
-    return QJsonObject{{QStringLiteral("tan"), group(payouts->tan)},
-                       {QStringLiteral("fuku"), group(payouts->fuku)},
-                       {QStringLiteral("waku"), group(payouts->waku)},
-                       {QStringLiteral("uma"), group(payouts->uma)}};
+    return QJsonObject{{u"tan"_s, group(payouts->tan)},
+                       {u"fuku"_s, group(payouts->fuku)},
+                       {u"waku"_s, group(payouts->waku)},
+                       {u"uma"_s, group(payouts->uma)}};
 }
 
 QJsonObject raceJson(const RaceView& v)
@@ -97,47 +97,47 @@ QJsonObject raceJson(const RaceView& v)
             backgrounds.append(c.background.name());
         }
         runners.append(QJsonObject{
-            {QStringLiteral("uma"), r.uma},
-            {QStringLiteral("waku"), r.waku},
-            {QStringLiteral("sirusi"), v.prediction.mark[std::size_t(r.uma)]},
-            {QStringLiteral("bamei"), r.bamei},
-            {QStringLiteral("fuba"), r.fuba},
-            {QStringLiteral("banusi"), r.banusi},
-            {QStringLiteral("sei"), r.sei},
-            {QStringLiteral("shozoku"), r.shozoku},
-            {QStringLiteral("nenrei"), r.nenrei},
-            {QStringLiteral("seki"), r.seki},
-            {QStringLiteral("keiro"), r.keiro},
-            {QStringLiteral("kishu"), r.kishu},
-            {QStringLiteral("choukyoushi"), r.choukyoushi},
-            {QStringLiteral("scores"), scores},
-            {QStringLiteral("scoreTexts"), texts},
-            {QStringLiteral("scoreColors"), colors},
-            {QStringLiteral("scoreBackgrounds"), backgrounds},
-            {QStringLiteral("avg3"), s.avg3},
-            {QStringLiteral("avg5"), s.avg5},
-            {QStringLiteral("avgAll"), s.avgAll},
+            {u"uma"_s, r.uma},
+            {u"waku"_s, r.waku},
+            {u"sirusi"_s, v.prediction.mark[std::size_t(r.uma)]},
+            {u"bamei"_s, r.bamei},
+            {u"fuba"_s, r.fuba},
+            {u"banusi"_s, r.banusi},
+            {u"sei"_s, r.sei},
+            {u"shozoku"_s, r.shozoku},
+            {u"nenrei"_s, r.nenrei},
+            {u"seki"_s, r.seki},
+            {u"keiro"_s, r.keiro},
+            {u"kishu"_s, r.kishu},
+            {u"choukyoushi"_s, r.choukyoushi},
+            {u"scores"_s, scores},
+            {u"scoreTexts"_s, texts},
+            {u"scoreColors"_s, colors},
+            {u"scoreBackgrounds"_s, backgrounds},
+            {u"avg3"_s, s.avg3},
+            {u"avg5"_s, s.avg5},
+            {u"avgAll"_s, s.avgAll},
         });
     }
     const prediction::Result& p = v.prediction;
     return QJsonObject{
-        {QStringLiteral("race"), v.race},
-        {QStringLiteral("basho"), v.basho},
-        {QStringLiteral("kaiNithi"), v.kaiNithi},
-        {QStringLiteral("hondai"), v.hondai},
-        {QStringLiteral("caption"), v.caption},
-        {QStringLiteral("trackKyori"), v.trackKyori},
-        {QStringLiteral("jouken"), v.jouken},
-        {QStringLiteral("shubethu"), v.shubethu},
-        {QStringLiteral("juu"), v.juu},
-        {QStringLiteral("tousuu"), v.tousuu},
-        {QStringLiteral("runners"), runners},
-        {QStringLiteral("av1"), places(p.av1)},
-        {QStringLiteral("av2"), places(p.av2)},
-        {QStringLiteral("av3"), places(p.av3)},
-        {QStringLiteral("av4"), places(p.av4)},
-        {QStringLiteral("recommended"), places(p.recommended)},
-        {QStringLiteral("payouts"), payoutsJson(v.payouts)},
+        {u"race"_s, v.race},
+        {u"basho"_s, v.basho},
+        {u"kaiNithi"_s, v.kaiNithi},
+        {u"hondai"_s, v.hondai},
+        {u"caption"_s, v.caption},
+        {u"trackKyori"_s, v.trackKyori},
+        {u"jouken"_s, v.jouken},
+        {u"shubethu"_s, v.shubethu},
+        {u"juu"_s, v.juu},
+        {u"tousuu"_s, v.tousuu},
+        {u"runners"_s, runners},
+        {u"av1"_s, places(p.av1)},
+        {u"av2"_s, places(p.av2)},
+        {u"av3"_s, places(p.av3)},
+        {u"av4"_s, places(p.av4)},
+        {u"recommended"_s, places(p.recommended)},
+        {u"payouts"_s, payoutsJson(v.payouts)},
     };
 }
 
@@ -160,9 +160,9 @@ void printCsv(const std::vector<RaceView>& views, bool withRace)
 {
     QStringList header;
     if (withRace)
-        header << u"race"_qs;
+        header << u"race"_s;
     for (const CsvColumn& c : CsvColumns) {
-        const QString key = QString::fromUtf8(c.key);
+        const QString key = u8(c.key);
         if (c.runs == 0)
             header << key;
         for (int k = 1; k <= c.runs; ++k)
@@ -175,7 +175,7 @@ void printCsv(const std::vector<RaceView>& views, bool withRace)
             if (withRace)
                 cells << QString::number(v.race);
             for (const CsvColumn& c : CsvColumns) {
-                const QJsonValue value = runner[QString::fromUtf8(c.key)];
+                const QJsonValue value = runner[u8(c.key)];
                 if (c.runs == 0)
                     cells << csvCell(value);
                 for (int k = 0; k < c.runs; ++k)
@@ -190,7 +190,6 @@ void printCsv(const std::vector<RaceView>& views, bool withRace)
 // order (run 5 on the left), the lists and the payouts.
 void printRace(const RaceView& v)
 {
-    const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
     out(cell(v.basho) + u"  " + cell(v.kaiNithi) + u"  " + cell(v.hondai));
     out(QStringList{cell(v.shubethu), cell(v.jouken), cell(v.juu), cell(v.trackKyori), cell(v.tousuu)}.join(u"  "));
     out({});
@@ -235,7 +234,7 @@ void printRace(const RaceView& v)
     const auto ranking = [&](const char* name, const auto& order, int count) {
         QStringList cells;
         for (int p = 1; p <= count; ++p)
-            cells << padLeft(place(order[std::size_t(p)]), 2);
+            cells << padLeft(prediction::runnerText(order[std::size_t(p)]), 2);
         out(padRight(u8(name), 12) + cells.join(u' '));
     };
     ranking("1走平均順", v.prediction.av1, 6);
@@ -246,13 +245,13 @@ void printRace(const RaceView& v)
     out({});
 
     if (!v.payouts) {
-        out(u8("払戻  成績ファイルなし"));
+        out(u"払戻  成績ファイルなし"_s);
         return;
     }
     const auto group = [&](const char* name, const std::vector<PayoutLine>& lines) {
         QStringList cells;
         for (const PayoutLine& l : lines)
-            cells << cell(l.numbers) + u"  ¥" + QString::number(l.yen);
+            cells << cell(l.numbers) + u"  " + yen(QString::number(l.yen));
         out(padRight(u8(name), 10) + cells.join(u"    "));
     };
     group("単勝", v.payouts->tan);
@@ -357,13 +356,13 @@ QJsonValue numberOrNull(const QString& digits)
 
 QJsonObject dayJson(const FiledDay& d)
 {
-    return {{u"day"_qs, d.file},
-            {u"basho"_qs, d.course},
-            {u"kai"_qs, numberOrNull(d.kai)},
-            {u"nithi"_qs, numberOrNull(d.nithi)},
-            {u"date"_qs, d.date ? QJsonValue(isoDate(*d.date)) : QJsonValue(QJsonValue::Null)},
-            {u"races"_qs, d.races},
-            {u"results"_qs, d.results}};
+    return {{u"day"_s, d.file},
+            {u"basho"_s, d.course},
+            {u"kai"_s, numberOrNull(d.kai)},
+            {u"nithi"_s, numberOrNull(d.nithi)},
+            {u"date"_s, d.date ? QJsonValue(isoDate(*d.date)) : QJsonValue(QJsonValue::Null)},
+            {u"races"_s, d.races},
+            {u"results"_s, d.results}};
 }
 
 } // namespace
@@ -371,20 +370,20 @@ QJsonObject dayJson(const FiledDay& d)
 int raceCommand(QStringList args)
 {
     if (wantsHelp(args)) {
-        out(QString::fromUtf8(RaceHelp));
+        out(u8(RaceHelp));
         return ExitOk;
     }
-    const bool json = takeFlag(args, QStringLiteral("--json"));
-    const bool csv = takeFlag(args, QStringLiteral("--csv"));
+    const bool json = takeFlag(args, u"--json"_s);
+    const bool csv = takeFlag(args, u"--csv"_s);
     if (json && csv) {
-        err(QStringLiteral("race: --json and --csv exclude each other"));
+        err(u"race: --json and --csv exclude each other"_s);
         return ExitUsage;
     }
     const QDir startDir = QDir::current(); // a DAY path is taken from where the command was started
     if (!takeRoot(args))
         return ExitUsage;
     if (args.size() != 2) {
-        err(QStringLiteral("usage: turfscan-cli race [--root DIR] DAY R|all [--json | --csv]"));
+        err(u"usage: turfscan-cli race [--root DIR] DAY R|all [--json | --csv]"_s);
         return ExitUsage;
     }
     const bool all = args[1] == u"all";
@@ -450,10 +449,10 @@ int raceCommand(QStringList args)
 int daysCommand(QStringList args)
 {
     if (wantsHelp(args)) {
-        out(QString::fromUtf8(DaysHelp));
+        out(u8(DaysHelp));
         return ExitOk;
     }
-    const bool json = takeFlag(args, QStringLiteral("--json"));
+    const bool json = takeFlag(args, u"--json"_s);
     if (!takeRoot(args))
         return ExitUsage;
     if (!args.isEmpty()) {
@@ -472,13 +471,12 @@ int daysCommand(QStringList args)
         err(u"days: no race day is filed under " + root::kaisai());
         return ExitOk;
     }
-    const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
-    out(padRight(u8("開催日"), 16) + padRight(u8("開催場"), 8) + padRight(u8("回日"), 8) + padRight(u8("レース"), 8)
-        + padRight(u8("成績"), 6) + u8("日付"));
+    out(padRight(u"開催日"_s, 16) + padRight(u"開催場"_s, 8) + padRight(u"回日"_s, 8) + padRight(u"レース"_s, 8)
+        + padRight(u"成績"_s, 6) + u"日付"_s);
     for (const FiledDay& d : days)
         out(QString(padRight(cell(d.file), 16) + padRight(cell(d.course), 8)
              + padRight(cell(d.kai) + u"回" + cell(d.nithi) + u"日", 8) + padRight(QString::number(d.races) + u'R', 8)
-             + padRight(d.results ? u8("あり") : u8("なし"), 6) + (d.date ? isoDate(*d.date) : QString()))
+             + padRight(d.results ? u"あり"_s : u"なし"_s, 6) + (d.date ? isoDate(*d.date) : QString()))
                 .trimmed());
     return ExitOk;
 }

@@ -1,8 +1,11 @@
 #include "datastore/codetables.h"
 
 #include "datastore/racecard.h"
+#include "platform/text.h"
 
 #include <initializer_list>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
@@ -17,8 +20,8 @@ QString lookup(const QString& code, std::initializer_list<Entry> table, const ch
 {
     for (const Entry& e : table)
         if (code == QLatin1String(e.code))
-            return QString::fromUtf8(e.text);
-    return QString::fromUtf8(fallback);
+            return u8(e.text);
+    return u8(fallback);
 }
 
 // Two-digit codes are compared as text ranges; only two digits fall in one ("1A" lies between "11"
@@ -47,12 +50,12 @@ Surface surfaceOf(const QString& track)
 QString categoryText(const QString& c, Wording w)
 {
     const bool board = w == Wording::Board;
-    if (c == u"11") return QString::fromUtf8(board ? "3歳指定" : "３歳指定");
-    if (c == u"12") return QString::fromUtf8(board ? "4歳指定" : "４歳指定");
-    if (c == u"13") return QString::fromUtf8(board ? "4歳以上" : "４歳以上");
-    if (c == u"14") return QString::fromUtf8(board ? "5歳以上" : "５歳以上");
-    if (inRange(c, "18", "19")) return QString::fromUtf8(board ? "　障害 " : "　障害");
-    return QString::fromUtf8(board ? " アラブ" : "　アラブ");
+    if (c == u"11") return board ? u"3歳指定"_s : u"３歳指定"_s;
+    if (c == u"12") return board ? u"4歳指定"_s : u"４歳指定"_s;
+    if (c == u"13") return board ? u"4歳以上"_s : u"４歳以上"_s;
+    if (c == u"14") return board ? u"5歳以上"_s : u"５歳以上"_s;
+    if (inRange(c, "18", "19")) return board ? u"　障害 "_s : u"　障害"_s;
+    return board ? u" アラブ"_s : u"　アラブ"_s;
 }
 
 std::optional<Field> classFieldFor(const QString& category)
@@ -71,19 +74,19 @@ QString classText(const QString& category, const QString& code, Wording w)
     const bool at87 = field->pos == card::Class11.pos;
     const bool at93 = field->pos == card::Class14.pos;
     const bool results = w == Wording::Results;
-    if (code == u"005") return QString::fromUtf8(results ? "５００万以下" : "500万以下");
-    if (code == u"009") return QString::fromUtf8(results ? "９００万以下" : "900万以下");
-    if (code == u"015" && !at87) return QString::fromUtf8(results ? "１５００万以下" : "1500万以下");
-    if (code == u"701" && !at93) return QString::fromUtf8("新馬");
-    if (code == u"702" && !at93) return QString::fromUtf8("未出走");
-    if (code == u"703" && !at93) return QString::fromUtf8("未勝利");
-    if (code == u"999") return QString::fromUtf8("オープン");
+    if (code == u"005") return results ? u"５００万以下"_s : u"500万以下"_s;
+    if (code == u"009") return results ? u"９００万以下"_s : u"900万以下"_s;
+    if (code == u"015" && !at87) return results ? u"１５００万以下"_s : u"1500万以下"_s;
+    if (code == u"701" && !at93) return u"新馬"_s;
+    if (code == u"702" && !at93) return u"未出走"_s;
+    if (code == u"703" && !at93) return u"未勝利"_s;
+    if (code == u"999") return u"オープン"_s;
     return {};
 }
 
 QString weightRuleText(const QString& code, Wording w)
 {
-    if (code == u"1") return QString::fromUtf8(w == Wording::Board ? "ﾊﾝﾃﾞ" : "ハンデ");
+    if (code == u"1") return w == Wording::Board ? u"ﾊﾝﾃﾞ"_s : u"ハンデ"_s;
     return lookup(code, {{"2", "別定"}, {"3", "馬齢"}, {"4", "定量"}});
 }
 
@@ -94,10 +97,10 @@ QString trackText(const QString& t, Wording w)
     const char* dirtLeft[] = {"ダ左", "ﾀﾞｰﾄ左", "ダート左"};
     const char* dirtRight[] = {"ダ右", "ﾀﾞｰﾄ右", "ダート右"};
     const int i = static_cast<int>(w);
-    if (inRange(t, "11", "16")) return QString::fromUtf8(left[i]);
-    if (inRange(t, "17", "22")) return QString::fromUtf8(right[i]);
-    if (t == u"23") return QString::fromUtf8(dirtLeft[i]);
-    if (t == u"24") return QString::fromUtf8(dirtRight[i]);
+    if (inRange(t, "11", "16")) return u8(left[i]);
+    if (inRange(t, "17", "22")) return u8(right[i]);
+    if (t == u"23") return u8(dirtLeft[i]);
+    if (t == u"24") return u8(dirtRight[i]);
     return {};
 }
 
@@ -111,7 +114,7 @@ const char* const CoatLong[] = {"栗毛", "栃栗毛", "鹿毛", "黒鹿毛", "�
 QString coatShort(std::optional<int> code)
 {
     if (code && *code >= 1 && *code <= 11)
-        return QString::fromUtf8(CoatShort[*code - 1]);
+        return u8(CoatShort[*code - 1]);
     return {};
 }
 
@@ -119,7 +122,7 @@ QString coatLong(const QString& code)
 {
     for (int i = 1; i <= 11; ++i)
         if (code == QString::number(i).rightJustified(2, u'0'))
-            return QString::fromUtf8(CoatLong[i - 1]);
+            return u8(CoatLong[i - 1]);
     return {};
 }
 
@@ -134,7 +137,7 @@ QString goingShort(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "�
 QString horseClassText(const QString& classCode, const QString& track)
 {
     if (surfaceOf(track) == Surface::Other)
-        return QString::fromUtf8("障害");
+        return u"障害"_s;
     return lookup(classCode, {{"005", "500万"}, {"009", "900万"}, {"015", "1500万"}, {"701", "新馬"},
                               {"702", "未出走"}, {"703", "未勝利"}, {"999", "オープン"}});
 }
@@ -157,7 +160,7 @@ QString pastRunClassText(const QString& classCode, const QString& grade)
 QString pastRunTrackText(const QString& t)
 {
     const QString s = trackText(t, Wording::Card);
-    return s.isEmpty() ? QString::fromUtf8("障害") : s;
+    return s.isEmpty() ? u"障害"_s : s;
 }
 
 QString winGradeText(const QString& g)

@@ -3,6 +3,7 @@
 #include "datastore/settingsfile.h"
 #include "platform/datatree.h"
 #include "platform/newfile.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,11 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::newroot {
 
 namespace {
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 bool makeFolder(Report& r, const QString& name)
 {
@@ -23,7 +25,7 @@ bool makeFolder(Report& r, const QString& name)
         return true;
     }
     if (!QDir().mkpath(path)) {
-        r.error = u8("フォルダ %1 を作れません").arg(path);
+        r.error = u"フォルダ %1 を作れません"_s.arg(path);
         return false;
     }
     r.created << name;
@@ -38,7 +40,7 @@ bool placeFile(Report& r, const QString& name, const std::function<bool(const QS
     case fs::MoveResult::TargetExists: r.kept << name; return true;
     case fs::MoveResult::Failed: break;
     }
-    r.error = u8("%1 を作れません: %2").arg(r.dir + name, m.error);
+    r.error = u"%1 を作れません: %2"_s.arg(r.dir + name, m.error);
     return false;
 }
 
@@ -52,7 +54,7 @@ bool copyFrom(Report& r, const QString& sourceDir, const char* fileName)
     if (placeFile(r, name, copy))
         return true;
     if (!source.isOpen())
-        r.error = u8("%1 を読めません: %2").arg(source.fileName(), source.errorString());
+        r.error = u"%1 を読めません: %2"_s.arg(source.fileName(), source.errorString());
     return false;
 }
 
@@ -69,12 +71,12 @@ Report create(const QString& dir, const QString& sourceDir)
     const QString abs = QFileInfo(dir).absoluteFilePath();
     r.dir = abs.endsWith(u'/') ? abs : abs + u'/';
     if (QFileInfo(abs).exists() && !QFileInfo(abs).isDir()) {
-        r.error = u8("%1 はフォルダではありません").arg(abs);
+        r.error = u"%1 はフォルダではありません"_s.arg(abs);
         return r;
     }
     if (!QFileInfo(abs).isDir()) {
         if (!QDir().mkpath(abs)) {
-            r.error = u8("フォルダ %1 を作れません").arg(abs);
+            r.error = u"フォルダ %1 を作れません"_s.arg(abs);
             return r;
         }
         r.createdFolder = true;
@@ -82,9 +84,9 @@ Report create(const QString& dir, const QString& sourceDir)
     // The two filed-data folders are made at every start of the windowed program; making them here
     // lets turfscan-cli import file into a root it has just laid out.
     const std::function<bool()> steps[] = {
-        [&] { return makeFolder(r, u8("lzh/")); },
-        [&] { return makeFolder(r, u8("開催場/")); },
-        [&] { return makeFolder(r, u8("成績/")); },
+        [&] { return makeFolder(r, u"lzh/"_s); },
+        [&] { return makeFolder(r, u"開催場/"_s); },
+        [&] { return makeFolder(r, u"成績/"_s); },
         [&] { return copyFrom(r, sourceDir, StandardTimeName); },
         [&] { return copyFrom(r, sourceDir, JockeyFileName); },
         [&] { return copyFrom(r, sourceDir, TrainerFileName); },

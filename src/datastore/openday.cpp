@@ -2,18 +2,21 @@
 
 #include "datastore/settingsfile.h"
 #include "platform/datatree.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::openday {
 
 QString message(ReferenceResult r)
 {
     switch (r) {
-    case ReferenceResult::NoJockeyFile: return QString::fromUtf8("騎手ﾌｧｲﾙが見つかりません");
-    case ReferenceResult::NoTrainerFile: return QString::fromUtf8("調教師ﾌｧｲﾙが見つかりません");
-    case ReferenceResult::NoStandardTimeFile: return QString::fromUtf8("基準Ｔﾌｧｲﾙが見つかりません");
+    case ReferenceResult::NoJockeyFile: return u"騎手ﾌｧｲﾙが見つかりません"_s;
+    case ReferenceResult::NoTrainerFile: return u"調教師ﾌｧｲﾙが見つかりません"_s;
+    case ReferenceResult::NoStandardTimeFile: return u"基準Ｔﾌｧｲﾙが見つかりません"_s;
     case ReferenceResult::Opened: break;
     }
     return {};
@@ -23,7 +26,7 @@ namespace {
 // The settings file is held open as number `iniNo` while it is read, as the original did.
 bool openThroughSettings(FileTable& files, int iniNo, const char* iniName, int fileNo)
 {
-    const QString ini = root::dir() + QString::fromUtf8(iniName);
+    const QString ini = root::dir() + u8(iniName);
     if (!files.open(iniNo, ini))
         return false;
     const auto path = settings::readPath(ini);
@@ -45,7 +48,7 @@ ReferenceResult openReferenceFiles(FileTable& files)
         return fail(files, ReferenceResult::NoJockeyFile);
     if (!openThroughSettings(files, ChouIniNo, ChouIniName, TrainerFileNo))
         return fail(files, ReferenceResult::NoTrainerFile);
-    if (!files.open(StandardTimeFileNo, root::dir() + QString::fromUtf8(StandardTimeName)))
+    if (!files.open(StandardTimeFileNo, root::dir() + u8(StandardTimeName)))
         return fail(files, ReferenceResult::NoStandardTimeFile);
     return ReferenceResult::Opened;
 }
@@ -62,14 +65,14 @@ QString horseFileName(const QString& cardName)
 {
     QString s = cardName;
     const qsizetype i = s.indexOf(u"dat");
-    return i < 0 ? s : s.replace(i, 3, QStringLiteral("ddt"));
+    return i < 0 ? s : s.replace(i, 3, u"ddt"_s);
 }
 
 QString resultsFileName(const QString& cardName)
 {
     QString s = cardName;
     const qsizetype i = s.indexOf(u"dat");
-    return i < 0 ? s : s.replace(i, 3, QStringLiteral("sei"));
+    return i < 0 ? s : s.replace(i, 3, u"sei"_s);
 }
 
 DayResult openDay(FileTable& files, const QString& meetingFolder, const QString& cardName)
@@ -93,7 +96,7 @@ QStringList filedCardFiles()
         const QDir courseDir(kaisai.filePath(course));
         for (const QString& meeting : courseDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
             const QDir meetingDir(courseDir.filePath(meeting));
-            for (const QString& card : meetingDir.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
+            for (const QString& card : meetingDir.entryList({u"*.dat"_s}, QDir::Files, QDir::Name))
                 out << meetingDir.filePath(card);
         }
     }

@@ -1,5 +1,7 @@
 #include "datastore/people.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ts::people {
 
 qint64 recordCount(const RecordFile& f, const Layout& l) { return f.size() / l.recordSize; }
@@ -24,7 +26,7 @@ QString boardName(const RecordFile& f, const Layout& l, qint64 r, const QString&
     return f.text(r + l.name.pos, 5);
 }
 
-QString notFound() { return QString::fromUtf8("－－－－－"); }
+QString notFound() { return u"－－－－－"_s; }
 } // namespace
 
 QString boardJockeyName(const RecordFile& jockeys, const QByteArray& code)
@@ -42,19 +44,19 @@ BoardTrainer boardTrainer(const RecordFile& trainers, const QByteArray& code)
 {
     const auto r = find(trainers, Trainer, code);
     if (!r)
-        return {notFound(), QString::fromUtf8("－")};
+        return {notFound(), u"－"_s};
     const QString kind = trainers.text(Trainer.kind, *r);
-    if (kind == u"1") return {boardName(trainers, Trainer, *r, kind), QString::fromUtf8("東")};
-    if (kind == u"2") return {boardName(trainers, Trainer, *r, kind), QString::fromUtf8("西")};
-    if (kind == u"3") return {boardName(trainers, Trainer, *r, kind), QString::fromUtf8("招")};
-    return {QStringLiteral("      "), QString::fromUtf8("－")};
+    if (kind == u"1") return {boardName(trainers, Trainer, *r, kind), u"東"_s};
+    if (kind == u"2") return {boardName(trainers, Trainer, *r, kind), u"西"_s};
+    if (kind == u"3") return {boardName(trainers, Trainer, *r, kind), u"招"_s};
+    return {u"      "_s, u"－"_s};
 }
 
 QString fullName(const RecordFile& f, const Layout& l, qint64 r)
 {
     const QString kind = f.text(l.kind, r);
     if (kind == u"1" || kind == u"2")
-        return f.text(r + l.name.pos, 3) + QString::fromUtf8("　") + f.text(r + l.givenName.pos, 3);
+        return f.text(r + l.name.pos, 3) + u"　"_s + f.text(r + l.givenName.pos, 3);
     return f.text(l.name, r);
 }
 

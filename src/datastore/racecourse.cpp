@@ -1,5 +1,7 @@
 #include "datastore/racecourse.h"
 
+#include "platform/text.h"
+
 namespace ts {
 
 const std::array<Racecourse, 10>& racecourses()
@@ -23,21 +25,21 @@ QString racecourseNameOrEmpty(const QString& code)
 {
     for (const Racecourse& r : racecourses())
         if (code == QLatin1String(r.code))
-            return QString::fromUtf8(r.name);
+            return u8(r.name);
     return {};
 }
 
 QString racecourseName(const QString& code)
 {
     const QString name = racecourseNameOrEmpty(code);
-    return name.isEmpty() ? QString::fromUtf8(OtherCourseName) : name;
+    return name.isEmpty() ? u8(OtherCourseName) : name;
 }
 
 QString racecourseNameByNumber(std::optional<int> code)
 {
     if (code && *code >= 1 && *code <= 10)
-        return QString::fromUtf8(racecourses()[std::size_t(*code - 1)].name);
-    return QString::fromUtf8(OtherCourseName);
+        return u8(racecourses()[std::size_t(*code - 1)].name);
+    return u8(OtherCourseName);
 }
 
 } // namespace ts

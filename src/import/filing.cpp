@@ -6,6 +6,7 @@
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/recordfile.h"
+#include "platform/text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,11 +18,12 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::import {
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // A member the module leaves in the working directory and the suffix of its filed name.
 struct Member {
@@ -57,12 +59,12 @@ const Design& design(Kind kind)
 QString statusText(Status s)
 {
     switch (s) {
-    case Status::NewRacecourse: return u8("新たに開催場所、回を作成しました");
-    case Status::NewMeeting: return u8("新たに開催回を追加しました");
-    case Status::Filed: return u8("終わりました");
-    case Status::AlreadyFiled: return u8("もう解凍してますよ");
-    case Status::PartlyFiled: return u8("欠けていたﾌｧｲﾙを補いました");
-    case Status::FiledDiffers: return u8("解凍済みのﾌｧｲﾙと内容が違います");
+    case Status::NewRacecourse: return u"新たに開催場所、回を作成しました"_s;
+    case Status::NewMeeting: return u"新たに開催回を追加しました"_s;
+    case Status::Filed: return u"終わりました"_s;
+    case Status::AlreadyFiled: return u"もう解凍してますよ"_s;
+    case Status::PartlyFiled: return u"欠けていたﾌｧｲﾙを補いました"_s;
+    case Status::FiledDiffers: return u"解凍済みのﾌｧｲﾙと内容が違います"_s;
     case Status::Failed: break;
     }
     return {};
@@ -82,12 +84,12 @@ bool extract(const QString& archivePath, const QString& folder, QString* report,
     QLibrary module(install::lhaModulePath());
     const auto lha = reinterpret_cast<LhaFunction>(module.resolve("LHA"));
     if (!lha) {
-        *error = u8("解凍モジュールを読み込めません (%1)").arg(module.errorString());
+        *error = u"解凍モジュールを読み込めません (%1)"_s.arg(module.errorString());
         return false;
     }
     const QString previous = QDir::currentPath();
     if (!QDir::setCurrent(folder)) {
-        *error = u8("作業フォルダ %1 に移れません").arg(folder);
+        *error = u"作業フォルダ %1 に移れません"_s.arg(folder);
         return false;
     }
     std::vector<char> buffer(BufferSize, '\0');
@@ -96,7 +98,7 @@ bool extract(const QString& archivePath, const QString& folder, QString* report,
     lha(command.constData(), buffer.data(), BufferSize);
     QDir::setCurrent(previous);
     buffer.back() = '\0';
-    *report = QString::fromUtf8(buffer.data()).trimmed();
+    *report = u8(buffer.data()).trimmed();
     return true;
 }
 
@@ -112,8 +114,8 @@ QString extractionFailure(const Design& d, const QString& archiveName, const QSt
     };
     QString what;
     for (const QString& line : report.split(u'\n')) {
-        const QString name = line.section(QStringLiteral(": "), 0, 0);
-        const QString kind = line.section(QStringLiteral(": "), 1, 1);
+        const QString name = line.section(u": "_s, 0, 0);
+        const QString kind = line.section(u": "_s, 1, 1);
         if (name.compare(missing, Qt::CaseInsensitive) == 0) {
             for (const auto& [k, text] : MemberProblems)
                 if (kind == QLatin1String(k))
@@ -121,7 +123,7 @@ QString extractionFailure(const Design& d, const QString& archiveName, const QSt
             if (!what.isEmpty())
                 break;
         } else if (name == u"archive" && kind == u"unreadable") {
-            what = u8("%1 は壊れているか、LHA のアーカイブではありません。").arg(archiveName);
+            what = u"%1 は壊れているか、LHA のアーカイブではありません。"_s.arg(archiveName);
         }
     }
     if (what.isEmpty())
@@ -136,7 +138,7 @@ constexpr int StaleStagingSeconds = 10 * 60;
 
 void removeStaleStaging()
 {
-    static const QRegularExpression name(QStringLiteral("^\\.unpack-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression name(u"^\\.unpack-[A-Za-z0-9]{6}$"_s);
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-StaleStagingSeconds);
     const QFileInfoList entries = QDir(root::dir()).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& e : entries)
@@ -220,7 +222,7 @@ std::optional<Status> prepareFolders(const DayName& day, QStringList* created, Q
             continue;
         if (!fs::createFolder(folder, &why)) {
             removeFolders(*created);
-            *error = u8("フォルダ %1 を作成できません (%2)").arg(folder, why);
+            *error = u"フォルダ %1 を作成できません (%2)"_s.arg(folder, why);
             return std::nullopt;
         }
         *created << folder;
@@ -239,11 +241,11 @@ Outcome moveAll(const QStringList& from, const QStringList& to, Status done)
         for (qsizetype j = i - 1; j >= 0; --j) {
             const fs::Move back = fs::moveNoReplace(to[j], from[j]);
             if (back.result != fs::MoveResult::Moved)
-                undoError += u8("\n%1 を元に戻せませんでした").arg(to[j]);
+                undoError += u"\n%1 を元に戻せませんでした"_s.arg(to[j]);
         }
         // A file that appeared since the check was not compared: nothing is taken as filed.
-        const QString why = m.result == fs::MoveResult::TargetExists ? u8("同じ名前のファイルがあります") : m.error;
-        return failure(u8("%1 を %2 へ移動できません: %3").arg(QFileInfo(from[i]).fileName(), to[i], why)
+        const QString why = m.result == fs::MoveResult::TargetExists ? u"同じ名前のファイルがあります"_s : m.error;
+        return failure(u"%1 を %2 へ移動できません: %3"_s.arg(QFileInfo(from[i]).fileName(), to[i], why)
                        + undoError);
     }
     return completed(done);
@@ -263,7 +265,7 @@ std::optional<Filed> compareFiled(const QString& member, const QString& target, 
     QByteArray memberBytes, filedBytes;
     QString why;
     if (!fs::readFile(member, m.size(), &memberBytes, &why) || !fs::readFile(target, m.size(), &filedBytes, &why)) {
-        *error = u8("%1 を読めません: %2").arg(target, why);
+        *error = u"%1 を読めません: %2"_s.arg(target, why);
         return std::nullopt;
     }
     return memberBytes == filedBytes ? Filed::Same : Filed::Differs;
@@ -271,7 +273,7 @@ std::optional<Filed> compareFiled(const QString& member, const QString& target, 
 
 } // namespace
 
-QString pattern(Kind kind) { return QString::fromUtf8(design(kind).pattern); }
+QString pattern(Kind kind) { return u8(design(kind).pattern); }
 
 std::optional<Kind> kindOf(const QString& fileName)
 {
@@ -289,10 +291,10 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
     const Design& d = design(kind);
     const QString archiveName = QFileInfo(archivePath).fileName();
     if (!QFileInfo(archivePath).isFile())
-        return failure(u8("%1 がありません").arg(archivePath));
+        return failure(u"%1 がありません"_s.arg(archivePath));
     const QString filedFolder = kind == Kind::RaceData ? root::kaisai() : root::seiseki();
     if (!fs::folderExists(filedFolder))
-        return failure(u8("フォルダ %1 がありません").arg(filedFolder));
+        return failure(u"フォルダ %1 がありません"_s.arg(filedFolder));
 
     // The members are extracted into a folder of their own inside the data root, so that nothing an
     // archive holds can land beside the program's files, and every leftover goes with the folder.
@@ -301,7 +303,7 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
     QString error;
     staging.path = fs::createUniqueFolder(root::dir() + QLatin1String(StagingPrefix) + u"XXXXXX", &error);
     if (staging.path.isEmpty())
-        return failure(u8("作業フォルダを作成できません (%1)").arg(error));
+        return failure(u"作業フォルダを作成できません (%1)"_s.arg(error));
     const QString work = staging.path + u'/';
     QString report;
     if (!extract(QFileInfo(archivePath).absoluteFilePath(), work, &report, &error))
@@ -311,19 +313,19 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
     for (const Member& m : d.members) {
         const QStringList found = extractedAs(work, m.extracted);
         if (found.isEmpty())
-            return failure(extractionFailure(d, archiveName, QString::fromUtf8(m.extracted), report));
+            return failure(extractionFailure(d, archiveName, u8(m.extracted), report));
         if (found.size() > 1)
-            return failure(u8("%1 に %2 が大文字と小文字を違えて複数あります").arg(archiveName, QString::fromUtf8(m.extracted)));
+            return failure(u"%1 に %2 が大文字と小文字を違えて複数あります"_s.arg(archiveName, u8(m.extracted)));
         from << found.first();
     }
     const auto day = readHeader(from.first(), d);
     if (!day)
-        return failure(u8("%1 の先頭の開催場、年、回、日が読めません").arg(QString::fromUtf8(d.members.front().extracted)));
+        return failure(u"%1 の先頭の開催場、年、回、日が読めません"_s.arg(u8(d.members.front().extracted)));
 
     const QString target = kind == Kind::RaceData ? root::meeting(day->course, day->kai) : root::seiseki();
     QStringList to;
     for (const Member& m : d.members)
-        to << target + day->base() + QString::fromUtf8(m.suffix);
+        to << target + day->base() + u8(m.suffix);
 
     // What is filed stays; only the files still missing move, and only when the ones there are the
     // archive's own. So a re-run after an interruption completes the day.
@@ -357,7 +359,7 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
         }
     }
     if (deleteArchive && !fs::remove(archivePath, &error))
-        outcome.deleteError = u8("%1 を消去できません (%2)").arg(archivePath, error);
+        outcome.deleteError = u"%1 を消去できません (%2)"_s.arg(archivePath, error);
     return outcome;
 }
 

@@ -40,7 +40,5 @@ struct Outcome {
 // filed (also when the day was filed before), never otherwise. A run interrupted at any point
 // loses nothing: the next run completes the day.
 Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive);
-inline Outcome fileRaceData(const QString& archivePath, bool deleteArchive) { return fileArchive(Kind::RaceData, archivePath, deleteArchive); }
-inline Outcome fileResults(const QString& archivePath, bool deleteArchive) { return fileArchive(Kind::Results, archivePath, deleteArchive); }
 
 } // namespace ts::import

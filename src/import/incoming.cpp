@@ -6,10 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::import {
 
 namespace {
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 std::optional<QByteArray> contents(const QString& path)
 {
@@ -26,7 +27,7 @@ Incoming bringIn(const QString& path)
     Incoming in{Arrival::Failed, kindOf(source.fileName()), source.fileName(), {}};
     if (!in.kind) {
         in.arrival = Arrival::NotAnArchive;
-        in.text = u8("%1 は競走馬データ (9*.lzh) でも成績データ (s*.lzh) でもありません。").arg(in.name);
+        in.text = u"%1 は競走馬データ (9*.lzh) でも成績データ (s*.lzh) でもありません。"_s.arg(in.name);
         return in;
     }
     const QString target = root::lzh() + in.name;
@@ -36,7 +37,7 @@ Incoming bringIn(const QString& path)
     }
     const std::optional<QByteArray> bytes = contents(path);
     if (!bytes) {
-        in.text = u8("%1 を読めません。").arg(source.absoluteFilePath());
+        in.text = u"%1 を読めません。"_s.arg(source.absoluteFilePath());
         return in;
     }
     const fs::Move m = fs::createNew(target, [&](const QString& temporary) { return fs::writeAtomically(temporary, *bytes); });
@@ -49,12 +50,12 @@ Incoming bringIn(const QString& path)
             in.arrival = Arrival::AlreadyThere;
         } else {
             in.arrival = Arrival::NameTaken;
-            in.text = u8("lzh フォルダには同じ名前の別のファイル %1 があります。置き換えずに、lzh にある方を選んでおきます。")
+            in.text = u"lzh フォルダには同じ名前の別のファイル %1 があります。置き換えずに、lzh にある方を選んでおきます。"_s
                           .arg(in.name);
         }
         break;
     case fs::MoveResult::Failed:
-        in.text = u8("%1 を lzh フォルダにコピーできません: %2").arg(in.name, m.error);
+        in.text = u"%1 を lzh フォルダにコピーできません: %2"_s.arg(in.name, m.error);
         break;
     }
     return in;

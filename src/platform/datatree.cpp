@@ -14,6 +14,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace ts {
 
 namespace {
@@ -39,8 +41,8 @@ bool set(const QString& dir)
 
 QString dir() { return rootDir(); }
 QString lzh() { return dir() + u"lzh/"; }
-QString kaisai() { return dir() + QString::fromUtf8("開催場/"); }
-QString seiseki() { return dir() + QString::fromUtf8("成績/"); }
+QString kaisai() { return dir() + u"開催場/"_s; }
+QString seiseki() { return dir() + u"成績/"_s; }
 QString racecourse(const QString& name) { return kaisai() + name + u'/'; }
 QString meeting(const QString& name, const QString& meetingNo) { return racecourse(name) + meetingNo + u'/'; }
 
@@ -94,7 +96,7 @@ int sync(Step step, const QString& path)
 QString folderOf(const QString& path)
 {
     const QString dir = QFileInfo(path).absolutePath();
-    return dir.isEmpty() ? QStringLiteral(".") : dir;
+    return dir.isEmpty() ? u"."_s : dir;
 }
 } // namespace
 
@@ -247,9 +249,9 @@ QString problem(const QString& dir)
 {
     const QString abs = QFileInfo(dir).absoluteFilePath();
     if (!QFileInfo(abs).isDir())
-        return QString::fromUtf8("データフォルダ %1 がありません。--root で指定して下さい。").arg(abs);
+        return u"データフォルダ %1 がありません。--root で指定して下さい。"_s.arg(abs);
     if (!QFileInfo(abs + u"/lzh").isDir())
-        return QString::fromUtf8("データフォルダ %1 に lzh フォルダがありません。").arg(abs);
+        return u"データフォルダ %1 に lzh フォルダがありません。"_s.arg(abs);
     return {};
 }
 

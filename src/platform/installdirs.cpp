@@ -1,5 +1,7 @@
 #include "platform/installdirs.h"
 
+#include "platform/text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,15 +11,15 @@ namespace ts::install {
 namespace {
 QString fromExecutable(const char* relative)
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + QString::fromUtf8(relative));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + u8(relative));
 }
 } // namespace
 
-QString version() { return QStringLiteral(TS_VERSION); }
+QString version() { return u8(TS_VERSION); }
 
 QString lhaModulePath()
 {
-    const QString name = QStringLiteral(TS_LHA_MODULE_NAME);
+    const QString name = u8(TS_LHA_MODULE_NAME);
     const QString forced = qEnvironmentVariable("TURFSCAN_LHA_MODULE_DIR");
     if (!forced.isEmpty())
         return forced + u'/' + name;

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::fs {
 
 namespace {
@@ -28,7 +30,7 @@ Move createNew(const QString& target, const std::function<bool(const QString& te
         return {MoveResult::Failed, temporary.errorString()};
     temporary.close();
     if (!write(temporary.fileName()) || !giveUsualModes(temporary.fileName()))
-        return {MoveResult::Failed, QString::fromUtf8("%1 に書き込めません").arg(temporary.fileName())};
+        return {MoveResult::Failed, u"%1 に書き込めません"_s.arg(temporary.fileName())};
     return moveNoReplace(temporary.fileName(), target); // the temporary is removed when it stays behind
 }
 

@@ -17,8 +17,6 @@ struct Field {
 };
 constexpr Field digits(int pos, int width) { return Field{pos, width, width}; }
 constexpr Field text(int pos, int chars, int bytes) { return Field{pos, chars, bytes}; }
-// A field of an entry moved to the entry's start (entry offsets are 0-based).
-constexpr Field at(const Field& f, qint64 base) { return Field{static_cast<int>(base + f.pos), f.chars, f.bytes}; }
 
 // Leading blanks allowed, then decimal digits only; anything else is no number. Inline: a number
 // returned across a call goes through memory, which costs more than the parsing.

@@ -2,6 +2,7 @@
 // the working directory and starts the window flow; an archive named on the command line is taken in.
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
+#include "platform/text.h"
 #include "platform/ui/appicon.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -67,23 +70,23 @@ int main(int argc, char** argv)
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("turfscan"));
+    QCoreApplication::setApplicationName(u"turfscan"_s);
     QCoreApplication::setApplicationVersion(ts::install::version());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
+    parser.setApplicationDescription(ts::u8(Description));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Use DIR as the data root."),
-                                        QStringLiteral("DIR"));
+    const QCommandLineOption rootOption(u"root"_s, u"Use DIR as the data root."_s,
+                                        u"DIR"_s);
     parser.addOption(rootOption);
-    parser.addPositionalArgument(QStringLiteral("ARCHIVE"), QStringLiteral("An archive to copy into lzh/ and unpack."),
-                                 QStringLiteral("[ARCHIVE]"));
+    parser.addPositionalArgument(u"ARCHIVE"_s, u"An archive to copy into lzh/ and unpack."_s,
+                                 u"[ARCHIVE]"_s);
     if (!parser.parse(app->arguments())) {
         printErr(parser.errorText() + u'\n' + parser.helpText());
         return 2;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help) || parser.isSet(u"help-all"_s)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return 0;
     }
@@ -112,9 +115,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!ts::root::set(dir))
-        return fail(QString::fromUtf8("データフォルダ %1 を作業フォルダにできません。").arg(dir), gui);
+        return fail(u"データフォルダ %1 を作業フォルダにできません。"_s.arg(dir), gui);
     if (!gui) {
-        printErr(QStringLiteral("turfscan needs a display (DISPLAY or WAYLAND_DISPLAY); none is set."));
+        printErr(u"turfscan needs a display (DISPLAY or WAYLAND_DISPLAY); none is set."_s);
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "support/season.h"
 
+#include "platform/text.h"
 #include "support/names.h"
 #include "support/rng.h"
 
@@ -14,8 +15,6 @@
 namespace ts::fixture {
 
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // ---------------------------------------------------------------------------------------------
 // Standard times.

@@ -1,6 +1,7 @@
 #include "support/seasons.h"
 
 #include "analysis/raceview.h"
+#include "platform/text.h"
 #include "support/demodata.h"
 #include "support/fixtureroot.h"
 #include "support/names.h"
@@ -41,7 +42,6 @@ long long placePayout(double takeout, double stakeOnHorse, double stakeOnAllPlac
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 constexpr double WinTakeout = 0.20, PlaceTakeout = 0.20, QuinellaTakeout = 0.225;
 constexpr double SecondPower = 0.81, ThirdPower = 0.65; // the discount of the chances of second and third

@@ -4,10 +4,13 @@
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/standardtime.h"
+#include "platform/text.h"
 
 #include <cmath>
 #include <limits>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::prediction {
 
@@ -102,7 +105,7 @@ RunCell scoreRun(const horse::RunScoring& run, const RecordFile& standard, const
         // A track code of digits outside turf and dirt is a steeplechase; a blank one is a run that
         // is not there (a horse with fewer than five runs, or a file that ended).
         if (isTwoDigitCode(run.track))
-            cell.text = QString::fromUtf8("障害");
+            cell.text = u"障害"_s;
         return cell;
     }
     const auto group = groupOf(run.course);
@@ -222,7 +225,7 @@ Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile
 
     for (int p = 1; p <= 8; ++p)
         if (const int n = r.recommended[std::size_t(p)]; n != NoRunner)
-            r.mark[std::size_t(n)] = QString::fromUtf8(Marks[p]);
+            r.mark[std::size_t(n)] = u8(Marks[p]);
     return r;
 }
 

@@ -38,6 +38,8 @@ struct RunnerScores {
 };
 
 inline constexpr int NoRunner = 0; // an empty place of a list or of the recommended order
+// A place's runner as shown: its number, or nothing for NoRunner.
+inline QString runnerText(int runner) { return runner == NoRunner ? QString() : QString::number(runner); }
 
 struct Result {
     int runners = 0;

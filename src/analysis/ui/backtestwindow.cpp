@@ -4,6 +4,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
+#include "platform/text.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -28,11 +29,12 @@
 #include <atomic>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::backtest {
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QFont textFont() { return ui::font(ui::Gothic, 10.5); }
 QFont smallFont() { return ui::font(ui::Gothic, 9); }
@@ -167,7 +169,7 @@ struct BacktestWindow::Run {
 BacktestWindow::BacktestWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
-    setObjectName(u"BacktestWindow"_qs);
+    setObjectName(u"BacktestWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u8("バックテスト (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
     setFont(textFont());
@@ -179,8 +181,8 @@ BacktestWindow::BacktestWindow(QWidget* parent)
 
     // The tables side by side above the two charts.
     auto* tables = new QHBoxLayout;
-    marks = newTable(u"marks"_qs);
-    tickets = newTable(u"tickets"_qs);
+    marks = newTable(u"marks"_s);
+    tickets = newTable(u"tickets"_s);
     for (const auto& [title, table] : {std::pair{"印別成績", marks}, std::pair{"馬券別成績", tickets}}) {
         auto* column = new QVBoxLayout;
         column->addWidget(caption(title, table));
@@ -194,12 +196,12 @@ BacktestWindow::BacktestWindow(QWidget* parent)
 
     // The breakdown's chooser above its chart, so that the two charts line up.
     auto* charts = new QGridLayout;
-    returns = newChart(u"returns"_qs, u8("回収率の推移（日付順・累計）"));
+    returns = newChart(u"returns"_s, u8("回収率の推移（日付順・累計）"));
     const Table ticketRows = ticketsTable({});
     auto* races = valueAxis(u8("レース数"));
-    races->setLabelFormat(u"%d"_qs);
+    races->setLabelFormat(u"%d"_s);
     auto* rate = valueAxis(u8("回収率 (%)"));
-    rate->setLabelFormat(u"%d"_qs);
+    rate->setLabelFormat(u"%d"_s);
     returns->chart()->addAxis(races, Qt::AlignBottom);
     returns->chart()->addAxis(rate, Qt::AlignLeft);
     for (int l = 0; l < LineCount; ++l) {
@@ -214,7 +216,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
 
     auto* choose = new QHBoxLayout;
     breakdown = new QComboBox;
-    breakdown->setObjectName(u"breakdown"_qs);
+    breakdown->setObjectName(u"breakdown"_s);
     for (std::size_t k = 0; k < Keys.size(); ++k)
         breakdown->addItem(u8(KeyTitles[k]), int(k));
     choose->addWidget(caption("区分", breakdown));
@@ -222,7 +224,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     choose->addStretch();
     charts->addLayout(choose, 0, 1);
 
-    rates = newChart(u"rates"_qs, u8("◎の成績（区分別）"));
+    rates = newChart(u"rates"_s, u8("◎の成績（区分別）"));
     rateBars = new QBarSeries;
     const QStringList breakdownHeadings = breakdownTable({}).headings;
     for (const int column : {2, 3}) // ◎1着率, ◎3着内率
@@ -231,7 +233,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     auto* groups = new QBarCategoryAxis;
     auto* share = valueAxis(u8("率 (%)"));
     share->setRange(0, 100);
-    share->setLabelFormat(u"%d"_qs);
+    share->setLabelFormat(u"%d"_s);
     rates->chart()->addAxis(groups, Qt::AlignBottom);
     rates->chart()->addAxis(share, Qt::AlignLeft);
     rateBars->attachAxis(groups);
@@ -243,12 +245,12 @@ BacktestWindow::BacktestWindow(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     progress = new QProgressBar;
-    progress->setObjectName(u"progress"_qs);
+    progress->setObjectName(u"progress"_s);
     progress->setFormat(u8("%v / %m 日"));
     progress->setValue(0);
     progress->setMaximumWidth(ui::px(3000));
     status = new QLabel;
-    status->setObjectName(u"status"_qs);
+    status->setObjectName(u"status"_s);
     bottom->addWidget(progress);
     bottom->addWidget(status, 1);
     top->addLayout(bottom);
@@ -267,15 +269,15 @@ BacktestWindow::BacktestWindow(QWidget* parent)
 void BacktestWindow::buildFilters(QBoxLayout* into)
 {
     period = new QCheckBox(u8("期間"));
-    period->setObjectName(u"period"_qs);
+    period->setObjectName(u"period"_s);
     from = new QDateEdit(QDate(1996, 1, 1));
     to = new QDateEdit(QDate::currentDate());
-    from->setObjectName(u"from"_qs);
-    to->setObjectName(u"to"_qs);
+    from->setObjectName(u"from"_s);
+    to->setObjectName(u"to"_s);
     for (QDateEdit* d : {from, to}) {
         // The files keep two-digit years: 50 to 99 are 19xx, 00 to 49 20xx.
         d->setDateRange(QDate(1950, 1, 1), QDate(2049, 12, 31));
-        d->setDisplayFormat(u"yyyy/MM/dd"_qs);
+        d->setDisplayFormat(u"yyyy/MM/dd"_s);
         d->setCalendarPopup(true);
         d->setEnabled(false);
         connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
@@ -286,7 +288,7 @@ void BacktestWindow::buildFilters(QBoxLayout* into)
     into->addWidget(to);
     into->addSpacing(12);
 
-    course = combo(u"course"_qs);
+    course = combo(u"course"_s);
     for (const Racecourse& r : racecourses())
         course->addItem(u8(r.name), u8(r.name));
     course->addItem(u8(OtherCourseName), u8(OtherCourseName));
@@ -303,9 +305,9 @@ void BacktestWindow::buildFilters(QBoxLayout* into)
     }
     into->addStretch();
     runButton = new QPushButton(u8("実行"));
-    runButton->setObjectName(u"run"_qs);
+    runButton->setObjectName(u"run"_s);
     stopButton = new QPushButton(u8("中止"));
-    stopButton->setObjectName(u"stop"_qs);
+    stopButton->setObjectName(u"stop"_s);
     stopButton->setEnabled(false);
     into->addWidget(runButton);
     into->addWidget(stopButton);

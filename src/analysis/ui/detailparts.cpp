@@ -1,7 +1,9 @@
 #include "analysis/ui/detailparts.h"
 
 #include "analysis/prediction/prediction.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 
@@ -9,9 +11,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::details {
 
 namespace {
+
+using namespace ui::colors;
 
 constexpr int RateWidth = 855;
 constexpr int CountWidth = 495; // neighbours share a border
@@ -21,7 +27,7 @@ constexpr ui::FontSpec StatsFont{ui::SystemFont, 13.5};
 
 QString cellName(const char* stem, const char* part, const char* suffix)
 {
-    return QString::fromUtf8(stem) + QString::fromUtf8(part) + QString::fromUtf8(suffix);
+    return u8(stem) + u8(part) + u8(suffix);
 }
 
 class ClickCloser : public QObject {
@@ -66,7 +72,7 @@ void yellowBox(ui::Canvas& canvas, int left, int top, int width, int height)
 
 ui::Spec statsCell(const QString& name, int left, int top, int width, const QString& text)
 {
-    return {ui::Kind::Label, name,     left,           top, width, CellHeight, text, StatsFont, Qt::black, Cream,
+    return {ui::Kind::Label, name,     left,           top, width, CellHeight, text, StatsFont, Black, Cream,
             ui::Center | ui::Border | ui::Opaque};
 }
 
@@ -78,7 +84,7 @@ void StatsRow::add(std::vector<ui::Spec>& specs, const StatsColumns& columns, in
     rate.flags = (rate.flags & ~ui::Center) | ui::Right;
     // The "%" in the window's own font: the statistics font's is taller than the row.
     specs.push_back({ui::Kind::Label, percent, columns.rateLeft + RateWidth - PercentWidth - 30, top, PercentWidth,
-                     CellHeight, QStringLiteral("%"), {}, Qt::black, {}, ui::Center});
+                     CellHeight, u"%"_s, {}, Black, {}, ui::Center});
     for (int i = 0; i < 4; ++i)
         specs.push_back(statsCell(cellName(stem, QByteArray::number(i + 1).constData(), suffix),
                                   columns.countLeft[std::size_t(i)], top, CountWidth));
@@ -104,9 +110,9 @@ void StatsRow::show(const Counts& c) const
 
 void StatsRow::showDashes() const
 {
-    rate->setText(QStringLiteral("--"));
+    rate->setText(u"--"_s);
     for (QLabel* l : count)
-        l->setText(QStringLiteral("-"));
+        l->setText(u"-"_s);
 }
 
 void StatsRow::clear() const
@@ -118,12 +124,9 @@ void StatsRow::clear() const
 
 QString numberText(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
 
-void setWindowColors(QWidget* window, QColor text, QColor background)
+QString cornerText(std::size_t k, std::optional<int> position)
 {
-    QPalette p = window->palette();
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Window, background);
-    window->setPalette(p);
+    return k < 2 && position == 0 ? u"-"_s : numberText(position);
 }
 
 void centreLabelsVertically(QWidget* window)

@@ -2,6 +2,8 @@
 // Pieces the horse, past-run and jockey/trainer windows share: the shadowed boxes drawn behind
 // their texts, the statistics rows of four counts with their top-two rate, and closing a window
 // by a click on it.
+#include "platform/ui/colors.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/layout.h"
 
 #include <QColor>
@@ -18,9 +20,10 @@ class Canvas;
 
 namespace ts::details {
 
-inline const QColor Cream(255, 255, 224);
-inline const QColor Yellow(255, 255, 0);
-inline const QColor LightYellow(255, 255, 128);
+// The texts of the horse and jockey/trainer windows: labels in black, buttons as usual.
+inline constexpr ui::FontSpec TextFont{ui::Mincho, 10.5};
+inline const ui::Look TextLabel{TextFont, ui::colors::Black};
+inline const ui::Look TextButton{TextFont};
 
 // A light-yellow face at (left, top) over a yellow box 60 twips to the right and below it.
 void shadowBox(ui::Canvas& canvas, int left, int top, int width, int height);
@@ -58,9 +61,9 @@ ui::Spec statsCell(const QString& name, int left, int top, int width, const QStr
 
 // A field shown as a number: without leading zeros, empty when it holds no digits.
 QString numberText(std::optional<int> value);
-
-// The window's background and default text colour; its buttons keep the usual button colours.
-void setWindowColors(QWidget* window, QColor text, QColor background);
+// The position at corner `k` (0 to 3) as numberText; the first two corners are not run in every
+// race, so no position (0) there shows "-".
+QString cornerText(std::size_t k, std::optional<int> position);
 
 // Centres the text of every one-line label of `window` between its top and bottom: the substituted
 // fonts run taller than the rows they were designed for.

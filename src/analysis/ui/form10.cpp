@@ -4,24 +4,25 @@
 #include "datastore/codetables.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QFrame>
 #include <QLabel>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor LightGreen(128, 255, 128);
-const QColor Yellow(255, 255, 0);
-const QColor LightYellow(255, 255, 128);
-const QColor Blue(0, 0, 255);
+using ui::Spec;
 
 constexpr ui::FontSpec Normal{ui::Mincho, 9.75, true};
 constexpr ui::FontSpec Large{ui::Mincho, 12, true};
@@ -29,17 +30,8 @@ constexpr ui::FontSpec Title{ui::Mincho, 12.75, true};
 
 constexpr unsigned Plain = ui::Center;
 constexpr unsigned Boxed = ui::Center | ui::Border | ui::Opaque;
-
-Spec label(const QString& name, int left, int top, int width, int height, const char* text = "",
-           ui::FontSpec font = Normal, unsigned flags = Plain)
-{
-    return {ui::Kind::Label, name, left, top, width, height, QString::fromUtf8(text), font, {}, {}, flags};
-}
-Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
-           ui::FontSpec font = Normal, unsigned flags = Plain)
-{
-    return label(QString::fromUtf8(name), left, top, width, height, text, font, flags);
-}
+const ui::Look Cell{Normal, {}, {}, Plain};
+const ui::Look Caption{Large, {}, {}, Plain};
 
 struct CellColumn {
     const char* name;
@@ -51,15 +43,15 @@ struct CellColumn {
 const std::array<CellColumn, Form10::CellCount>& cellColumns()
 {
     static const std::array<CellColumn, Form10::CellCount> columns = {{
-        {"Chaku", 0, 255, Yellow, Qt::black},        {"Waku", 240, 255, Qt::white, Qt::black},
-        {"UmaB", 480, 255, Yellow, Qt::black},       {"Bamei", 720, 1965, LightGreen, Qt::black},
-        {"Sei", 2670, 255, LightYellow, Qt::black},  {"Nenrei", 2910, 495, LightYellow, Qt::black},
-        {"Seki", 3390, 405, LightYellow, Qt::black}, {"Kishu", 3780, 885, LightYellow, Qt::black},
-        {"Cho", 4650, 885, LightYellow, Qt::black},  {"Ninki", 5520, 435, Blue, Yellow},
-        {"Tim", 5940, 795, Yellow, Qt::black},       {"Tuka1", 6720, 255, Blue, Yellow},
+        {"Chaku", 0, 255, Yellow, Black},        {"Waku", 240, 255, White, Black},
+        {"UmaB", 480, 255, Yellow, Black},       {"Bamei", 720, 1965, LightGreen, Black},
+        {"Sei", 2670, 255, LightYellow, Black},  {"Nenrei", 2910, 495, LightYellow, Black},
+        {"Seki", 3390, 405, LightYellow, Black}, {"Kishu", 3780, 885, LightYellow, Black},
+        {"Cho", 4650, 885, LightYellow, Black},  {"Ninki", 5520, 435, Blue, Yellow},
+        {"Tim", 5940, 795, Yellow, Black},       {"Tuka1", 6720, 255, Blue, Yellow},
         {"Tuka2", 6960, 255, Blue, Yellow},          {"Tuka3", 7200, 255, Blue, Yellow},
-        {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Qt::black},
-        {"Juryo", 8190, 465, LightYellow, Qt::black},
+        {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Black},
+        {"Juryo", 8190, 465, LightYellow, Black},
     }};
     return columns;
 }
@@ -72,7 +64,7 @@ void addRow(std::vector<Spec>& specs, int p, int left, int top)
     const QString frame = ui::member("Frame1", p);
     specs.push_back({ui::Kind::Frame, frame, left, top, 8655, 225, {}, {}, {}, LightGreen});
     for (const CellColumn& c : cellColumns()) {
-        Spec s = label(ui::member(c.name, p), c.left, 0, c.width, 225, "", Normal, Boxed);
+        Spec s = ui::label(ui::member(c.name, p), c.left, 0, c.width, 225, {}, ui::Look{Normal, {}, {}, Boxed});
         s.fg = c.fg;
         s.bg = c.bg;
         s.parent = frame;
@@ -83,16 +75,16 @@ void addRow(std::vector<Spec>& specs, int p, int left, int top)
 std::vector<Spec> specs()
 {
     std::vector<Spec> s = {
-        label("Tukihi", 60, 60, 1065, 225),
-        label("DaiKai", 1140, 30, 1035, 225),
-        label("Daimei", 2250, 30, 6345, 285, "", Title),
-        label("KaiNiti", 60, 270, 1665, 225),
-        label("Jouken", 1740, 270, 1155, 225),
-        label("Class", 2910, 270, 1425, 225),
-        label("Teiryo", 4320, 270, 645, 225),
-        label("Corce", 4950, 270, 1665, 225),
-        label("Tenko", 6600, 270, 2085, 225),
-        label("Label10", 60, 480, 795, 225, "賞金"),
+        ui::label(u"Tukihi"_s, 60, 60, 1065, 225, {}, Cell),
+        ui::label(u"DaiKai"_s, 1140, 30, 1035, 225, {}, Cell),
+        ui::label(u"Daimei"_s, 2250, 30, 6345, 285, {}, ui::Look{Title, {}, {}, Plain}),
+        ui::label(u"KaiNiti"_s, 60, 270, 1665, 225, {}, Cell),
+        ui::label(u"Jouken"_s, 1740, 270, 1155, 225, {}, Cell),
+        ui::label(u"Class"_s, 2910, 270, 1425, 225, {}, Cell),
+        ui::label(u"Teiryo"_s, 4320, 270, 645, 225, {}, Cell),
+        ui::label(u"Corce"_s, 4950, 270, 1665, 225, {}, Cell),
+        ui::label(u"Tenko"_s, 6600, 270, 2085, 225, {}, Cell),
+        ui::label(u"Label10"_s, 60, 480, 795, 225, u"賞金"_s, Cell),
     };
     struct Heading {
         const char* group;
@@ -109,7 +101,8 @@ std::vector<Spec> specs()
         {"Label15", 26, 7710, 525, "後3F"}, {"Label15", 27, 8220, 465, "重量"},
     };
     for (const Heading& h : headings)
-        s.push_back(label(ui::member(h.group, h.index), h.left, 750, h.width, 225, h.text, Normal, Plain | ui::Border));
+        s.push_back(ui::label(ui::member(h.group, h.index), h.left, 750, h.width, 225, u8(h.text),
+                              Cell.with(ui::Border)));
 
     addRow(s, 0, 60, 6240);
     for (int p = 1; p <= card::MaxRunners; ++p)
@@ -117,25 +110,25 @@ std::vector<Spec> specs()
 
     // Payouts: numbers at 12 pt, amounts at 9.75 pt.
     auto number = [](const char* group, int i, int left, int top, int width) {
-        return label(ui::member(group, i), left, top, width, 270, "", Large);
+        return ui::label(ui::member(group, i), left, top, width, 270, {}, Caption);
     };
     auto amount = [](const char* group, int i, int left, int top, int width) {
-        return label(ui::member(group, i), left, top, width, 225);
+        return ui::label(ui::member(group, i), left, top, width, 225, {}, Cell);
     };
-    s.push_back(label("Label1", 30, 4950, 615, 270, "単勝", Large));
+    s.push_back(ui::label(u"Label1"_s, 30, 4950, 615, 270, u"単勝"_s, Caption));
     for (int i = 0; i < 2; ++i) {
         s.push_back(number("TanA", 2 * i + 1, 60, 5250 + 300 * i, 615));
         s.push_back(amount("TanA", 2 * i + 2, 660, 5310 + 300 * i, 915));
     }
-    s.push_back(label("Label5", 1620, 4980, 300, 270, "複", Large));
-    s.push_back(label(ui::member("Label4", 0), 1620, 5310, 300, 270, "勝", Large));
-    s.push_back(label(ui::member("Label4", 1), 1620, 5640, 300, 270, "式", Large));
+    s.push_back(ui::label(u"Label5"_s, 1620, 4980, 300, 270, u"複"_s, Caption));
+    s.push_back(ui::label(ui::member("Label4", 0), 1620, 5310, 300, 270, u"勝"_s, Caption));
+    s.push_back(ui::label(ui::member("Label4", 1), 1620, 5640, 300, 270, u"式"_s, Caption));
     for (int i = 0; i < 4; ++i) {
         s.push_back(number("Fuku", 2 * i + 1, 1920, 4950 + 270 * i, 495));
         s.push_back(amount("Fuku", 2 * i + 2, 2610, 5010 + 270 * i, 855));
     }
-    s.push_back(label("Label3", 3600, 4980, 1425, 270, "枠番連勝式", Large));
-    s.push_back(label("Label2", 5760, 4980, 1365, 270, "馬番連勝式", Large));
+    s.push_back(ui::label(u"Label3"_s, 3600, 4980, 1425, 270, u"枠番連勝式"_s, Caption));
+    s.push_back(ui::label(u"Label2"_s, 5760, 4980, 1365, 270, u"馬番連勝式"_s, Caption));
     for (int i = 0; i < 2; ++i) {
         s.push_back(number("WakuA", 3 * i + 1, 3660, 5310 + 330 * i, 225));
         s.push_back(number("WakuA", 3 * i + 2, 4110, 5310 + 330 * i, 225));
@@ -150,19 +143,17 @@ std::vector<Spec> specs()
 // The rules and the thick dashes between paired numbers.
 void drawLines(ui::Canvas& c)
 {
-    c.line(0, 960, 6840, 960, Qt::black);
-    c.line(0, 720, 6840, 720, Qt::black);
-    c.line(30, 4920, 6870, 4920, Qt::black);
-    c.line(0, 720, 0, 4890, Qt::black);
+    c.line(0, 960, 6840, 960, Black);
+    c.line(0, 720, 6840, 720, Black);
+    c.line(30, 4920, 6870, 4920, Black);
+    c.line(0, 720, 0, 4890, Black);
     c.setLineWidth(3);
-    c.line(3930, 5430, 4050, 5430, Qt::black);
-    c.line(3930, 5760, 4050, 5760, Qt::black);
-    c.line(6210, 5790, 6330, 5790, Qt::black);
-    c.line(6210, 5460, 6330, 5460, Qt::black);
+    c.line(3930, 5430, 4050, 5430, Black);
+    c.line(3930, 5760, 4050, 5760, Black);
+    c.line(6210, 5790, 6330, 5790, Black);
+    c.line(6210, 5460, 6330, 5460, Black);
     c.setLineWidth(1);
 }
-
-QString yen(const QString& digits) { return QString(u'¥') + digits; }
 
 } // namespace
 
@@ -171,14 +162,9 @@ Form10::Form10(const FileTable& files, const RaceView& race, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    setObjectName(u"Form10"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
-    setFont(ui::font(ui::Mincho, 9.75));
-    ui::setColors(this, Qt::black, LightGreen);
-    ui::setFixedTwips(this, 8685, 5895);
-    auto* canvas = new ui::Canvas(this, LightGreen);
-    drawLines(*canvas);
+    drawLines(*ui::setUp(this, {u"Form10"_s, u"成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 8685, 5895, {ui::Mincho, 9.75}, Black,
+                                LightGreen, {}, true})
+                   .canvas);
 
     const ui::Controls c = ui::build(this, specs());
     Tukihi = c.get<QLabel>("Tukihi");
@@ -204,7 +190,6 @@ Form10::Form10(const FileTable& files, const RaceView& race, QWidget* parent)
         UmaA[i] = c.get<QLabel>("UmaA", i);
     }
 
-    ui::centerOnScreen(this);
     fillHeading(race);
     fillTable(race);
     fillPayouts(race.race);
@@ -259,11 +244,8 @@ void Form10::fillTable(const RaceView& race)
         cell[Cho]->setText(r.choukyoushi);
         cell[Ninki]->setText(details::numberText(l.popularity.value));
         cell[Tim]->setText(l.timeMin.text() + u'.' + l.timeSec.text() + u'.' + l.timeTenth.text());
-        for (std::size_t k = 0; k < l.corner.size(); ++k) {
-            const std::optional<int> corner = l.corner[k].value;
-            // The first two corners are not run in every race.
-            cell[Tuka1 + int(k)]->setText(k < 2 && corner == 0 ? QStringLiteral("-") : details::numberText(corner));
-        }
+        for (std::size_t k = 0; k < l.corner.size(); ++k)
+            cell[Tuka1 + int(k)]->setText(details::cornerText(k, l.corner[k].value));
         cell[Ato3]->setText(l.last3FSec.text() + u'.' + l.last3FTenth.text());
         cell[Juryo]->setText(l.bodyWeight.text() + u"㎏");
     }

@@ -1,24 +1,24 @@
 #include "analysis/ui/form11.h"
 
 #include "datastore/racecard.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QMouseEvent>
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ts {
 
 namespace {
 
-const QColor Cream(255, 255, 224);
-const QColor Grey(107, 105, 107);
-const QColor LightGreen(128, 255, 128);
-const QColor Blue(0, 0, 255);
-const QColor Yellow(255, 255, 0);
+using namespace ui::colors;
 
 // Heading x of the figure columns right of the chart.
 constexpr int MaxX = 3120, MinX = 3480, AvrX = 3840;
@@ -34,7 +34,7 @@ public:
     void line(int x1, int y1, int x2, int y2, QColor c, int width = 1) { m_s.push_back({GraphStroke::Line, x1, y1, x2, y2, c, width}); }
     void box(int x1, int y1, int x2, int y2, QColor fill, int width = 1) { m_s.push_back({GraphStroke::Box, x1, y1, x2, y2, fill, width}); }
     void circle(int x, int y, int r, QColor fill) { m_s.push_back({GraphStroke::Circle, x, y, r, 0, fill}); }
-    void text(int x, int y, const QString& s) { m_s.push_back({GraphStroke::Text, x, y, 0, 0, Qt::black, 1, s}); }
+    void text(int x, int y, const QString& s) { m_s.push_back({GraphStroke::Text, x, y, 0, 0, Black, 1, s}); }
 
     // A figure in the column headed at `x`: 100 and above from 80 twips left of the heading, 1 to 99
     // with a leading blank from 20 right of it, 0 as two blanks and "0" from 50 right of it.
@@ -46,14 +46,14 @@ public:
         else if (v >= 1)
             text(x + 20, y, u' ' + QString::number(v));
         else
-            text(x + 50, y, QStringLiteral("  0"));
+            text(x + 50, y, u"  0"_s);
     }
 
     // The rule under a row: the name column and the figure columns, not the chart.
     void separator(int y)
     {
-        line(0, y, ChartLeft, y, Qt::black);
-        line(ChartRight, y, RightEdge, y, Grey);
+        line(0, y, ChartLeft, y, Black);
+        line(ChartRight, y, RightEdge, y, DimGrey);
     }
 
     std::vector<GraphStroke> take() { return std::move(m_s); }
@@ -64,18 +64,18 @@ private:
 
 void headings(Strokes& s)
 {
-    s.text(0, 0, QStringLiteral("X10"));
+    s.text(0, 0, u"X10"_s);
     const std::pair<int, const char*> columns[] = {{MaxX, "Max"}, {MinX, "Min"}, {AvrX, "Avr"},
                                                    {RunX[1], "１走"}, {RunX[2], "２走"}, {RunX[3], "３走"},
                                                    {RunX[4], "４走"}, {RunX[5], "５走"}};
     for (const auto& [x, t] : columns)
-        s.text(x, 0, QString::fromUtf8(t));
+        s.text(x, 0, u8(t));
     // 50 to 180 in tens; the leading 1 of 110 to 170 is left out.
     const std::pair<int, const char*> scale[] = {{390, "5"},  {590, "6"},  {790, "7"},  {990, "8"},   {1190, "9"},
                                                  {1340, "10"}, {1590, "1"}, {1790, "2"}, {1990, "3"},  {2190, "4"},
                                                  {2390, "5"},  {2590, "6"}, {2790, "7"}, {2910, "18"}};
     for (const auto& [x, t] : scale)
-        s.text(x, 0, QString::fromUtf8(t));
+        s.text(x, 0, u8(t));
 }
 
 QString rowName(int k) { return QString::number(k).rightJustified(2, u' '); }
@@ -85,17 +85,17 @@ void row(Strokes& s, int k, int field, const prediction::RunnerScores& r)
     const int top = 240 * k, textY = top + 40, middle = top + 120, bottom = 240 * field + 240;
     s.box(ChartLeft, top + 30, ChartRight, top + 210, LightGreen, 2);
     for (int x = ChartLeft; x <= ChartRight; x += 200)
-        s.line(x, top, x, bottom, Qt::black);
-    s.line(RunX[1], top, RunX[1], bottom, Qt::black);
+        s.line(x, top, x, bottom, Black);
+    s.line(RunX[1], top, RunX[1], bottom, Black);
     for (int x : {MinX, AvrX, RunX[2], RunX[3], RunX[4], RunX[5]})
-        s.line(x, top, x, bottom, Grey);
+        s.line(x, top, x, bottom, DimGrey);
 
     std::array<int, 6> runs{};
     for (std::size_t j = 1; j <= 5; ++j) {
         runs[j] = limited(r.run[j].score);
         s.value(RunX[j], textY, runs[j]);
     }
-    s.line(ChartLeft, middle, ChartRight, middle, Qt::black);
+    s.line(ChartLeft, middle, ChartRight, middle, Black);
 
     const int high = *std::max_element(runs.begin() + 1, runs.end());
     int low = 0;
@@ -125,7 +125,7 @@ std::vector<GraphStroke> graphStrokes(const RaceView& race)
     headings(s);
     for (int k = 1; k <= first; ++k)
         s.text(0, 240 * k + 40, rowName(k));
-    s.line(0, 240, RightEdge, 240, Grey);
+    s.line(0, 240, RightEdge, 240, DimGrey);
     for (int k = 2; k <= first; ++k)
         s.separator(240 * k);
     for (int k = 1; k <= first; ++k)
@@ -143,15 +143,9 @@ Form11::Form11(const RaceView& race, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"Form11"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
-    setFont(ui::font(ui::Mincho, 9, true));
-    ui::setColors(this, Qt::black, Cream);
-    ui::setFixedTwips(this, 6060, 4590);
-    ui::centerOnScreen(this);
-
-    auto* canvas = new ui::Canvas(this, Cream);
+    ui::Canvas* canvas =
+        ui::setUp(this, {u"Form11"_s, u"グラフ  (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 6060, 4590, {ui::Mincho, 9, true}, Black, Cream, {}, true})
+            .canvas;
     for (const GraphStroke& g : graphStrokes(race)) {
         canvas->setLineWidth(g.width);
         switch (g.kind) {

@@ -1,31 +1,26 @@
 #include "analysis/ui/form12.h"
 
 #include "datastore/racecard.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
 namespace {
 
+using namespace ui::colors;
+
 using ui::Spec;
 
-const QColor Cream(255, 255, 224);
-const QColor Lettering(192, 255, 192); // the window's foreground colour
-
-Spec label(const QString& name, int left, int top, int width, const char* text = "", unsigned flags = 0)
-{
-    return {ui::Kind::Label, name, left, top, width, 315, QString::fromUtf8(text), {}, Qt::black, Cream,
-            ui::Center | ui::Opaque | flags};
-}
-Spec label(const char* name, int left, int top, int width, const char* text = "")
-{
-    return label(QString::fromUtf8(name), left, top, width, text);
-}
+const ui::Look Cell{{}, Black, Cream, ui::Center | ui::Opaque};
 
 // Pair k sits in column (k - 1) mod 4 of line (k - 1) div 4.
 constexpr int pairLeft(int k) { return 1260 * ((k - 1) % 4); }
@@ -34,25 +29,27 @@ constexpr int pairTop(int k) { return 420 * ((k - 1) / 4); }
 std::vector<Spec> specs()
 {
     std::vector<Spec> s = {
-        label("Basho", 90, 90, 645),
-        label("RaceBan", 780, 90, 645),
-        label(ui::member("Label3", 0), 1470, 90, 945, "レース"),
-        label("Nen1", 2520, 90, 555),
-        label("Label5", 3120, 90, 405, "年"),
-        label("Kai1", 3570, 90, 375),
-        label("Label6", 3990, 90, 345, "回"),
-        label("Niti1", 4380, 90, 375),
-        label("Label9", 4800, 90, 345, "日"),
-        label(ui::member("Label3", 1), 600, 420, 615, "単勝"),
-        label("Tan1", 1560, 420, 645),
-        label(ui::member("Label3", 2), 2220, 420, 405, "番"),
-        label("Tan2", 2820, 420, 645),
-        label(ui::member("Label3", 3), 3450, 420, 405, "番"),
-        label(ui::member("Label3", 4), 90, 750, 1245, "馬番連勝"),
+        ui::label(u"Basho"_s, 90, 90, 645, 315, {}, Cell),
+        ui::label(u"RaceBan"_s, 780, 90, 645, 315, {}, Cell),
+        ui::label(ui::member("Label3", 0), 1470, 90, 945, 315, u"レース"_s, Cell),
+        ui::label(u"Nen1"_s, 2520, 90, 555, 315, {}, Cell),
+        ui::label(u"Label5"_s, 3120, 90, 405, 315, u"年"_s, Cell),
+        ui::label(u"Kai1"_s, 3570, 90, 375, 315, {}, Cell),
+        ui::label(u"Label6"_s, 3990, 90, 345, 315, u"回"_s, Cell),
+        ui::label(u"Niti1"_s, 4380, 90, 375, 315, {}, Cell),
+        ui::label(u"Label9"_s, 4800, 90, 345, 315, u"日"_s, Cell),
+        ui::label(ui::member("Label3", 1), 600, 420, 615, 315, u"単勝"_s, Cell),
+        ui::label(u"Tan1"_s, 1560, 420, 645, 315, {}, Cell),
+        ui::label(ui::member("Label3", 2), 2220, 420, 405, 315, u"番"_s, Cell),
+        ui::label(u"Tan2"_s, 2820, 420, 645, 315, {}, Cell),
+        ui::label(ui::member("Label3", 3), 3450, 420, 405, 315, u"番"_s, Cell),
+        ui::label(ui::member("Label3", 4), 90, 750, 1245, 315, u"馬番連勝"_s, Cell),
     };
     for (int k = 1; k <= Form12::Pairs; ++k) {
-        s.push_back(label(ui::member("Baken1", k), 120 + pairLeft(k), 1050 + pairTop(k), 345, "", ui::Border | ui::Hidden));
-        s.push_back(label(ui::member("Baken2", k), 780 + pairLeft(k), 1050 + pairTop(k), 345, "", ui::Border | ui::Hidden));
+        s.push_back(ui::label(ui::member("Baken1", k), 120 + pairLeft(k), 1050 + pairTop(k), 345, 315, {},
+                              Cell.with(ui::Border | ui::Hidden)));
+        s.push_back(ui::label(ui::member("Baken2", k), 780 + pairLeft(k), 1050 + pairTop(k), 345, 315, {},
+                              Cell.with(ui::Border | ui::Hidden)));
     }
     return s;
 }
@@ -61,10 +58,10 @@ void drawBackground(ui::Canvas& c)
 {
     const QFont big = ui::font(ui::Mincho, 30, true);
     for (const QPoint at : {QPoint(300, 20), QPoint(2500, 820), QPoint(300, 1620), QPoint(2500, 2420)})
-        c.text(at.x(), at.y(), QStringLiteral("TURFSCAN"), big, Lettering);
+        c.text(at.x(), at.y(), u"TURFSCAN"_s, big, PaleGreen);
     c.setLineWidth(3);
     for (int k = 1; k <= Form12::Pairs; ++k)
-        c.line(540 + pairLeft(k), 1200 + pairTop(k), 690 + pairLeft(k), 1200 + pairTop(k), Qt::black);
+        c.line(540 + pairLeft(k), 1200 + pairTop(k), 690 + pairLeft(k), 1200 + pairTop(k), Black);
     c.setLineWidth(1);
 }
 
@@ -77,14 +74,9 @@ Form12::Form12(const FileTable& files, const RaceView& race, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    setObjectName(u"Form12"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
-    setFont(ui::font(ui::Mincho, 13.5, true));
-    ui::setColors(this, Lettering, Cream);
-    ui::setFixedTwips(this, 5100, 2445);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Cream));
+    drawBackground(*ui::setUp(this, {u"Form12"_s, u"推奨馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 5100, 2445, {ui::Mincho, 13.5, true},
+                                     PaleGreen, Cream, {}, true})
+                        .canvas);
 
     const ui::Controls c = ui::build(this, specs());
     Basho = c.get<QLabel>("Basho");

@@ -4,10 +4,13 @@
 #include "analysis/ui/picturebutton.h"
 #include "analysis/ui/racesheet.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 
 #include <QDate>
 #include <QLabel>
@@ -15,24 +18,18 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::board {
 
 namespace {
 
+using namespace ui::colors;
+
 using ui::Kind;
 using ui::Spec;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
 QColor toColor(prediction::Rgb c) { return QColor(c.r, c.g, c.b); }
-
-using details::Cream;
-using details::LightYellow;
-using details::Yellow;
-const QColor Grey(192, 192, 192);
-const QColor LightGreen(192, 255, 192);
-const QColor Blue(0, 0, 255);
-const QColor White(255, 255, 255);
-const QColor Black(0, 0, 0);
 
 constexpr int Width = 8850;
 constexpr int Height = 5940;
@@ -50,12 +47,12 @@ const std::array<FrameColours, 9> FrameTable = {{
     {Cream, Black},
     {White, Black},
     {Black, White},
-    {QColor(255, 0, 0), Black},
-    {QColor(0, 0, 255), White},
-    {QColor(255, 255, 0), Black},
-    {QColor(0, 255, 0), Black},
-    {QColor(255, 128, 0), Black},
-    {QColor(255, 0, 255), Black},
+    {Red, Black},
+    {Blue, White},
+    {Yellow, Black},
+    {Lime, Black},
+    {Orange, Black},
+    {Magenta, Black},
 }};
 
 // The switchable columns: each heading button steps through its views.
@@ -174,87 +171,87 @@ std::vector<Spec> controlTable()
     const ui::FontSpec status{ui::Gothic, 10.5};
     const unsigned box = ui::Opaque | ui::Border | ui::Center;
     std::vector<Spec> s = {
-        {Kind::Frame, u"Picture1"_qs, 0, 0, Width, 405, {}, {}, {}, Grey, ui::Border},
+        {Kind::Frame, u"Picture1"_s, 0, 0, Width, 405, {}, {}, {}, Grey, ui::Border},
 
-        {Kind::Label, u"Basho"_qs, 30, 420, 600, 270, {}, heading},
-        {Kind::Label, u"KaiNithi"_qs, 660, 420, 1290, 270, {}, heading},
-        {Kind::Label, u"Shubethu"_qs, 1980, 420, 990, 270, {}, heading},
-        {Kind::Label, u"Juu"_qs, 3000, 420, 630, 270, {}, heading},
-        {Kind::Label, u"Hondai"_qs, 3660, 390, 3870, 330, {}, {ui::Mincho, 15}},
-        {Kind::Label, u"TrackKyori"_qs, 0, 660, 1560, 270, {}, heading},
-        {Kind::Label, u"Jouken"_qs, 1590, 660, 1350, 270, {}, heading},
-        {Kind::Label, u"Tousuu"_qs, 2970, 690, 600, 270, {}, heading},
+        {Kind::Label, u"Basho"_s, 30, 420, 600, 270, {}, heading},
+        {Kind::Label, u"KaiNithi"_s, 660, 420, 1290, 270, {}, heading},
+        {Kind::Label, u"Shubethu"_s, 1980, 420, 990, 270, {}, heading},
+        {Kind::Label, u"Juu"_s, 3000, 420, 630, 270, {}, heading},
+        {Kind::Label, u"Hondai"_s, 3660, 390, 3870, 330, {}, {ui::Mincho, 15}},
+        {Kind::Label, u"TrackKyori"_s, 0, 660, 1560, 270, {}, heading},
+        {Kind::Label, u"Jouken"_s, 1590, 660, 1350, 270, {}, heading},
+        {Kind::Label, u"Tousuu"_s, 2970, 690, 600, 270, {}, heading},
 
-        {Kind::Label, ui::member("Label2", 7), 0, 930, 240, 330, u8("枠"), columnHeading, {}, Grey, box},
-        {Kind::Label, ui::member("Label2", 6), 240, 930, 300, 330, u8("馬"), columnHeading, {}, Grey, box},
-        {Kind::Label, ui::member("Label2", 2), 540, 930, 270, 330, u8("印"), columnHeading, {}, Grey, box},
-        {Kind::Button, u"BameiButton"_qs, 810, 930, 2145, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
-        {Kind::Button, u"SeiButton"_qs, 2940, 930, 390, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
-        {Kind::Button, u"SekiButton"_qs, 3330, 930, 720, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
-        {Kind::Button, u"KishuButton"_qs, 4050, 930, 1050, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
-        {Kind::Label, ui::member("Label2", 0), 5100, 930, 480, 330, u8("5前"), columnHeading, {}, Grey, box},
-        {Kind::Label, ui::member("Label2", 1), 5580, 930, 480, 330, u8("4前"), columnHeading, {}, Grey, box},
-        {Kind::Label, ui::member("Label2", 5), 6060, 930, 480, 330, u8("3前"), columnHeading, {}, Grey, box},
-        {Kind::Label, ui::member("Label2", 4), 6540, 930, 480, 330, u8("2前"), columnHeading, {}, Grey, box},
-        {Kind::Label, ui::member("Label2", 3), 7020, 930, 480, 330, u8("1前"), columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 7), 0, 930, 240, 330, u"枠"_s, columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 6), 240, 930, 300, 330, u"馬"_s, columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 2), 540, 930, 270, 330, u"印"_s, columnHeading, {}, Grey, box},
+        {Kind::Button, u"BameiButton"_s, 810, 930, 2145, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Button, u"SeiButton"_s, 2940, 930, 390, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Button, u"SekiButton"_s, 3330, 930, 720, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Button, u"KishuButton"_s, 4050, 930, 1050, 330, {}, columnHeading, {}, {}, ui::Disabled | ui::NoFocus},
+        {Kind::Label, ui::member("Label2", 0), 5100, 930, 480, 330, u"5前"_s, columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 1), 5580, 930, 480, 330, u"4前"_s, columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 5), 6060, 930, 480, 330, u"3前"_s, columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 4), 6540, 930, 480, 330, u"2前"_s, columnHeading, {}, Grey, box},
+        {Kind::Label, ui::member("Label2", 3), 7020, 930, 480, 330, u"1前"_s, columnHeading, {}, Grey, box},
 
         // The logo panel behind the rows.
-        {Kind::Label, u"Label5"_qs, 0, RowsTop, 7515, 4335, {}, {}, {}, LightGreen, ui::Opaque},
-        {Kind::Label, ui::member("Label3", 15), 450, 1950, 2100, 1290, u8("TS"), {ui::Mincho, 49.5, true},
-         QColor(0, 128, 0), {}, ui::Center},
-        {Kind::Label, ui::member("Label3", 1), 2550, 2250, 4800, 870, u8("TURF SCAN"), {ui::Mincho, 34.5, true},
-         QColor(0, 0, 128), {}, ui::Center},
-        {Kind::Label, ui::member("Label3", 12), 5550, 3150, 1500, 360, u8("Ver.1.5"), {ui::Mincho, 13.5, true},
-         QColor(0, 0, 128), {}, ui::Center},
+        {Kind::Label, u"Label5"_s, 0, RowsTop, 7515, 4335, {}, {}, {}, PaleGreen, ui::Opaque},
+        {Kind::Label, ui::member("Label3", 15), 450, 1950, 2100, 1290, u"TS"_s, {ui::Mincho, 49.5, true},
+         DarkGreen, {}, ui::Center},
+        {Kind::Label, ui::member("Label3", 1), 2550, 2250, 4800, 870, u"TURF SCAN"_s, {ui::Mincho, 34.5, true},
+         Navy, {}, ui::Center},
+        {Kind::Label, ui::member("Label3", 12), 5550, 3150, 1500, 360, u"Ver.1.5"_s, {ui::Mincho, 13.5, true},
+         Navy, {}, ui::Center},
     };
 
     for (const RowFrame& f : rowFrames()) {
-        const QString frame = QString::fromUtf8(f.name);
+        const QString frame = u8(f.name);
         s.push_back({Kind::Frame, frame, f.left, RowsTop, f.width, FramePerRow * MaxRows, {}, {}, {}, {}, ui::Hidden});
         for (const RowColumn& c : f.columns)
             for (int n = 1; n <= MaxRows; ++n)
                 s.push_back({Kind::Label, ui::member(c.group, n), c.left, (n - 1) * RowStep, c.width, RowHeight,
-                             QString::fromUtf8(c.group) == u"Uma" ? QString::number(n) : QString(), c.font, {},
+                             u8(c.group) == u"Uma" ? QString::number(n) : QString(), c.font, {},
                              c.background, ui::Opaque | ui::Border | c.align, frame});
     }
 
     // The four top-six lists: a heading, then places 1 to 6 in two lines of three.
-    s.push_back({Kind::Frame, u"Frame13"_qs, 7560, 420, 1260, 2730});
+    s.push_back({Kind::Frame, u"Frame13"_s, 7560, 420, 1260, 2730});
     for (std::size_t i = 0; i < Lists.size(); ++i) {
         const int top = int(i) * 690;
         s.push_back({Kind::Label, ui::member("Label4", Lists[i].heading), 0, top, 1260, 225, u8(Lists[i].title),
-                     small, Yellow, Blue, box, u"Frame13"_qs});
+                     small, Yellow, Blue, box, u"Frame13"_s});
         for (int place = 1; place <= 6; ++place) {
             const int left = ((place - 1) % 3) * 420;
             const int y = top + 240 + ((place - 1) / 3) * 225;
-            s.push_back({Kind::Label, ui::member(Lists[i].group, place).replace(u"AV"_qs, u"AVNo"_qs), left, y, 150,
-                         210, QString::number(place), tiny, Black, Yellow, ui::Opaque | ui::Center, u"Frame13"_qs});
+            s.push_back({Kind::Label, ui::member(Lists[i].group, place).replace(u"AV"_s, u"AVNo"_s), left, y, 150,
+                         210, QString::number(place), tiny, Black, Yellow, ui::Opaque | ui::Center, u"Frame13"_s});
             s.push_back({Kind::Label, ui::member(Lists[i].group, place), left + 150, y, 255, 210, {}, small, {}, White,
-                         box, u"Frame13"_qs});
+                         box, u"Frame13"_s});
         }
     }
 
     // The payouts: each group a heading and its lines of numbers and amounts.
-    s.push_back({Kind::Frame, u"Frame12"_qs, 7560, 3180, 1260, 2730});
+    s.push_back({Kind::Frame, u"Frame12"_s, 7560, 3180, 1260, 2730});
     int y = 0;
     for (const PayoutSpec& g : payoutGroups()) {
-        s.push_back({Kind::Label, g.heading, 0, y, 1260, 210, u8(g.title), small, Yellow, Blue, box, u"Frame12"_qs});
+        s.push_back({Kind::Label, g.heading, 0, y, 1260, 210, u8(g.title), small, Yellow, Blue, box, u"Frame12"_s});
         y += 210;
         for (int line = 0; line < g.lines; ++line, y += 210) {
             // Wide enough for a quinella pair as stored ("07-08") and the widest amount ("¥" and 8 digits).
             s.push_back({Kind::Label, ui::member(g.group, 2 * line + 1), 0, y, 450, 210, {}, small, {}, White,
-                         ui::Opaque | ui::Center, u"Frame12"_qs});
+                         ui::Opaque | ui::Center, u"Frame12"_s});
             s.push_back({Kind::Label, ui::member(g.group, 2 * line + 2), 450, y, 810, 210, {}, small, {}, White,
-                         ui::Opaque | ui::Right, u"Frame12"_qs});
+                         ui::Opaque | ui::Right, u"Frame12"_s});
         }
     }
 
     // The status line.
-    s.push_back({Kind::Frame, u"Picture2"_qs, 0, 5610, 7515, 315, {}, {}, {}, Grey, ui::Border});
-    s.push_back({Kind::Label, u"Label6"_qs, 30, 30, 300, 255, u8("TS"), {ui::Mincho, 10.5, true}, White,
-                 QColor(0, 128, 128), ui::Opaque | ui::Center, u"Picture2"_qs});
-    s.push_back({Kind::Label, u"MoveHyouji"_qs, 360, 0, 5955, 285, {}, status, {}, {}, 0, u"Picture2"_qs});
-    s.push_back({Kind::Label, u"Jikoku"_qs, 6330, 30, 1140, 255, {}, status, {}, {}, 0, u"Picture2"_qs});
+    s.push_back({Kind::Frame, u"Picture2"_s, 0, 5610, 7515, 315, {}, {}, {}, Grey, ui::Border});
+    s.push_back({Kind::Label, u"Label6"_s, 30, 30, 300, 255, u"TS"_s, {ui::Mincho, 10.5, true}, White,
+                 Teal, ui::Opaque | ui::Center, u"Picture2"_s});
+    s.push_back({Kind::Label, u"MoveHyouji"_s, 360, 0, 5955, 285, {}, status, {}, {}, 0, u"Picture2"_s});
+    s.push_back({Kind::Label, u"Jikoku"_s, 6330, 30, 1140, 255, {}, status, {}, {}, 0, u"Picture2"_s});
     return s;
 }
 
@@ -275,7 +272,7 @@ std::vector<Tool> tools()
                      u"◆ " + number + u"R の出馬表 表示 ◆"});
     }
     const auto command = [&](const char* name, int left, Glyph g, const char* hint) {
-        t.push_back({QString::fromUtf8(name), left, g, 0, QString::fromUtf8(hint)});
+        t.push_back({u8(name), left, g, 0, u8(hint)});
     };
     command("ButtonFile", 4710, Glyph::File, "◆ 他開催ファイル選択 ◆");
     command("ButtonBaken", 5100, Glyph::Tickets, "◆ 推奨馬券表示 ◆");
@@ -298,21 +295,14 @@ constexpr std::array<const char*, 5> RaceCommands = {"ButtonBaken", "ButtonSeise
 Form14::Form14(const FileTable& files, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_files(files)
 {
-    setObjectName(u"Form14"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u8("出馬表画面 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
-
-    auto* content = new QWidget(this);
-    content->setObjectName(u"Form14Client"_qs);
-    ui::setFixedTwips(content, Width, Height);
-    content->setFont(ui::font(ui::Mincho, 13.5));
-    content->setAutoFillBackground(true);
-    ui::setColors(content, {}, Grey);
-    setCentralWidget(content);
+    buildMenu();
+    QWidget* content =
+        ui::setUp(this, {u"Form14"_s, u"出馬表画面 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, Width, Height, {ui::Mincho, 13.5}, {}, Grey, Grey})
+            .client;
 
     m_ui = ui::build(content, controlTable());
     m_moveHyouji = m_ui.get<QLabel>("MoveHyouji");
-    m_ui.get<QLabel>("Jikoku")->setText(QDate::currentDate().toString(u"yyyy/MM/dd"_qs));
+    m_ui.get<QLabel>("Jikoku")->setText(QDate::currentDate().toString(u"yyyy/MM/dd"_s));
     details::centreLabelsVertically(content);
     for (int c = 0; c < ColumnCount; ++c) {
         auto* b = m_ui.get<QPushButton>(columns()[c].button);
@@ -321,15 +311,12 @@ Form14::Form14(const FileTable& files, QWidget* parent)
     }
 
     buildToolbar();
-    buildMenu();
     watchLabels();
-    setFixedSize(sizeHint());
-    ui::centerOnScreen(this);
 }
 
 void Form14::buildToolbar()
 {
-    auto* bar = m_ui.widget(u"Picture1"_qs);
+    auto* bar = m_ui.widget(u"Picture1"_s);
     for (const Tool& t : tools()) {
         auto* b = new PictureButton(toolbarPictures(t.glyph, t.race), t.hint, bar);
         b->setObjectName(t.name);
@@ -360,18 +347,18 @@ void Form14::buildMenu()
 {
     const auto action = [this](QMenu* menu, const char* name, const char* text, QKeyCombination key, auto run) {
         QAction* a = menu->addAction(u8(text));
-        a->setObjectName(QString::fromUtf8(name));
+        a->setObjectName(u8(name));
         a->setShortcut(QKeySequence(key));
         connect(a, &QAction::triggered, this, run);
         return a;
     };
-    QMenu* file = menuBar()->addMenu(u8("ﾌｧｲﾙ(&F)"));
+    QMenu* file = menuBar()->addMenu(u"ﾌｧｲﾙ(&F)"_s);
     action(file, "FileOpen", "ﾌｧｲﾙを開く", Qt::CTRL | Qt::Key_F, &Form14::backRequested);
     action(file, "End", "終了", Qt::CTRL | Qt::Key_E, [this] { exitProgram(); });
-    QMenu* show = menuBar()->addMenu(u8("表示(&O)"));
+    QMenu* show = menuBar()->addMenu(u"表示(&O)"_s);
     action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, &Form14::raceCardRequested);
     action(show, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B, &Form14::backtestRequested);
-    QMenu* help = menuBar()->addMenu(u8("ﾍﾙﾌﾟ(&H)"));
+    QMenu* help = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, &Form14::helpRequested);
     help->addSeparator();
     action(help, "Varjon", "ﾊﾞｰｼﾞｮﾝ情報", Qt::CTRL | Qt::Key_V, &Form14::versionRequested);
@@ -468,9 +455,9 @@ void Form14::selectRace(int race)
     const RaceView& v = *m_race;
 
     for (const RowFrame& f : rowFrames())
-        m_ui.widget(QString::fromUtf8(f.name))->show();
+        m_ui.widget(u8(f.name))->show();
     for (const ColumnSpec& c : columns())
-        m_ui.widget(QString::fromUtf8(c.button))->setEnabled(true);
+        m_ui.widget(u8(c.button))->setEnabled(true);
     for (int k : {1, 12, 15})
         m_ui.widget(ui::member("Label3", k))->hide();
 
@@ -495,7 +482,7 @@ void Form14::selectRace(int race)
     fillPayouts();
 
     for (const RowFrame& f : rowFrames()) {
-        QWidget* frame = m_ui.widget(QString::fromUtf8(f.name));
+        QWidget* frame = m_ui.widget(u8(f.name));
         frame->resize(frame->width(), ui::px(FramePerRow * v.runners));
     }
 }
@@ -550,7 +537,7 @@ void Form14::fillLists()
         for (int place = 1; place <= 6; ++place) {
             const int runner = (*places[i])[place];
             m_ui.get<QLabel>(Lists[i].group, place)
-                ->setText(runner == prediction::NoRunner ? QString() : QString::number(runner));
+                ->setText(prediction::runnerText(runner));
         }
 }
 
@@ -579,7 +566,7 @@ void Form14::fillPayouts()
 
 void Form14::exitProgram()
 {
-    if (ui::confirm(this, u8("終了しますか？")))
+    if (ui::confirm(this, u"終了しますか？"_s))
         Q_EMIT endRequested();
 }
 

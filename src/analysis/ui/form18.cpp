@@ -7,67 +7,74 @@
 #include "datastore/racecourse.h"
 #include "platform/cp932.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QFrame>
 #include <QLabel>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
 namespace {
 
+using namespace ui::colors;
+
 using ui::Spec;
 
-const QColor Green(0, 192, 0);
-const QColor LightGreen(128, 255, 128);
-const QColor Blue(0, 0, 255);
-
 constexpr ui::FontSpec Value{ui::Mincho, 9.75};
-
-Spec value(const char* name, int left, int top, int width, const char* text = "", ui::FontSpec font = Value)
-{
-    return {ui::Kind::Label, QString::fromUtf8(name), left, top, width, 225, QString::fromUtf8(text), font,
-            Qt::black, details::Cream, ui::Center | ui::Border | ui::Opaque, QStringLiteral("Frame1")};
-}
+const ui::Look Cell{Value, Black, Cream, ui::Center | ui::Border | ui::Opaque, u"Frame1"_s};
+// Left of centre in the upper half, placed again at every fill.
+constexpr ui::Placement CardPlace{1.375, 4};
 
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        {ui::Kind::Frame, QStringLiteral("Frame1"), 0, 0, 2835, 1995, {}, {}, {}, Green},
+        {ui::Kind::Frame, u"Frame1"_s, 0, 0, 2835, 1995, {}, {}, {}, Green},
     };
-    Spec name = value("Bamei", 0, 0, 2835, "", {ui::Mincho, 12.75});
-    name.height = 285;
+    Spec name = ui::label(u"Bamei"_s, 0, 0, 2835, 285, {}, Cell.in({ui::Mincho, 12.75}));
     name.bg = LightGreen;
     s.push_back(name);
     const Spec values[] = {
-        value("Kaisaibi", 0, 270, 1425),    value("NenTuki", 1410, 270, 1425),
-        value("Kyosomei", 0, 480, 735),     value("JoukenA", 720, 480, 735),
-        value("KyoriTrack", 1440, 480, 1395), value("BabaJoutai", 0, 690, 555),
-        value("TenkoJotai", 540, 690, 585), value("TorokuTou", 1110, 690, 525),
-        value("WakuBan", 1620, 690, 525),   value("UmaBan", 2130, 690, 705),
-        value("Ninki", 0, 900, 765),        value("Chaku", 750, 900, 765),
-        value("Bataiju", 1470, 900, 1365),  value("Tim", 0, 1110, 1395),
-        value("Speed", 1380, 1110, 1455, "", {ui::Mincho, 10.5}),
-        value("Haron", 0, 1320, 735),       value("Kishu", 720, 1320, 1515),
-        value("Label17", 2220, 1320, 615),
+        ui::label(u"Kaisaibi"_s, 0, 270, 1425, 225, {}, Cell),
+        ui::label(u"NenTuki"_s, 1410, 270, 1425, 225, {}, Cell),
+        ui::label(u"Kyosomei"_s, 0, 480, 735, 225, {}, Cell),
+        ui::label(u"JoukenA"_s, 720, 480, 735, 225, {}, Cell),
+        ui::label(u"KyoriTrack"_s, 1440, 480, 1395, 225, {}, Cell),
+        ui::label(u"BabaJoutai"_s, 0, 690, 555, 225, {}, Cell),
+        ui::label(u"TenkoJotai"_s, 540, 690, 585, 225, {}, Cell),
+        ui::label(u"TorokuTou"_s, 1110, 690, 525, 225, {}, Cell),
+        ui::label(u"WakuBan"_s, 1620, 690, 525, 225, {}, Cell),
+        ui::label(u"UmaBan"_s, 2130, 690, 705, 225, {}, Cell),
+        ui::label(u"Ninki"_s, 0, 900, 765, 225, {}, Cell),
+        ui::label(u"Chaku"_s, 750, 900, 765, 225, {}, Cell),
+        ui::label(u"Bataiju"_s, 1470, 900, 1365, 225, {}, Cell),
+        ui::label(u"Tim"_s, 0, 1110, 1395, 225, {}, Cell),
+        ui::label(u"Speed"_s, 1380, 1110, 1455, 225, {}, Cell.in({ui::Mincho, 10.5})),
+        ui::label(u"Haron"_s, 0, 1320, 735, 225, {}, Cell),
+        ui::label(u"Kishu"_s, 720, 1320, 1515, 225, {}, Cell),
+        ui::label(u"Label17"_s, 2220, 1320, 615, 225, {}, Cell),
     };
     s.insert(s.end(), std::begin(values), std::end(values));
     const char* const numbers[] = {"1", "2", "3", "4"};
     const int lefts[] = {0, 720, 1410, 2100};
     for (int k = 0; k < 4; ++k) {
-        Spec n = value("", lefts[k], 1530, 195, numbers[k]);
-        n.name = QStringLiteral("Label") + QString::number(25 + k);
-        n.fg = QColor(255, 255, 0);
+        Spec n = ui::label({}, lefts[k], 1530, 195, 225, u8(numbers[k]), Cell);
+        n.name = u"Label"_s + QString::number(25 + k);
+        n.fg = Yellow;
         n.bg = Blue;
         s.push_back(n);
-        Spec corner = value("", lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555);
-        corner.name = QStringLiteral("Corner") + QString::number(k + 1);
+        Spec corner = ui::label({}, lefts[k] + 180, 1530, k < 3 ? lefts[k + 1] - lefts[k] - 165 : 555, 225, {}, Cell);
+        corner.name = u"Corner"_s + QString::number(k + 1);
         s.push_back(corner);
     }
-    s.push_back(value("Tim2", 0, 1740, 1095));
-    s.push_back(value("Bamei2", 1080, 1740, 1755));
+    s.push_back(ui::label(u"Tim2"_s, 0, 1740, 1095, 225, {}, Cell));
+    s.push_back(ui::label(u"Bamei2"_s, 1080, 1740, 1755, 225, {}, Cell));
     return s;
 }
 
@@ -83,10 +90,7 @@ Form18::Form18(const FileTable& files, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_files(files)
 {
-    setObjectName(u"Form18"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFont(ui::font(ui::Mincho, 9.75));
-    ui::setFixedTwips(this, 2835, 1965);
+    ui::setUp(this, {u"Form18"_s, {}, 2835, 1965, {ui::Mincho, 9.75}, {}, {}, {}, false, CardPlace});
 
     const ui::Controls c = ui::build(this, controls());
     auto lbl = [&](const char* name) { return c.get<QLabel>(name); };
@@ -111,7 +115,7 @@ Form18::Form18(const FileTable& files, QWidget* parent)
     Kishu = lbl("Kishu");
     Label17 = lbl("Label17");
     for (int k = 1; k <= 4; ++k)
-        Corner[k] = c.get<QLabel>(QStringLiteral("Corner") + QString::number(k));
+        Corner[k] = c.get<QLabel>(u"Corner"_s + QString::number(k));
     Tim2 = lbl("Tim2");
     Bamei2 = lbl("Bamei2");
     // The card's texts tile it whole, so a click anywhere on it is a click on its background.
@@ -122,7 +126,7 @@ Form18::Form18(const FileTable& files, QWidget* parent)
 void Form18::fill(const RaceView& race, int runner, int run)
 {
     using namespace horse;
-    ui::placeOnScreen(this, 1.375, 4);
+    ui::placeOnScreen(this, CardPlace.x, CardPlace.y);
     Bamei->setText(race.at(runner).bamei);
     Speed->setText(u"指数" + race.prediction.runner[std::size_t(runner)].run[std::size_t(run)].text);
     setWindowTitle(QString::number(run) + u"走前");
@@ -148,11 +152,8 @@ void Form18::fill(const RaceView& race, int runner, int run)
     Tim->setText(timeText(r.time));
     Haron->setText(r.last3FSec.text() + u'.' + r.last3FTenth.text() + u"秒");
     Kishu->setText(cp932::decode(r.jockey7));
-    for (int k = 1; k <= 4; ++k) {
-        const std::optional<int> pos = r.corner[std::size_t(k - 1)].value;
-        // The first two corners are not run in every race: no position there shows "-".
-        Corner[k]->setText(k <= 2 && pos == 0 ? QStringLiteral("-") : details::numberText(pos));
-    }
+    for (int k = 1; k <= 4; ++k)
+        Corner[k]->setText(details::cornerText(std::size_t(k - 1), r.corner[std::size_t(k - 1)].value));
     Tim2->setText(timeText(r.winnerTime));
     Bamei2->setText(cp932::decode(r.otherHorse9));
 }

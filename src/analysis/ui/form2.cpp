@@ -5,21 +5,25 @@
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
 namespace {
 
-using ui::Spec;
+using namespace ui::colors;
 
-const QColor YellowText(255, 255, 0);
+using ui::Spec;
 
 constexpr ui::FontSpec Title{ui::Mincho, 18};
 constexpr ui::FontSpec Heading{ui::Mincho, 15};
@@ -59,33 +63,28 @@ constexpr std::array<Column, 7> Columns = {{
 // "Dai01" ... "Dai12"; the other columns "Settei1" ... "Settei12".
 QString cellName(const Column& c, int race)
 {
-    const QString stem = QString::fromUtf8(c.stem);
+    const QString stem = u8(c.stem);
     return stem == u"Dai" ? stem + QString::number(race).rightJustified(2, u'0') : stem + QString::number(race);
-}
-
-Spec label(const QString& name, int left, int top, int width, int height, const QString& text, ui::FontSpec font,
-           unsigned flags, QColor fg = Qt::black)
-{
-    return {ui::Kind::Label, name, left, top, width, height, text, font, fg, {}, flags};
 }
 
 std::vector<Spec> controls()
 {
-    const auto u8 = [](const char* s) { return QString::fromUtf8(s); };
     std::vector<Spec> s = {
-        label(u8("Label1"), 240, 240, 7935, 615, {}, Small, ui::Border),
-        label(u8("Label2"), 2520, 360, 3975, 375, u8("レーシングプログラム"), Title, ui::Center, YellowText),
-        label(u8("Basho"), 270, 480, 855, 375, {}, Heading, ui::Center),
-        label(u8("Kai"), 1080, 480, 375, 375, {}, Heading, ui::Center),
-        label(u8("Label3"), 1440, 480, 255, 255, u8("回"), Small, 0, YellowText),
-        label(u8("Nithi"), 1710, 480, 375, 375, {}, Heading, ui::Center),
-        label(u8("Label4"), 2040, 480, 255, 255, u8("日"), Small, 0, YellowText),
+        ui::label(u"Label1"_s, 240, 240, 7935, 615, {}, ui::Look{Small, Black, {}, ui::Border}),
+        ui::label(u"Label2"_s, 2520, 360, 3975, 375, u"レーシングプログラム"_s, ui::Look{Title, Yellow, {}, ui::Center}),
+        ui::label(u"Basho"_s, 270, 480, 855, 375, {}, ui::Look{Heading, Black, {}, ui::Center}),
+        ui::label(u"Kai"_s, 1080, 480, 375, 375, {}, ui::Look{Heading, Black, {}, ui::Center}),
+        ui::label(u"Label3"_s, 1440, 480, 255, 255, u"回"_s, ui::Look{Small, Yellow}),
+        ui::label(u"Nithi"_s, 1710, 480, 375, 375, {}, ui::Look{Heading, Black, {}, ui::Center}),
+        ui::label(u"Label4"_s, 2040, 480, 255, 255, u"日"_s, ui::Look{Small, Yellow}),
     };
     for (int r = 1; r <= card::MaxRaces; ++r) {
         const RaceLabel& l = RaceLabels[std::size_t(r - 1)];
-        s.push_back(label(u8(l.name), 240, lineTop(r), 735, LineHeight, u8(l.text), RaceNo, ui::Center | ui::Border));
+        s.push_back(ui::label(u8(l.name), 240, lineTop(r), 735, LineHeight, u8(l.text),
+                              ui::Look{RaceNo, Black, {}, ui::Center | ui::Border}));
         for (const Column& c : Columns)
-            s.push_back(label(cellName(c, r), c.left, lineTop(r), c.width, LineHeight, {}, Small, c.flags));
+            s.push_back(ui::label(cellName(c, r), c.left, lineTop(r), c.width, LineHeight, {},
+                                  ui::Look{Small, Black, {}, c.flags}));
     }
     return s;
 }
@@ -97,11 +96,11 @@ void drawBackground(ui::Canvas& c)
         QColor fill;
     };
     const Box boxes[] = {
-        {60, 60, 8400, 3960, QColor(0, 128, 0)},
-        {340, 300, 8280, 960, QColor(128, 0, 0)},      // shadow of the title band
-        {240, 240, 8160, 840, QColor(255, 0, 0)},      // title band
-        {340, 900, 8280, 3840, QColor(255, 255, 128)}, // shadow of the table
-        {240, 840, 8160, 3720, QColor(255, 255, 224)}, // table
+        {60, 60, 8400, 3960, DarkGreen},
+        {340, 300, 8280, 960, DarkRed},      // shadow of the title band
+        {240, 240, 8160, 840, Red},      // title band
+        {340, 900, 8280, 3840, LightYellow}, // shadow of the table
+        {240, 840, 8160, 3720, Cream}, // table
     };
     c.setLineWidth(2);
     for (const Box& b : boxes) {
@@ -110,7 +109,7 @@ void drawBackground(ui::Canvas& c)
     }
     c.setLineWidth(1);
     for (int y = 1080; y <= 3480; y += 240)
-        c.line(240, y, 8160, y, Qt::black);
+        c.line(240, y, 8160, y, Black);
 }
 
 } // namespace
@@ -120,13 +119,7 @@ Form2::Form2(const FileTable& files, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    setObjectName(u"Form2"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"));
-    details::setWindowColors(this, Qt::black, Qt::white);
-    ui::setFixedTwips(this, 8415, 4050);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Qt::white));
+    drawBackground(*ui::setUp(this, {u"Form2"_s, u"ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ"_s, 8415, 4050, {}, Black, White, {}, true}).canvas);
 
     const ui::Controls c = ui::build(this, controls());
     auto lbl = [&](const char* name) { return c.get<QLabel>(name); };

@@ -5,45 +5,37 @@
 #include "datastore/people.h"
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 namespace ts {
 
 namespace {
 
+using namespace ui::colors;
+
+using details::TextButton;
+using details::TextFont;
+using details::TextLabel;
 using ui::Spec;
 
-const QColor Grey(192, 192, 192);
-
-constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec SurfaceFont{ui::Mincho, 9.75};
 
 const char* const NoWin = "------------  ";
 // A code the file does not hold: the name parts as dashes.
 const char* const NoName = "－－　－－－";
 
-QString courseCaption(int year) { return QString::fromUtf8(year == 0 ? "本年度場別成績" : "前年度場別成績"); }
-QString distanceCaption(int year) { return QString::fromUtf8(year == 0 ? "本年度距離別成績" : "前年度距離別成績"); }
-
-Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
-           unsigned flags = 0, ui::FontSpec font = Text)
-{
-    return {ui::Kind::Label, name, left, top, width, height, text, font, Qt::black, {}, flags};
-}
-Spec label(const char* name, int left, int top, int width, int height, const char* text = "", unsigned flags = 0)
-{
-    return label(QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), flags);
-}
-Spec button(const char* name, int left, int top, int width, int height, const QString& text)
-{
-    return {ui::Kind::Button, QString::fromUtf8(name), left, top, width, height, text, Text};
-}
+QString courseCaption(int year) { return year == 0 ? u"本年度場別成績"_s : u"前年度場別成績"_s; }
+QString distanceCaption(int year) { return year == 0 ? u"本年度距離別成績"_s : u"前年度距離別成績"_s; }
 
 // Racecourse table: entries 1 and 2 cover every surface, 3 to 18 are turf and dirt pairs.
 constexpr details::StatsColumns CourseCols{4080, {4920, 5400, 5880, 6360}};
@@ -57,24 +49,27 @@ constexpr std::array<const char*, 6> DistanceStems = {"Siba16", "Dart16", "Siba2
 constexpr int bandTop(int band) { return 4200 + band * 720; }
 constexpr int distanceTop(int k) { return bandTop((k - 1) / 2) + 240 * (1 + (k - 1) % 2); }
 
-QString surfaceText(int k) { return QString::fromUtf8(k % 2 == 1 ? "芝" : "ダ"); }
+QString surfaceText(int k) { return k % 2 == 1 ? u"芝"_s : u"ダ"_s; }
 
 void addCourseTable(std::vector<Spec>& s)
 {
     const char* const header[] = {"連対率", "1着", "2着", "3着", "4～"};
-    s.push_back(label(ui::member("Label2", 0), CourseCols.rateLeft, 840, 855, 255, QString::fromUtf8(header[0]),
-                      ui::Center));
+    s.push_back(ui::label(ui::member("Label2", 0), CourseCols.rateLeft, 840, 855, 255, u8(header[0]),
+                          TextLabel.with(ui::Center)));
     for (int i = 0; i < 4; ++i)
-        s.push_back(label(ui::member("Label2", i + 1), CourseCols.countLeft[std::size_t(i)], 840, 495, 255,
-                          QString::fromUtf8(header[i + 1]), ui::Center));
+        s.push_back(ui::label(ui::member("Label2", i + 1), CourseCols.countLeft[std::size_t(i)], 840, 495, 255,
+                              u8(header[i + 1]), TextLabel.with(ui::Center)));
     for (int k = 1; k <= 18; ++k) {
-        const QString course = QString::fromUtf8(racecourses()[std::size_t(k < 3 ? k - 1 : (k + 1) / 2)].name);
+        const QString course = u8(racecourses()[std::size_t(k < 3 ? k - 1 : (k + 1) / 2)].name);
         if (k < 3) // 札幌 and 函館 by their first character, over both columns
-            s.push_back(label(ui::member("Label3", k), 3630, courseTop(k), 450, 255, course.left(1), ui::Center));
+            s.push_back(ui::label(ui::member("Label3", k), 3630, courseTop(k), 450, 255, course.left(1),
+                                  TextLabel.with(ui::Center)));
         else {
             if (k % 2 == 1) // the racecourse written down over its turf and dirt rows
-                s.push_back(label(ui::member("Label3", k), 3630, courseTop(k), 240, 495, course, ui::Center));
-            s.push_back(label(ui::member("Label4", k), 3855, courseTop(k), 240, 255, surfaceText(k), ui::Center));
+                s.push_back(ui::label(ui::member("Label3", k), 3630, courseTop(k), 240, 495, course,
+                                      TextLabel.with(ui::Center)));
+            s.push_back(ui::label(ui::member("Label4", k), 3855, courseTop(k), 240, 255, surfaceText(k),
+                                  TextLabel.with(ui::Center)));
         }
         details::StatsRow::add(s, CourseCols, courseTop(k), CourseStems[std::size_t(k - 1)], "X", ui::member("Label5", k));
     }
@@ -84,10 +79,10 @@ void addDistanceTable(std::vector<Spec>& s)
 {
     const char* const bands[] = {"1600m以下", "1601～2200m以下", "2201m以上"};
     for (int band = 0; band < 3; ++band)
-        s.push_back(label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, QString::fromUtf8(bands[band])));
+        s.push_back(ui::label(ui::member("Label7", band), 360, bandTop(band), 2760, 255, u8(bands[band]), TextLabel));
     for (int k = 1; k <= 6; ++k) {
-        s.push_back(label(ui::member("Label8", k), 195, distanceTop(k), 180, 255, surfaceText(k), ui::Center,
-                          SurfaceFont));
+        s.push_back(ui::label(ui::member("Label8", k), 195, distanceTop(k), 180, 255, surfaceText(k),
+                              ui::Look{SurfaceFont, Black, {}, ui::Center}));
         details::StatsRow::add(s, DistanceCols, distanceTop(k), DistanceStems[std::size_t(k - 1)], "K",
                                ui::member("Label6", k));
     }
@@ -96,23 +91,23 @@ void addDistanceTable(std::vector<Spec>& s)
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        label("NameX", 120, 120, 2175, 255),
-        label("TouzaiX", 2520, 120, 855, 255, "", ui::Center),
-        label("ChounameX", 3600, 120, 3255, 255),
-        label("Label1", 120, 550, 3000, 255, "主な重賞勝ち鞍"),
+        ui::label(u"NameX"_s, 120, 120, 2175, 255, {}, TextLabel),
+        ui::label(u"TouzaiX"_s, 2520, 120, 855, 255, {}, TextLabel.with(ui::Center)),
+        ui::label(u"ChounameX"_s, 3600, 120, 3255, 255, {}, TextLabel),
+        ui::label(u"Label1"_s, 120, 550, 3000, 255, u"主な重賞勝ち鞍"_s, TextLabel),
     };
     for (int w = 1; w <= 3; ++w) {
         const int top = 960 + (w - 1) * 840;
-        const auto name = [w](const char* stem) -> QString { return QString::fromUtf8(stem) + QString::number(w); };
-        s.push_back(label(name("OmonaX"), 120, top, 3015, 255));
-        s.push_back(label(name("OmonaY"), 120, top + 240, 3015, 255));
-        s.push_back(label(name("OmonaZ"), 120, top + 480, 3015, 255));
+        const auto name = [w](const char* stem) -> QString { return u8(stem) + QString::number(w); };
+        s.push_back(ui::label(name("OmonaX"), 120, top, 3015, 255, {}, TextLabel));
+        s.push_back(ui::label(name("OmonaY"), 120, top + 240, 3015, 255, {}, TextLabel));
+        s.push_back(ui::label(name("OmonaZ"), 120, top + 480, 3015, 255, {}, TextLabel));
     }
-    s.push_back(button("Command2", 3600, 480, 3255, 375, courseCaption(0)));
+    s.push_back(ui::button(u"Command2"_s, 3600, 480, 3255, 375, courseCaption(0), TextButton));
     addCourseTable(s);
-    s.push_back(button("Modoru", 120, 3510, 585, 390, QString::fromUtf8("戻る")));
-    s.push_back(button("Command1", 720, 3510, 1965, 390, distanceCaption(0)));
-    s.push_back(button("Command3", 2688, 3528, 495, 345, QStringLiteral("HELP")));
+    s.push_back(ui::button(u"Modoru"_s, 120, 3510, 585, 390, u"戻る"_s, TextButton));
+    s.push_back(ui::button(u"Command1"_s, 720, 3510, 1965, 390, distanceCaption(0), TextButton));
+    s.push_back(ui::button(u"Command3"_s, 2688, 3528, 495, 345, u"HELP"_s, TextButton));
     addDistanceTable(s);
     return s;
 }
@@ -150,11 +145,11 @@ QString stableText(const RecordFile& jockeys, const RecordFile& trainers, qint64
 {
     const QByteArray code = jockeys.raw(people::JockeyStable, record);
     if (code == "    ")
-        return QString::fromUtf8("フリー");
+        return u"フリー"_s;
     const std::optional<qint64> t = people::find(trainers, people::Trainer, code);
     const QString name = t ? trainers.text(*t + people::Trainer.name.pos, 3) + u"　"
                                  + trainers.text(*t + people::Trainer.givenName.pos, 3)
-                           : QString::fromUtf8(NoName);
+                           : u8(NoName);
     return name + u"厩舎所属";
 }
 
@@ -165,23 +160,18 @@ Form5::Form5(const FileTable& files, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    setObjectName(u"Form5"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
-    setFont(ui::font(ui::Mincho, 10.5));
-    details::setWindowColors(this, Qt::black, Grey);
-    ui::setFixedTwips(this, 7035, 6510);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Grey));
+    drawBackground(*ui::setUp(this, {u"Form5"_s, u"各馬関連詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s, 7035, 6510, {ui::Mincho, 10.5},
+                                     Black, Grey, {}, true})
+                        .canvas);
 
     const ui::Controls c = ui::build(this, controls());
     NameX = c.get<QLabel>("NameX");
     TouzaiX = c.get<QLabel>("TouzaiX");
     ChounameX = c.get<QLabel>("ChounameX");
     for (int w = 1; w <= 3; ++w) {
-        OmonaX[w] = c.get<QLabel>(QStringLiteral("OmonaX") + QString::number(w));
-        OmonaY[w] = c.get<QLabel>(QStringLiteral("OmonaY") + QString::number(w));
-        OmonaZ[w] = c.get<QLabel>(QStringLiteral("OmonaZ") + QString::number(w));
+        OmonaX[w] = c.get<QLabel>(u"OmonaX"_s + QString::number(w));
+        OmonaY[w] = c.get<QLabel>(u"OmonaY"_s + QString::number(w));
+        OmonaZ[w] = c.get<QLabel>(u"OmonaZ"_s + QString::number(w));
     }
     for (std::size_t k = 0; k < courses.size(); ++k)
         courses[k] = details::StatsRow::find(c, CourseStems[k], "X");
@@ -214,7 +204,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
 {
     for (int w = 1; w <= 3; ++w)
         for (QLabel* l : {OmonaX[w], OmonaY[w], OmonaZ[w]})
-            l->setText(QString::fromUtf8(NoWin));
+            l->setText(u8(NoWin));
     m_trainer = trainer;
     m_courseYear = m_distanceYear = 0;
     m_years.reset();
@@ -225,7 +215,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
     const std::optional<qint64> record = people::find(f, layout, trainer ? r.trainerCode : r.jockeyCode);
     if (!record) {
         // Nothing of the person shown before stays.
-        NameX->setText(QString::fromUtf8(NoName));
+        NameX->setText(u8(NoName));
         TouzaiX->clear();
         ChounameX->clear();
     } else {

@@ -6,47 +6,37 @@
 #include "datastore/racecourse.h"
 #include "platform/cp932.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 #include <tuple>
 
+using namespace Qt::StringLiterals;
+
 namespace ts {
 
 namespace {
 
+using namespace ui::colors;
+
+using details::TextButton;
+using details::TextFont;
+using details::TextLabel;
 using ui::Spec;
 
-const QColor Green(0, 192, 0);
-const QColor DarkGreen(0, 128, 0);
-
-constexpr ui::FontSpec Text{ui::Mincho, 10.5};
 constexpr ui::FontSpec NameFont{ui::Mincho, 12};
-
-Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
-           ui::FontSpec font = Text, unsigned flags = 0, QColor fg = Qt::black)
-{
-    return {ui::Kind::Label, name, left, top, width, height, text, font, fg, {}, flags};
-}
-Spec label(const char* name, int left, int top, int width, int height, const char* text = "",
-           ui::FontSpec font = Text, unsigned flags = 0)
-{
-    return label(QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), font, flags);
-}
-Spec button(const char* name, int left, int top, int width, int height, const char* text)
-{
-    return {ui::Kind::Button, QString::fromUtf8(name), left, top, width, height, QString::fromUtf8(text), Text};
-}
 
 QString runCaption(int run)
 {
     static const char* const captions[] = {"", "一走前", "二走前", "三走前", "四走前", "五走前"};
-    return QString::fromUtf8(captions[run]);
+    return u8(captions[run]);
 }
 
 // The statistics table: header, ten rows of a career statistics entry each.
@@ -64,11 +54,10 @@ constexpr std::array<StatsLine, 10> StatsLines = {{
 
 void addStatistics(std::vector<Spec>& s)
 {
-    const auto u8 = [](const char* t) { return QString::fromUtf8(t); };
     // The headings in the window's text font; the figures in the statistics font.
     const auto heading = [](const QString& name, int left, int top, int width, const QString& text) {
         Spec h = details::statsCell(name, left, top, width, text);
-        h.font = Text;
+        h.font = TextFont;
         return h;
     };
     struct Cell {
@@ -122,13 +111,14 @@ constexpr int panelTop(int p) { return PanelTop + (p == 3 ? 30 : 0); }
 
 QString panelCellName(const PanelCell& c, int p)
 {
-    return QString::fromUtf8(c.stem) + QString::number(p) + (c.corner ? QString::number(c.corner) : QString());
+    return u8(c.stem) + QString::number(p) + (c.corner ? QString::number(c.corner) : QString());
 }
 
 void addPanel(std::vector<Spec>& s, int p)
 {
     for (const PanelCell& c : PanelCells) {
-        Spec l = label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width, 225);
+        Spec l = ui::label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width,
+                           225, {}, TextLabel);
         if (c.row == 8)
             l.height = 450; // the other horse's 36 characters take two lines
         s.push_back(l);
@@ -138,35 +128,35 @@ void addPanel(std::vector<Spec>& s, int p)
 std::vector<Spec> controls()
 {
     std::vector<Spec> s = {
-        label("Babamei", 120, 120, 2535, 255, "", NameFont),
-        label("Seibetu", 2760, 120, 720, 255, "", Text, ui::Center),
-        label("Keiro", 3720, 120, 840, 255),
-        label("Seireki", 4680, 120, 840, 255, "", Text, ui::Right),
-        label("Tukihi", 5520, 120, 600, 255, "", Text, ui::Right),
-        label("Nitiji", 6120, 120, 600, 255, "", Text, ui::Right),
-        label("Label1", 120, 510, 600, 255, "馬主"),
-        label("Banusi", 120, 720, 2520, 255),
-        label("Label2", 120, 1230, 600, 255, "父馬"),
-        label("Titibamei", 120, 1440, 2520, 255),
-        label("Label3", 120, 1830, 480, 255, "母父"),
-        label("Hahatiti", 600, 1840, 2040, 240),
-        label("Label4", 150, 2190, 450, 255, "母"),
-        label("HahaBamei", 600, 2200, 2040, 240),
-        label("Label5", 120, 2550, 480, 255, "母母"),
-        label("Hahahaha", 600, 2560, 2040, 240),
+        ui::label(u"Babamei"_s, 120, 120, 2535, 255, {}, ui::Look{NameFont, Black}),
+        ui::label(u"Seibetu"_s, 2760, 120, 720, 255, {}, TextLabel.with(ui::Center)),
+        ui::label(u"Keiro"_s, 3720, 120, 840, 255, {}, TextLabel),
+        ui::label(u"Seireki"_s, 4680, 120, 840, 255, {}, TextLabel.with(ui::Right)),
+        ui::label(u"Tukihi"_s, 5520, 120, 600, 255, {}, TextLabel.with(ui::Right)),
+        ui::label(u"Nitiji"_s, 6120, 120, 600, 255, {}, TextLabel.with(ui::Right)),
+        ui::label(u"Label1"_s, 120, 510, 600, 255, u"馬主"_s, TextLabel),
+        ui::label(u"Banusi"_s, 120, 720, 2520, 255, {}, TextLabel),
+        ui::label(u"Label2"_s, 120, 1230, 600, 255, u"父馬"_s, TextLabel),
+        ui::label(u"Titibamei"_s, 120, 1440, 2520, 255, {}, TextLabel),
+        ui::label(u"Label3"_s, 120, 1830, 480, 255, u"母父"_s, TextLabel),
+        ui::label(u"Hahatiti"_s, 600, 1840, 2040, 240, {}, TextLabel),
+        ui::label(u"Label4"_s, 150, 2190, 450, 255, u"母"_s, TextLabel),
+        ui::label(u"HahaBamei"_s, 600, 2200, 2040, 240, {}, TextLabel),
+        ui::label(u"Label5"_s, 120, 2550, 480, 255, u"母母"_s, TextLabel),
+        ui::label(u"Hahahaha"_s, 600, 2560, 2040, 240, {}, TextLabel),
     };
     addStatistics(s);
-    s.push_back(button("Modoru", 120, 2880, 1455, 375, "予想に戻る"));
-    s.push_back(button("Help", 1710, 2880, 915, 375, "HELP"));
+    s.push_back(ui::button(u"Modoru"_s, 120, 2880, 1455, 375, u"予想に戻る"_s, TextButton));
+    s.push_back(ui::button(u"Help"_s, 1710, 2880, 915, 375, u"HELP"_s, TextButton));
 
-    Spec bar = label("Label6", PanelLeft[1], PanelTop, 2040, 300);
+    Spec bar = ui::label(u"Label6"_s, PanelLeft[1], PanelTop, 2040, 300, {}, TextLabel);
     bar.flags = ui::Border | ui::Opaque;
     bar.bg = DarkGreen;
     s.push_back(bar);
-    s.push_back(label(QStringLiteral("Label7"), PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1), Text,
-                      ui::Center, Qt::white));
-    s.push_back(button("Sou2", PanelLeft[2], panelTop(2), 2040, 300, "二走前"));
-    s.push_back(button("Sou3", PanelLeft[3], panelTop(3), 2040, 300, "三走前"));
+    s.push_back(ui::label(u"Label7"_s, PanelLeft[1], PanelTop + 30, 2040, 255, runCaption(1),
+                          ui::Look{TextFont, White, {}, ui::Center}));
+    s.push_back(ui::button(u"Sou2"_s, PanelLeft[2], panelTop(2), 2040, 300, u"二走前"_s, TextButton));
+    s.push_back(ui::button(u"Sou3"_s, PanelLeft[3], panelTop(3), 2040, 300, u"三走前"_s, TextButton));
     for (int p = 1; p <= 3; ++p)
         addPanel(s, p);
     return s;
@@ -210,7 +200,7 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
     t[T::SouWaku] = r.frame.text() + u"枠";
     t[T::SouBan] = r.umaBan.text() + u"番";
     const QString name = cp932::decode(r.raceName);
-    t[T::SouHon] = name.trimmed().isEmpty() ? QString::fromUtf8("一般") : name;
+    t[T::SouHon] = name.trimmed().isEmpty() ? u"一般"_s : name;
     t[T::SouTou] = r.runners.text() + u"頭立";
     t[T::SouChaku] = r.place.text() + u"着";
     t[T::SouNin] = u"人気" + r.popularity.text();
@@ -227,14 +217,9 @@ Form7::Form7(const FileTable& files, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    setObjectName(u"Form7"_qs);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"));
-    setFont(ui::font(ui::Mincho, 10.5));
-    details::setWindowColors(this, Qt::white, Green);
-    ui::setFixedTwips(this, 6915, 6105);
-    ui::centerOnScreen(this);
-    drawBackground(*new ui::Canvas(this, Green));
+    drawBackground(*ui::setUp(this, {u"Form7"_s, u"各馬詳細情報  (ﾀｰﾌｽｷｬﾝVer.1.5)"_s, 6915, 6105, TextFont, White,
+                                     Green, {}, true})
+                        .canvas);
 
     const ui::Controls c = ui::build(this, controls());
     auto lbl = [&](const char* name) { return c.get<QLabel>(name); };

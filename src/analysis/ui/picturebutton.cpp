@@ -1,5 +1,6 @@
 #include "analysis/ui/picturebutton.h"
 
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 
 #include <QImage>
@@ -7,14 +8,16 @@
 #include <QPainter>
 #include <QPolygon>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::board {
 
 namespace {
 
+using namespace ui::colors;
+
 constexpr int Width = 24;
 constexpr int Height = 22;
-const QColor Face(192, 192, 192);
-const QColor Shadow(128, 128, 128);
 
 void outlined(QPainter& p, const QPolygon& shape, QColor fill, QColor pen)
 {
@@ -101,7 +104,7 @@ QImage glyphImage(Glyph glyph, int number)
         break;
     case Glyph::Help:
         p.setRenderHint(QPainter::TextAntialiasing);
-        text(p, QStringLiteral("?"), 17, QColor(0, 0, 160));
+        text(p, u"?"_s, 17, QColor(0, 0, 160));
         break;
     case Glyph::Exit: // an open door
         outlined(p, QPolygon({{6, 2}, {17, 2}, {17, 19}, {6, 19}}), QColor(64, 64, 64), Qt::black);
@@ -130,7 +133,7 @@ QImage ink(const QImage& glyph, QColor color)
 // The button face with a raised or sunken 3-D edge.
 void bevel(QPainter& p, bool sunken)
 {
-    const QColor topLeft = sunken ? Shadow : QColor(Qt::white);
+    const QColor topLeft = sunken ? DarkGrey : QColor(Qt::white);
     const QColor bottomRight = sunken ? QColor(Qt::white) : QColor(Qt::black);
     p.setBrush(Qt::NoBrush);
     p.setPen(topLeft);
@@ -140,7 +143,7 @@ void bevel(QPainter& p, bool sunken)
     p.drawLine(0, Height - 1, Width - 1, Height - 1);
     p.drawLine(Width - 1, 0, Width - 1, Height - 1);
     if (!sunken) {
-        p.setPen(Shadow);
+        p.setPen(DarkGrey);
         p.drawLine(1, Height - 2, Width - 2, Height - 2);
         p.drawLine(Width - 2, 1, Width - 2, Height - 2);
     }
@@ -151,14 +154,14 @@ enum class State { Up, Down, Deep };
 QPixmap compose(const QImage& glyph, State state)
 {
     QImage img(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Face);
+    img.fill(Grey);
     QPainter p(&img);
     switch (state) {
     case State::Up: p.drawImage(0, 0, glyph); break;
     case State::Down: p.drawImage(1, 1, glyph); break;
     case State::Deep: // the embossed grey of an unavailable command
         p.drawImage(1, 1, ink(glyph, Qt::white));
-        p.drawImage(0, 0, ink(glyph, Shadow));
+        p.drawImage(0, 0, ink(glyph, DarkGrey));
         break;
     }
     bevel(p, state == State::Down);

@@ -1,5 +1,6 @@
 #include "analysis/ui/racesheet.h"
 
+#include "analysis/tickets.h"
 #include "platform/cp932.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
@@ -8,6 +9,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::racesheet {
 
@@ -16,26 +20,12 @@ namespace {
 constexpr double HeadingPoints = 19.5;
 constexpr double RunnerPoints = 13.5;
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-// How many places of the recommended order are paired with a, with b, and whether c - d is
-// bought, by field size.
-struct Plan {
-    int runners, withA, withB;
-    bool cd;
-};
-constexpr Plan Plans[] = {
-    {5, 1, 0, false},  {6, 2, 0, false},  {7, 2, 0, false},  {8, 2, 1, false},  {9, 3, 1, true},
-    {10, 4, 1, true},  {11, 5, 1, true},  {12, 6, 1, true},  {13, 6, 2, true},  {14, 6, 3, true},
-    {15, 6, 4, true},  {16, 6, 5, true},  {17, 6, 5, true},  {18, 6, 5, true},
-};
-
 // " 87" gets one more blank, "100" one; no value prints as " - ".
 QString scoreText(int score)
 {
     if (score < 1 || score > 200)
-        return QStringLiteral("  - ");
-    return (score < 100 ? QStringLiteral("  ") : QStringLiteral(" ")) + QString::number(score);
+        return u"  - "_s;
+    return (score < 100 ? u"  "_s : u" "_s) + QString::number(score);
 }
 
 // Printed width in half-width columns: a full-width character takes two, as its two bytes do.
@@ -47,31 +37,23 @@ QString runnerPart(const RunnerView& r, int n)
            QString::number(r.nenrei) + u' ' + r.kishu;
 }
 
-// Lines of the quinella part: "a - b , c", or "a-b" for a field of five. Pairs with an empty place
-// are left out.
+// Lines of the quinella part, a line for each better place of a pair: "a - b , c" (the places'
+// runners, as the order has them), or "a-b" for a field of five.
 QStringList quinellaLines(const RaceView& race)
 {
-    const auto plan = std::find_if(std::begin(Plans), std::end(Plans),
-                                   [&](const Plan& p) { return p.runners == race.runners; });
-    if (plan == std::end(Plans))
-        return {};
     const auto& order = race.prediction.recommended;
-    const auto line = [&](int first, int from, int count) -> QString {
-        if (order[first] == prediction::NoRunner)
-            return {};
-        QStringList partners;
-        for (int place = from; place < from + count; ++place)
-            if (order[place] != prediction::NoRunner)
-                partners << QString::number(order[place]);
-        if (partners.isEmpty())
-            return {};
-        const QString a = QString::number(order[first]);
-        return race.runners == 5 ? QString(a + u'-' + partners.front()) : QString(a + u" - " + partners.join(u" , "));
-    };
+    const auto runner = [&](int place) { return QString::number(order[std::size_t(place)]); };
+    std::map<int, QString> byPlace; // the better place of the pairs, in order
+    for (const tickets::Pair& p : tickets::quinella(order, race.runners)) {
+        QString& line = byPlace[p.placeA];
+        if (line.isEmpty())
+            line = runner(p.placeA) + (race.runners == 5 ? u"-"_s : u" - "_s) + runner(p.placeB);
+        else
+            line += u" , " + runner(p.placeB);
+    }
     QStringList out;
-    for (const QString& s : {line(1, 2, plan->withA), line(2, 3, plan->withB), plan->cd ? line(3, 4, 1) : QString()})
-        if (!s.isEmpty())
-            out << s;
+    for (const auto& [place, line] : byPlace)
+        out << line;
     return out;
 }
 
@@ -103,24 +85,23 @@ std::vector<Line> lines(const RaceView& race)
         add(RunnerPoints, text);
     }
 
-    add(HeadingPoints, u8("推奨買い目"));
-    add(HeadingPoints, u8("単勝式"));
+    add(HeadingPoints, u"推奨買い目"_s);
+    add(HeadingPoints, u"単勝式"_s);
     QStringList win;
-    for (int place : {1, 2})
-        if (race.prediction.recommended[place] != prediction::NoRunner)
-            win << QString::number(race.prediction.recommended[place]) + u"番";
+    for (const int runner : tickets::win(race.prediction.recommended))
+        win << QString::number(runner) + u"番";
     add(HeadingPoints, win.join(u"    "));
-    add(HeadingPoints, u8("馬番連勝式"));
+    add(HeadingPoints, u"馬番連勝式"_s);
     for (const QString& q : quinellaLines(race))
         add(HeadingPoints, q);
     add(HeadingPoints, {});
-    add(HeadingPoints, QStringLiteral("               TURF SCAN  Ver.1.5"));
+    add(HeadingPoints, u"               TURF SCAN  Ver.1.5"_s);
     return out;
 }
 
 void print(QWidget* owner, const RaceView& race)
 {
-    if (!ui::confirm(owner, u8("印刷を開始しますか？")))
+    if (!ui::confirm(owner, u"印刷を開始しますか？"_s))
         return;
     const std::vector<Line> page = lines(race);
     const ui::PrintOutcome outcome = ui::printPage(
@@ -137,9 +118,9 @@ void print(QWidget* owner, const RaceView& race)
         },
         race.basho + race.kai + u"回" + race.nithi + u"日" + QString::number(race.race) + u'R');
     if (!outcome.ok)
-        ui::warn(owner, u8("印刷できませんでした。\n") + outcome.error);
+        ui::warn(owner, u"印刷できませんでした。\n"_s + outcome.error);
     else if (!outcome.pdfPath.isEmpty())
-        ui::show({owner, ui::appTitle(), u8("印刷結果を次のファイルに保存しました。\n") + outcome.pdfPath,
+        ui::show({owner, ui::appTitle(), u"印刷結果を次のファイルに保存しました。\n"_s + outcome.pdfPath,
                   ui::Icon::Information, ui::Buttons::Ok});
 }
 

@@ -1,10 +1,14 @@
 #include "import/ui/form6.h"
 
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
+
+using namespace Qt::StringLiterals;
 
 namespace ts::unpacking {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 WindowDesign design()
@@ -12,17 +16,13 @@ WindowDesign design()
     const FontSpec button{Mincho, 15.75, true};
     const FontSpec listFont{SystemFont, SystemPoints};
     return {
-        "Form6",
-        "競走馬ﾌｧｲﾙ解凍",
-        3375,
-        3000,
-        QColor(0, 128, 0),
+        {u"Form6"_s, u"競走馬ﾌｧｲﾙ解凍"_s, 3375, 3000, {}, {}, {}, {}, true, {}, DarkGreen},
         {
-            {Kind::Label, QStringLiteral("Label2"), 210, 120, 2895, 615, {}, {Gothic, 8.5}, {}, {}, Border | Center},
-            {Kind::List, QStringLiteral("File1"), 240, 1080, 1575, 1650, {}, listFont},
-            {Kind::Check, QStringLiteral("Check1"), 2160, 990, 975, 315, QString::fromUtf8("消去?")},
-            {Kind::Button, QStringLiteral("Command1"), 2160, 1410, 975, 765, QString::fromUtf8("解凍"), button},
-            {Kind::Button, QStringLiteral("Command2"), 2160, 2160, 975, 585, QString::fromUtf8("戻る"), button},
+            {Kind::Label, u"Label2"_s, 210, 120, 2895, 615, {}, {Gothic, 8.5}, {}, {}, Border | Center},
+            {Kind::List, u"File1"_s, 240, 1080, 1575, 1650, {}, listFont},
+            {Kind::Check, u"Check1"_s, 2160, 990, 975, 315, u"消去?"_s},
+            {Kind::Button, u"Command1"_s, 2160, 1410, 975, 765, u"解凍"_s, button},
+            {Kind::Button, u"Command2"_s, 2160, 2160, 975, 585, u"戻る"_s, button},
         },
         import::Kind::RaceData,
     };

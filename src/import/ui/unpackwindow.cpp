@@ -1,10 +1,12 @@
 #include "import/ui/unpackwindow.h"
 
 #include "platform/datatree.h"
+#include "platform/text.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/geometry.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,9 +14,13 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::unpacking {
 
 namespace {
+
+using namespace ui::colors;
 // Only a selected archive is drawn marked: the one that merely holds the keyboard cursor (the first,
 // once the list has the focus) looks like the rest, since 解凍 would not take it.
 class SelectionOnlyDelegate : public QStyledItemDelegate {
@@ -44,9 +50,9 @@ constexpr Panel Panels[] = {
 void drawPanels(ui::Canvas& canvas)
 {
     for (const Panel& p : Panels) {
-        canvas.setFillColor(QColor(255, 255, 0));
+        canvas.setFillColor(Yellow);
         canvas.boxAt(p.shadow[0], p.shadow[1], p.shadow[2], p.shadow[3]);
-        canvas.setFillColor(QColor(255, 255, 128));
+        canvas.setFillColor(LightYellow);
         canvas.boxAt(p.face[0], p.face[1], p.face[2], p.face[3]);
     }
 }
@@ -57,14 +63,8 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
                          | Qt::WindowCloseButtonHint),
       m_kind(design.kind)
 {
-    setObjectName(QString::fromUtf8(design.name));
-    setWindowTitle(QString::fromUtf8(design.caption));
-    setAttribute(Qt::WA_DeleteOnClose);
+    drawPanels(*ui::setUp(this, design.window).canvas);
     setWindowModality(Qt::ApplicationModal);
-    ui::setFixedTwips(this, design.width, design.height);
-    ui::centerOnScreen(this);
-    auto* canvas = new ui::Canvas(this, design.background.isValid() ? design.background : palette().color(QPalette::Window));
-    drawPanels(*canvas);
 
     const ui::Controls c = ui::build(this, design.controls);
     Label2 = c.get<QLabel>("Label2");
@@ -96,7 +96,7 @@ void UnpackWindow::unpack()
     Label2->clear();
     const QString name = m_files.selectedName();
     if (name.isEmpty()) {
-        ui::warn(this, QString::fromUtf8("ﾌｧｲﾙを選択して下さい"));
+        ui::warn(this, u"ﾌｧｲﾙを選択して下さい"_s);
         Command1->setEnabled(true);
         return;
     }

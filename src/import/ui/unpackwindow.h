@@ -4,6 +4,7 @@
 #include "import/filing.h"
 #include "platform/ui/filelist.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
 #include <QWidget>
 
@@ -19,10 +20,7 @@ namespace ts::unpacking {
 inline constexpr double SystemPoints = 10.5;
 
 struct WindowDesign {
-    const char* name;    // objectName: "Form6"
-    const char* caption;
-    int width, height;   // twips
-    QColor background;   // invalid: the default window background
+    ui::WindowDesign window; // with a canvas
     std::vector<ui::Spec> controls; // Label2, File1, Check1, Command1, Command2
     import::Kind kind;
 };

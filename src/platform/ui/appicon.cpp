@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::ui {
 
 QPixmap appPixmap()
@@ -27,7 +29,7 @@ QPixmap appPixmap()
     f.setStyleStrategy(QFont::NoAntialias);
     p.setFont(f);
     p.setPen(QColor(0, 0, 192));
-    p.drawText(QRect(3, 3, 26, 20), Qt::AlignCenter, QStringLiteral("TS"));
+    p.drawText(QRect(3, 3, 26, 20), Qt::AlignCenter, u"TS"_s);
     p.end();
     return pm;
 }

@@ -19,6 +19,4 @@ void placeOnScreen(QWidget* w, double xDiv, double yDiv)
             avail.top() + int((avail.height() - frame.height()) / yDiv));
 }
 
-void centerOnScreen(QWidget* w) { placeOnScreen(w, 2.0, 2.0); }
-
 } // namespace ts::ui

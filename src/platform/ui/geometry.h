@@ -16,8 +16,6 @@ constexpr QRect rect(int left, int top, int width, int height) { return {px(left
 
 // Fixes the window's client size (twips) and forbids resizing.
 void setFixedTwips(QWidget* w, int width, int height);
-// left = (screen width - window width) / 2, top likewise.
-void centerOnScreen(QWidget* w);
 // left = (screen width - window width) / xDiv, top = (screen height - window height) / yDiv.
 void placeOnScreen(QWidget* w, double xDiv, double yDiv);
 

@@ -206,6 +206,24 @@ void Label::paintEvent(QPaintEvent* event)
         drawBorder(this);
 }
 
+namespace {
+Spec row(Kind kind, const QString& name, int left, int top, int width, int height, const QString& text,
+         const Look& look)
+{
+    return {kind, name, left, top, width, height, text, look.font, look.fg, look.bg, look.flags, look.parent};
+}
+} // namespace
+
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text, const Look& look)
+{
+    return row(Kind::Label, name, left, top, width, height, text, look);
+}
+
+Spec button(const QString& name, int left, int top, int width, int height, const QString& text, const Look& look)
+{
+    return row(Kind::Button, name, left, top, width, height, text, look);
+}
+
 void setColors(QWidget* w, QColor fg, QColor bg)
 {
     QPalette pal = w->palette();
@@ -262,15 +280,19 @@ QWidget* create(const Spec& s, QWidget* parent)
 
 } // namespace
 
+void Controls::missing(const QString& name, const char* className) const
+{
+    qFatal("%s: no control %s of class %s in its layout table", qUtf8Printable(m_window), qUtf8Printable(name),
+           className);
+}
+
 Controls build(QWidget* window, const std::vector<Spec>& specs)
 {
-    Controls c;
+    Controls c(window->objectName());
     QWidget* previous = nullptr;
     for (const Spec& s : specs) {
+        // A parent is built before its children.
         QWidget* parent = s.parent.isEmpty() ? window : c.widget(s.parent);
-        Q_ASSERT_X(parent, "ts::ui::build", "parent must be built before its children");
-        if (!parent)
-            parent = window;
         QWidget* w = create(s, parent);
         w->setObjectName(s.name);
         w->setGeometry(rect(s.left, s.top, s.width, s.height));

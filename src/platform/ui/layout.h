@@ -2,6 +2,8 @@
 // A window's controls as data: one table row per control (kind, name, place in twips, caption,
 // font, colours, flags), built by one helper. Names follow the original's controls, an indexed
 // member written with its index: "Bamei(3)".
+#include "platform/text.h"
+
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
@@ -45,6 +47,33 @@ struct Spec {
     QString parent = {}; // name of a Frame/Group built earlier; empty: the window
 };
 
+// How a row of a layout table looks: all but its name, place and text.
+struct Look {
+    FontSpec font = {};
+    QColor fg = {};
+    QColor bg = {};
+    unsigned flags = 0;
+    QString parent = {};
+    Look with(unsigned more) const
+    {
+        Look l = *this;
+        l.flags |= more;
+        return l;
+    }
+    Look in(FontSpec other) const
+    {
+        Look l = *this;
+        l.font = other;
+        return l;
+    }
+};
+
+// Rows of a layout table, every kind in one order: name, place (twips), text, look.
+Spec label(const QString& name, int left, int top, int width, int height, const QString& text = {},
+           const Look& look = {});
+Spec button(const QString& name, int left, int top, int width, int height, const QString& text = {},
+            const Look& look = {});
+
 // A label drawn the way the original drew one, whenever its text is set: a caption wider than the
 // label breaks at the label's width and shows from its first character; what does not fit the
 // label's height is cut at the bottom. A centred text is centred without its trailing blanks of
@@ -76,18 +105,32 @@ private:
 QStringList breakLines(const QString& text, const QFontMetricsF& metrics, qreal width);
 
 // Indexed name: "Bamei(3)".
-inline QString member(const char* group, int index) { return QString::fromUtf8(group) + u'(' + QString::number(index) + u')'; }
+inline QString member(const char* group, int index) { return u8(group) + u'(' + QString::number(index) + u')'; }
 
+// The controls of a window by name. A window takes its controls into its members once, as it is
+// built: a name its table does not hold, or a control of another class, stops the program there
+// with a message naming the window and the control, so a misspelt name fails the first time the
+// window is built (every window is built by the tests), never later as a null pointer.
 class Controls {
 public:
-    QWidget* widget(const QString& name) const { return m_byName.value(name); }
-    template <class T> T* get(const QString& name) const { return qobject_cast<T*>(widget(name)); }
-    template <class T> T* get(const char* name) const { return get<T>(QString::fromUtf8(name)); }
+    template <class T> T* get(const QString& name) const
+    {
+        T* w = qobject_cast<T*>(m_byName.value(name));
+        if (!w)
+            missing(name, T::staticMetaObject.className());
+        return w;
+    }
+    template <class T> T* get(const char* name) const { return get<T>(u8(name)); }
     template <class T> T* get(const char* group, int index) const { return get<T>(member(group, index)); }
+    QWidget* widget(const QString& name) const { return get<QWidget>(name); }
 
+    explicit Controls(const QString& window = {}) : m_window(window) {}
     void add(const QString& name, QWidget* w) { m_byName.insert(name, w); }
 
 private:
+    [[noreturn]] void missing(const QString& name, const char* className) const;
+
+    QString m_window;
     QHash<QString, QWidget*> m_byName;
 };
 

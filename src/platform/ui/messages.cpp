@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::ui {
 
 namespace {
@@ -23,7 +25,7 @@ QMessageBox::Icon boxIcon(Icon i)
 }
 } // namespace
 
-QString appTitle() { return QString::fromUtf8("ターフスキャン"); }
+QString appTitle() { return u"ターフスキャン"_s; }
 
 bool show(const Message& m)
 {

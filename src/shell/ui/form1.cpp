@@ -1,35 +1,33 @@
 #include "shell/ui/form1.h"
 
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/window.h"
 
-#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::shell {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
-
-const QColor Grey(192, 192, 192);
-const QColor LightYellow(255, 255, 224);
-const QColor Yellow(255, 255, 0);
-const QColor LightBlue(128, 128, 255);
-const QColor DarkBlue(0, 0, 192);
 
 // In tab order; `Kankyou` comes before `Kaitou2`, which is created after it and so covers it.
 std::vector<Spec> buttons()
 {
     return {
-        {Kind::Button, QStringLiteral("Hiraku"), 5880, 360, 1365, 645, QString::fromUtf8("予想")},
-        {Kind::Button, QStringLiteral("Shuuryou"), 5880, 4140, 1335, 615, QString::fromUtf8("終了")},
-        {Kind::Button, QStringLiteral("Kankyou"), 5880, 2340, 1335, 615, QString::fromUtf8("環境設定")},
-        {Kind::Button, QStringLiteral("Kaitou2"), 5880, 2340, 1335, 675, QString::fromUtf8("成績解凍")},
-        {Kind::Button, QStringLiteral("Kaitou"), 5880, 1350, 1365, 675, QString::fromUtf8("競争解凍")},
-        {Kind::Button, QStringLiteral("Command1"), 5880, 3270, 1335, 615, QString::fromUtf8("環境設定")},
+        {Kind::Button, u"Hiraku"_s, 5880, 360, 1365, 645, u"予想"_s},
+        {Kind::Button, u"Shuuryou"_s, 5880, 4140, 1335, 615, u"終了"_s},
+        {Kind::Button, u"Kankyou"_s, 5880, 2340, 1335, 615, u"環境設定"_s},
+        {Kind::Button, u"Kaitou2"_s, 5880, 2340, 1335, 675, u"成績解凍"_s},
+        {Kind::Button, u"Kaitou"_s, 5880, 1350, 1365, 675, u"競争解凍"_s},
+        {Kind::Button, u"Command1"_s, 5880, 3270, 1335, 615, u"環境設定"_s},
     };
 }
 
@@ -54,17 +52,17 @@ struct Line {
 };
 const Line frameLines[] = {
     // The etched frame around the whole window.
-    {120, 120, 120, 4920, Qt::black},
-    {120, 120, 7440, 120, Qt::black},
-    {120, 4920, 7440, 4920, Qt::black},
-    {7440, 4920, 7440, 120, Qt::black},
-    {150, 150, 150, 4890, Qt::white},
-    {150, 150, 7410, 150, Qt::white},
-    {120, 4950, 7470, 4950, Qt::white},
-    {7470, 4950, 7470, 120, Qt::white},
+    {120, 120, 120, 4920, Black},
+    {120, 120, 7440, 120, Black},
+    {120, 4920, 7440, 4920, Black},
+    {7440, 4920, 7440, 120, Black},
+    {150, 150, 150, 4890, White},
+    {150, 150, 7410, 150, White},
+    {120, 4950, 7470, 4950, White},
+    {7470, 4950, 7470, 120, White},
     // The light edge right of and below the card's shadow.
-    {5660, 300, 5660, 4880, Qt::white},
-    {300, 4880, 5660, 4880, Qt::white},
+    {5660, 300, 5660, 4880, White},
+    {300, 4880, 5660, 4880, White},
 };
 
 // Each large text is written twice, the second time further left in dark blue, for a shadow.
@@ -75,12 +73,12 @@ struct CardText {
     int x, y;
 };
 const CardText cardTexts[] = {
-    {"【中央競馬予想ソフト】", 15, Qt::black, 400, 360},
+    {"【中央競馬予想ソフト】", 15, Black, 400, 360},
     {"Turf", 100, LightBlue, 1200, 500},
     {"Turf", 100, DarkBlue, 1170, 500},
     {"SCAN", 95, LightBlue, 300, 2100},
     {"SCAN", 95, DarkBlue, 270, 2100},
-    {"Ver.1.5 For Windows ", 24, Qt::black, 500, 3800},
+    {"Ver.1.5 For Windows ", 24, Black, 500, 3800},
     {"Ver.1.5 For Windows", 24, DarkBlue, 480, 3800},
 };
 } // namespace
@@ -89,20 +87,11 @@ Form1::Form1()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromUtf8("ﾀｰﾌｽｷｬﾝ Ver.1.5"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    // The menu bar sits above the designed client area, which keeps its full size.
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("Form1Client"));
-    m_client->setFont(ui::font(Mincho, 13.5, true));
-    setFixedTwips(m_client, 7560, 5055);
-    setCentralWidget(m_client);
     buildMenus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    m_canvas = new Canvas(m_client, Grey);
+    const WindowParts window =
+        setUp(this, {u"Form1"_s, u"ﾀｰﾌｽｷｬﾝ Ver.1.5"_s, 7560, 5055, {Mincho, 13.5, true}, {}, {}, {}, true, {}, Grey});
+    m_client = window.client;
+    m_canvas = window.canvas;
     paintTitleCard();
 
     const Controls c = build(m_client, buttons());
@@ -130,21 +119,18 @@ Form1::Form1()
     connect(mokuji, &QAction::triggered, this, &Form1::helpRequested);
     connect(Varjion, &QAction::triggered, this, &Form1::versionRequested);
     connect(Shuuryou, &QPushButton::clicked, this, &Form1::endRequested);
-
-    adjustSize();
-    centerOnScreen(this);
 }
 
 void Form1::buildMenus()
 {
     auto menu = [this](const char* name, const char* title) {
-        QMenu* m = menuBar()->addMenu(QString::fromUtf8(title));
-        m->setObjectName(QString::fromUtf8(name));
+        QMenu* m = menuBar()->addMenu(u8(title));
+        m->setObjectName(u8(name));
         return m;
     };
     auto item = [](QMenu* m, const char* name, const char* text, QKeySequence key) {
-        QAction* a = m->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromUtf8(name));
+        QAction* a = m->addAction(u8(text));
+        a->setObjectName(u8(name));
         a->setShortcut(key);
         return a;
     };
@@ -160,29 +146,29 @@ void Form1::buildMenus()
     hlp = menu("hlp", "ﾍﾙﾌﾟ(&H)");
     mokuji = item(hlp, "mokuji", "目次(&H)", Qt::CTRL | Qt::Key_H);
     mnu = hlp->addSeparator();
-    mnu->setObjectName(QStringLiteral("mnu"));
+    mnu->setObjectName(u"mnu"_s);
     Varjion = item(hlp, "Varjion", "ﾊﾞｰｼﾞｮﾝ情報(&A)", Qt::CTRL | Qt::Key_A);
 }
 
 void Form1::paintTitleCard()
 {
     Canvas& c = *m_canvas;
-    c.setFillColor(LightYellow);
+    c.setFillColor(Cream);
     for (const Panel& p : panels) {
         c.box(5760, p.y, 7320, p.y + p.h);
         c.line(5790, p.greyLeftY1, 5790, p.greyLeftY2, Grey);
         c.line(5790, p.greyTopY, 7290, p.greyTopY, Grey);
-        c.line(5760, p.whiteBottomY, 7350, p.whiteBottomY, Qt::white);
-        c.line(7350, p.whiteRightY1, 7350, p.whiteRightY2, Qt::white);
+        c.line(5760, p.whiteBottomY, 7350, p.whiteBottomY, White);
+        c.line(7350, p.whiteRightY1, 7350, p.whiteRightY2, White);
     }
     for (const Line& l : frameLines)
         c.line(l.x1, l.y1, l.x2, l.y2, l.color);
     c.setFillColor(Yellow);
     c.box(350, 300, 5630, 4860);
-    c.setFillColor(LightYellow);
+    c.setFillColor(Cream);
     c.box(240, 240, 5520, 4800);
     for (const CardText& t : cardTexts)
-        c.text(t.x, t.y, QString::fromUtf8(t.text), ui::font(Mincho, t.points, true), t.color);
+        c.text(t.x, t.y, u8(t.text), ui::font(Mincho, t.points, true), t.color);
 }
 
 } // namespace ts::shell

@@ -4,31 +4,36 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/text.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
-#include "platform/ui/geometry.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::shell {
 
 namespace {
+using namespace ui::colors;
 using namespace ts::ui;
 
 std::vector<Spec> controls()
 {
     const FontSpec system{SystemFont, 13.5, true};
     return {
-        {Kind::Label, QStringLiteral("Label1"), 150, 120, 3405, 315, QString::fromUtf8("騎手ﾌｧｲﾙﾃﾞｨﾚｸﾄﾘｰ"), system, {}, {}, Center},
-        {Kind::Label, QStringLiteral("Label2"), 120, 990, 3435, 285, QString::fromUtf8("調教師ﾌｧｲﾙﾃﾞｨﾚｸﾄﾘｰ"), system, {}, {}, Center},
-        {Kind::Label, QStringLiteral("Label3"), 60, 1740, 3915, 405, QString::fromUtf8("これらのﾌｧｲﾙの指定はフルパスで"), system, {}, {}, Center},
-        {Kind::Edit, QStringLiteral("Text1"), 150, 480, 3405, 405, {}},
-        {Kind::Edit, QStringLiteral("Text2"), 120, 1290, 3435, 405, {}},
-        {Kind::Button, QStringLiteral("OK"), 3690, 270, 915, 645, QStringLiteral("OK"), {Mincho, 18, true}},
-        {Kind::Button, QStringLiteral("CANCEL"), 3690, 1020, 915, 555, QString::fromUtf8("ｷｬﾝｾﾙ"), system},
+        {Kind::Label, u"Label1"_s, 150, 120, 3405, 315, u"騎手ﾌｧｲﾙﾃﾞｨﾚｸﾄﾘｰ"_s, system, {}, {}, Center},
+        {Kind::Label, u"Label2"_s, 120, 990, 3435, 285, u"調教師ﾌｧｲﾙﾃﾞｨﾚｸﾄﾘｰ"_s, system, {}, {}, Center},
+        {Kind::Label, u"Label3"_s, 60, 1740, 3915, 405, u"これらのﾌｧｲﾙの指定はフルパスで"_s, system, {}, {}, Center},
+        {Kind::Edit, u"Text1"_s, 150, 480, 3405, 405, {}},
+        {Kind::Edit, u"Text2"_s, 120, 1290, 3435, 405, {}},
+        {Kind::Button, u"OK"_s, 3690, 270, 915, 645, u"OK"_s, {Mincho, 18, true}},
+        {Kind::Button, u"CANCEL"_s, 3690, 1020, 915, 555, u"ｷｬﾝｾﾙ"_s, system},
     };
 }
 
@@ -41,7 +46,7 @@ struct IniFile {
 const IniFile kishuIni{KishuIniNo, KishuIniName, settings::KishuPadding, "騎手ﾌｧｲﾙ"};
 const IniFile chouIni{ChouIniNo, ChouIniName, settings::ChouPadding, "調教師ﾌｧｲﾙ"};
 
-QString iniPath(const IniFile& ini) { return root::dir() + QString::fromUtf8(ini.name); }
+QString iniPath(const IniFile& ini) { return root::dir() + u8(ini.name); }
 
 // The first 40 characters of the settings file, read while it is open under its number; none when
 // the file cannot be read.
@@ -87,12 +92,7 @@ Form13::Form13(FileTable& files, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    setObjectName(QStringLiteral("Form13"));
-    setWindowTitle(QString::fromUtf8("ﾃﾞｨﾚｸﾄﾘｰ設定画面"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedTwips(this, 4680, 2175);
-    setColors(this, {}, QColor(192, 192, 192));
-    setAutoFillBackground(true);
+    setUp(this, {u"Form13"_s, u"ﾃﾞｨﾚｸﾄﾘｰ設定画面"_s, 4680, 2175, {}, {}, Grey, Grey});
 
     const Controls c = build(this, controls());
     Label1 = c.get<QLabel>("Label1");
@@ -103,7 +103,6 @@ Form13::Form13(FileTable& files, QWidget* parent)
     OK = c.get<QPushButton>("OK");
     CANCEL = c.get<QPushButton>("CANCEL");
 
-    centerOnScreen(this);
     // A missing settings file shows an empty box; OK then writes it.
     Text1->setText(readField(m_files, kishuIni).value_or(QString()));
     Text2->setText(readField(m_files, chouIni).value_or(QString()));
@@ -128,19 +127,19 @@ void Form13::okPressed()
         if (u.character.isEmpty())
             continue;
         const QString code = QString::number(u.code, 16).toUpper().rightJustified(4, u'0');
-        warn(this, QString::fromUtf8("%1のﾊﾟｽに使えない文字「%2」(U+%3)があります。書き込みませんでした")
-                       .arg(QString::fromUtf8(ini->what), u.character, code));
+        warn(this, u"%1のﾊﾟｽに使えない文字「%2」(U+%3)があります。書き込みませんでした"_s
+                       .arg(u8(ini->what), u.character, code));
         return;
     }
     bool written = true;
     for (const auto& [ini, text] : changed) {
         // Only the first 40 characters are read back, so a longer path would be cut when a day opens.
         if (pathChars(text) > settings::PathChars)
-            warn(this, QString::fromUtf8("%1のﾊﾟｽが%2文字を超えています。先頭の%2文字しか読まれません")
-                           .arg(QString::fromUtf8(ini->what))
+            warn(this, u"%1のﾊﾟｽが%2文字を超えています。先頭の%2文字しか読まれません"_s
+                           .arg(u8(ini->what))
                            .arg(settings::PathChars));
         if (!settings::write(iniPath(*ini), text, ini->padding)) {
-            warn(this, QString::fromUtf8("%1 を書き込めませんでした").arg(iniPath(*ini)));
+            warn(this, u"%1 を書き込めませんでした"_s.arg(iniPath(*ini)));
             written = false;
         }
     }

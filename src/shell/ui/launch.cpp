@@ -3,6 +3,7 @@
 #include "datastore/newroot.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
+#include "platform/text.h"
 #include "platform/ui/messages.h"
 
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 namespace ts::shell {
 
 namespace {
-QString u8(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 bool offerDataRoot(const QString& dir)

@@ -206,7 +206,7 @@ backtest::BacktestWindow* WindowFlow::showBacktest()
 {
     if (!isOpen(m_backtest)) {
         m_backtest = new backtest::BacktestWindow;
-        ui::centerOnScreen(m_backtest);
+        ui::placeOnScreen(m_backtest, 2, 2);
     }
     return present(m_backtest.data());
 }
