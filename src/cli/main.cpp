@@ -68,10 +68,10 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]   file race-data and results archives"},
+    {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives"},
     {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
-    {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--json]       count the prediction against the results"},
+    {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
 };
 
