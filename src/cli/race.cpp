@@ -357,12 +357,9 @@ int raceCommand(QStringList args)
         out(u8(RaceHelp));
         return ExitOk;
     }
-    const bool json = takeFlag(args, u"--json"_s);
-    const bool csv = takeFlag(args, u"--csv"_s);
-    if (json && csv) {
-        err(u"race: --json and --csv exclude each other"_s);
+    bool json = false, csv = false;
+    if (!takeFormat(args, u"race"_s, &json, &csv))
         return ExitUsage;
-    }
     const QDir startDir = QDir::current(); // a DAY path is taken from where the command was started
     if (!takeRoot(args))
         return ExitUsage;
