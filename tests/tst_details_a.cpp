@@ -73,16 +73,6 @@ fixture::Race raceOf(std::vector<fixture::Runner> runners)
 // A race of `n` default runners.
 fixture::Race raceOf(int n) { return raceOf(std::vector<fixture::Runner>(std::size_t(n))); }
 
-fixture::Person person(const char* code, const char* family, const char* given, const char* kind)
-{
-    fixture::Person p;
-    p.code = QLatin1String(code);
-    p.family = u8(family);
-    p.given = u8(given);
-    p.kind = QLatin1String(kind);
-    return p;
-}
-
 } // namespace
 
 class TestDetailsA : public QObject {
@@ -592,7 +582,7 @@ struct People {
 People people()
 {
     People p;
-    fixture::Person j1 = person("0001", "佐々木", "次郎丸", "2");
+    fixture::Person j1 = fixture::person("0001", "佐々木", "次郎丸", "2");
     j1.stable = u"0101"_qs;
     j1.wins[0].year = u"95"_qs;
     j1.wins[0].kai = u"2"_qs;
@@ -606,13 +596,13 @@ People people()
     j1.thisYearDistances[0] = {2, 0, 0, 0};
     j1.lastYearDistances[0] = {1, 0, 3, 4};
     j1.thisYearDistances[5] = {0, 3, 0, 12};
-    fixture::Person j2 = person("0002", "ﾏｲｹﾙ ﾛﾊﾞｰﾂ", "", "3"); // no stable
+    fixture::Person j2 = fixture::person("0002", "ﾏｲｹﾙ ﾛﾊﾞｰﾂ", "", "3"); // no stable
     j2.thisYear[0] = {0, 1, 0, 0};
-    fixture::Person j3 = person("0003", "山田", "花子", "1");
+    fixture::Person j3 = fixture::person("0003", "山田", "花子", "1");
     j3.stable = u"0999"_qs; // a stable the trainer file does not hold
     p.jockeys = {j1, j2, j3};
 
-    fixture::Person t1 = person("0101", "長谷川", "太一郎", "1");
+    fixture::Person t1 = fixture::person("0101", "長谷川", "太一郎", "1");
     t1.wins[0].year = u"94"_qs;
     t1.wins[0].course = u"11"_qs;
     t1.wins[0].grade = u"_"_qs;

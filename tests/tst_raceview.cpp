@@ -15,16 +15,6 @@ using namespace ts::fixture;
 
 namespace {
 
-Person person(const char* code, const char* family, const char* given, const char* kind)
-{
-    Person p;
-    p.code = QString::fromUtf8(code);
-    p.family = QString::fromUtf8(family);
-    p.given = QString::fromUtf8(given);
-    p.kind = QString::fromUtf8(kind);
-    return p;
-}
-
 StandardTable standardTimes()
 {
     StandardTable t{};

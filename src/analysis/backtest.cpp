@@ -280,6 +280,19 @@ std::optional<int> dateKey(const QString& yymmdd)
     return year * 10000 + month * 100 + day;
 }
 
+std::optional<int> dayDate(const QString& resultsPath)
+{
+    RecordFile f;
+    if (!f.open(resultsPath))
+        return std::nullopt;
+    for (int r = 1; r <= card::MaxRaces && results::hasRace(&f, r); ++r) {
+        const qint64 b = results::raceBase(r);
+        if (const auto key = dateKey(f.text(results::Year, b) + f.text(results::Month, b) + f.text(results::Day, b)))
+            return key;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 Mark markOf(const QString& text)
@@ -454,20 +467,6 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
     if (ranked >= 2 && runners >= tickets::QuinellaField)
         buyQuinella(one.favouriteQuinella, *paid, favourites[0].second, favourites[1].second);
     outcome = Outcome::Counted;
-    return std::nullopt;
-}
-
-// The day's date from the first results record whose year, month and day hold a date.
-std::optional<int> dayDate(const QString& resultsPath)
-{
-    RecordFile f;
-    if (!f.open(resultsPath))
-        return std::nullopt;
-    for (int r = 1; r <= card::MaxRaces && results::hasRace(&f, r); ++r) {
-        const qint64 b = results::raceBase(r);
-        if (const auto key = dateKey(f.text(results::Year, b) + f.text(results::Month, b) + f.text(results::Day, b)))
-            return key;
-    }
     return std::nullopt;
 }
 

@@ -228,12 +228,9 @@ int backtestCommand(QStringList args)
         out(u8(Help));
         return ExitOk;
     }
-    const bool json = takeFlag(args, u"--json"_s);
-    const bool csv = takeFlag(args, u"--csv"_s);
-    if (json && csv) {
-        err(u"backtest: --json and --csv exclude each other"_s);
+    bool json = false, csv = false;
+    if (!takeFormat(args, u"backtest"_s, &json, &csv))
         return ExitUsage;
-    }
     backtest::Options options;
     backtest::Filter& filter = options.filter;
     bool noKey = false;

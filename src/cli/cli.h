@@ -22,6 +22,9 @@ bool takeFlag(QStringList& args, const QString& flag);
 QString takeOption(QStringList& args, const QString& name, bool* missingValue = nullptr);
 // Takes "--help" and "-h" out of `args`; true when either was there.
 bool wantsHelp(QStringList& args);
+// Takes "--json" and "--csv" out of `args`. With both, prints "COMMAND: --json and --csv exclude
+// each other" and returns false.
+bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv);
 
 int importCommand(QStringList args);
 int raceCommand(QStringList args);

@@ -19,6 +19,17 @@ bool wantsHelp(QStringList& args)
     return a || b;
 }
 
+bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv)
+{
+    *json = takeFlag(args, u"--json"_s);
+    *csv = takeFlag(args, u"--csv"_s);
+    if (*json && *csv) {
+        err(command + u": --json and --csv exclude each other");
+        return false;
+    }
+    return true;
+}
+
 QString takeOption(QStringList& args, const QString& name, bool* missingValue)
 {
     if (missingValue)

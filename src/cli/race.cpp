@@ -4,7 +4,6 @@
 #include "analysis/raceview.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
-#include "datastore/results.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 
@@ -285,21 +284,6 @@ QString filedCard(const QString& day, const QDir& startDir)
     return {};
 }
 
-// The date of a results file: that of its first record whose year, month and day hold a date.
-std::optional<int> resultsDate(const QString& path)
-{
-    RecordFile f;
-    if (!f.open(path))
-        return std::nullopt;
-    for (int r = 1; r <= card::MaxRaces && results::hasRace(&f, r); ++r) {
-        const qint64 b = results::raceBase(r);
-        if (const auto key = backtest::dateKey(f.text(results::Year, b) + f.text(results::Month, b)
-                                               + f.text(results::Day, b)))
-            return key;
-    }
-    return std::nullopt;
-}
-
 struct FiledDay {
     QString file;   // the card file's name, the DAY of the race command
     QString course; // the racecourse folder it is filed in
@@ -324,7 +308,7 @@ FiledDay filedDay(const QString& path)
     const QString resultsPath = root::seiseki() + openday::resultsFileName(d.file);
     d.results = QFileInfo(resultsPath).isFile();
     if (d.results)
-        d.date = resultsDate(resultsPath);
+        d.date = backtest::dayDate(resultsPath);
     return d;
 }
 
@@ -373,12 +357,9 @@ int raceCommand(QStringList args)
         out(u8(RaceHelp));
         return ExitOk;
     }
-    const bool json = takeFlag(args, u"--json"_s);
-    const bool csv = takeFlag(args, u"--csv"_s);
-    if (json && csv) {
-        err(u"race: --json and --csv exclude each other"_s);
+    bool json = false, csv = false;
+    if (!takeFormat(args, u"race"_s, &json, &csv))
         return ExitUsage;
-    }
     const QDir startDir = QDir::current(); // a DAY path is taken from where the command was started
     if (!takeRoot(args))
         return ExitUsage;

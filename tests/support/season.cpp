@@ -1,7 +1,9 @@
 #include "support/season.h"
 
+#include "analysis/raceview.h"
 #include "platform/text.h"
 #include "support/names.h"
+#include "support/racecourses.h"
 #include "support/rng.h"
 
 #include <QSet>
@@ -60,9 +62,6 @@ enum class Ages { Three, Four, FourUp, FiveUp, Jump };
 // Age as the racing calendar counts it: one on the day of birth, a year older every 1 January.
 int ageIn(int birthYear, int year) { return year % 100 - birthYear + 1; }
 int ageOn(int birthYear, const QDate& date) { return ageIn(birthYear, date.year()); }
-
-bool leftHanded(int course) { return course == 4 || course == 5 || course == 7; }
-bool eastern(int course) { return course <= 6; }
 
 struct Meeting {
     int course, kai;
@@ -264,7 +263,7 @@ void Simulation::makePeople(Season& s)
     auto courseStats = [&](std::array<Counts, 18>& out, bool east, double skill, int volume) {
         for (int k = 1; k <= 18; ++k) {
             const int course = k <= 2 ? k : (k + 3) / 2; // entries 3/4 are 福島 turf/dirt ...
-            const bool summer = course <= 4 || course == 7 || course == 10;
+            const bool summer = localCourse(course);
             const double share = summer ? 0.5 : (eastern(course) == east ? 1.0 : 0.08);
             const int runs = int(volume * share * (0.6 + 0.8 * rng.unit()));
             out[k - 1] = countsFor(rng, runs, 0.03 + 0.16 * skill);
@@ -651,7 +650,7 @@ std::vector<int> Simulation::enter(const Program& p, int course, const QDate& da
             if (p.ground != Ground::Jump && h.best == p.ground)
                 score += 0.6;
             score -= std::abs(h.bestDistance - p.distance) / 1500.0;
-            const bool summer = course <= 4 || course == 7 || course == 10;
+            const bool summer = localCourse(course);
             if (!summer && eastern(course) != trainerEast[h.trainer])
                 score -= 0.8;
             candidates.push_back({-score, i});
@@ -664,22 +663,6 @@ std::vector<int> Simulation::enter(const Program& p, int course, const QDate& da
     for (int i = 0; i < int(candidates.size()) && int(out.size()) < field; ++i)
         out.push_back(candidates[i].second);
     return out;
-}
-
-// Frame of horse number n (1-based) in a field of `runners`: eight frames, the outer frames
-// take the extra horses.
-int frameOf(int n, int runners)
-{
-    if (runners <= 8)
-        return n;
-    const int base = runners / 8, extra = runners % 8;
-    int number = 0;
-    for (int frame = 1; frame <= 8; ++frame) {
-        number += base + (frame > 8 - extra ? 1 : 0);
-        if (n <= number)
-            return frame;
-    }
-    return 8;
 }
 
 long long tens(double yen) { return std::max(100LL, (static_cast<long long>(yen) + 5) / 10 * 10); }
@@ -822,7 +805,7 @@ void Simulation::pay(RaceResult& result, const Program& p, const Finish& f)
     auto placePay = [&](int i) { return tens((100 + (f.oddsOf(i) - 1) * 28) * (0.9 + 0.2 * rng.unit())); };
     auto quinella = [&](int a, int b) { return tens(std::max(150.0, f.oddsOf(a) * f.oddsOf(b) * 100 / 2.6 * spread)); };
     auto pair = [](int a, int b) { return Pay{std::min(a, b), std::max(a, b), 0}; };
-    auto frameNo = [&](int i) { return frameOf(i + 1, n); };
+    auto frameNo = [&](int i) { return ts::frameOf(n, i + 1); };
     if (p.deadHeat == 1) {
         // Two winners share the win pool.
         result.win = {first + 1, 0, tens(f.oddsOf(first) * 50 + 50)};
@@ -938,7 +921,7 @@ void Simulation::runDay(const Meeting& m, const QDate& date, int nithi, std::vec
 
             const int l3 = std::clamp(int(last3Base + (f.tenths[i] - winnerTenths) * 0.45 + (0.5 - h.style) * 8 + 3 * rng.normal()), 300, 499);
             ResultLine line;
-            line.frame = QString::number(frameOf(i + 1, n));
+            line.frame = QString::number(ts::frameOf(n, i + 1));
             line.place = digitsOf(f.place[i], 2);
             line.time = timeText(f.tenths[i]);
             line.weight = digitsOf(starts[i].weight, 3);

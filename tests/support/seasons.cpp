@@ -5,6 +5,7 @@
 #include "support/demodata.h"
 #include "support/fixtureroot.h"
 #include "support/names.h"
+#include "support/racecourses.h"
 #include "support/rng.h"
 
 #include <QDir>
@@ -98,8 +99,6 @@ const Track& trackAt(int course)
     return tracks[course - 1];
 }
 const int JumpDistances[] = {3000, 3100, 3200, 3300, 3390};
-bool leftHanded(int course) { return course == 4 || course == 5 || course == 7; }
-bool eastern(int course) { return course <= 6; }
 
 // The cells of the standard-time file: (cell, distance), dirt then turf.
 const std::pair<int, int> DirtCells[] = {{1, 1000}, {2, 1200}, {3, 1400}, {4, 1600}, {5, 1700},
@@ -749,7 +748,7 @@ std::vector<int> World::enter(const Program& p, int course, const QDate& date, i
                 score -= std::max(0.0, gap) * 0.8;
                 score -= std::abs(h.bestDistance - p.distance) / 1000.0;
             }
-            const bool local = course <= 4 || course == 7 || course == 10;
+            const bool local = localCourse(course);
             if (!local && eastern(course) != m_trainerEast[size_t(h.trainer)])
                 score -= 0.7;
             candidates.push_back({-score, i});

@@ -247,6 +247,16 @@ QByteArray resultsFile(const RaceDay& day, const std::vector<RaceResult>& races)
     return out;
 }
 
+Person person(const char* code, const char* family, const char* given, const char* kind)
+{
+    Person p;
+    p.code = QString::fromUtf8(code);
+    p.family = QString::fromUtf8(family);
+    p.given = QString::fromUtf8(given);
+    p.kind = QString::fromUtf8(kind);
+    return p;
+}
+
 QByteArray jockeyFile(const std::vector<Person>& jockeys) { return peopleFile(jockeys, people::Jockey); }
 QByteArray trainerFile(const std::vector<Person>& trainers) { return peopleFile(trainers, people::Trainer); }
 

@@ -165,6 +165,9 @@ struct Person {
     std::array<Counts, 6> thisYearDistances{}, lastYearDistances{}; // jockeys only
 };
 
+// A person by the fields a test sets (UTF-8 texts), the rest as above.
+Person person(const char* code, const char* family, const char* given, const char* kind);
+
 QByteArray jockeyFile(const std::vector<Person>& jockeys);
 QByteArray trainerFile(const std::vector<Person>& trainers);
 
