@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "support/names.h"
 #include "support/racecourses.h"
+#include "support/ranking.h"
 #include "support/rng.h"
 
 #include <QSet>
@@ -658,11 +659,7 @@ std::vector<int> Simulation::enter(const Program& p, int course, const QDate& da
         if (int(candidates.size()) >= field)
             break;
     }
-    std::sort(candidates.begin(), candidates.end());
-    std::vector<int> out;
-    for (int i = 0; i < int(candidates.size()) && int(out.size()) < field; ++i)
-        out.push_back(candidates[i].second);
-    return out;
+    return bestScored(std::move(candidates), field);
 }
 
 long long tens(double yen) { return std::max(100LL, (static_cast<long long>(yen) + 5) / 10 * 10); }

@@ -6,6 +6,7 @@
 #include "support/fixtureroot.h"
 #include "support/names.h"
 #include "support/racecourses.h"
+#include "support/ranking.h"
 #include "support/rng.h"
 
 #include <QDir>
@@ -756,11 +757,7 @@ std::vector<int> World::enter(const Program& p, int course, const QDate& date, i
         if (int(candidates.size()) >= field)
             break;
     }
-    std::sort(candidates.begin(), candidates.end());
-    std::vector<int> out;
-    for (size_t k = 0; k < candidates.size() && int(out.size()) < field; ++k)
-        out.push_back(candidates[k].second);
-    return out;
+    return bestScored(std::move(candidates), field);
 }
 
 // Carried weight in tenths of a kilogram. A handicap weighs the public's view of the horse.
