@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libarchive-dev jlha-utils lhasa
+  libsqlite3-dev libcsv-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   xvfb xauth imagemagick poppler-utils
   desktop-file-utils appstream

@@ -1,0 +1,93 @@
+#include "platform/writerlock.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ts {
+
+namespace {
+QString withSlash(const QString& d) { return d.endsWith(u'/') ? d : d + u'/'; }
+
+// What the holder wrote into the lock file: "<pid> <what>".
+QString holderOf(int fd)
+{
+    char buffer[256];
+    const ssize_t n = pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return {};
+    return QString::fromUtf8(buffer, int(n)).trimmed();
+}
+} // namespace
+
+WriterLock::~WriterLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the flock
+}
+
+WriterLock::WriterLock(WriterLock&& other) noexcept : m_fd(other.m_fd), m_error(std::move(other.m_error))
+{
+    other.m_fd = -1;
+}
+
+WriterLock& WriterLock::operator=(WriterLock&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_error = std::move(other.m_error);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+WriterLock WriterLock::acquire(const QString& rootDir, const QString& what, const std::function<void()>& waiting)
+{
+    WriterLock lock;
+    const QByteArray path = QFile::encodeName(withSlash(rootDir) + QString::fromLatin1(WriterLockName));
+    // O_NOFOLLOW: a link planted at the lock file's name is refused, never written through.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        lock.m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return lock;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            lock.m_error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return lock;
+        }
+        const QString holder = holderOf(fd);
+        if (!waiting) {
+            lock.m_error = holder;
+            ::close(fd);
+            return lock;
+        }
+        waiting();
+        int rc;
+        while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            lock.m_error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return lock;
+        }
+    }
+    const QByteArray line = QByteArray::number(qint64(getpid())) + ' ' + what.toUtf8() + '\n';
+    if (ftruncate(fd, 0) == 0 && pwrite(fd, line.constData(), std::size_t(line.size()), 0) < 0) {
+        // The name is only for messages; the lock holds without it.
+    }
+    lock.m_fd = fd;
+    return lock;
+}
+
+} // namespace ts
