@@ -127,6 +127,24 @@ private Q_SLOTS:
                      qPrintable(u"ink %1..%2 in %3..%4"_qs.arg(first).arg(last).arg(inside.left()).arg(inside.right())));
     }
 
+    // A line taller than its label shows from the label's top, centred or not: the frame numbers at
+    // System 13.5 pt in a row 225 twips high lose only the bottom of their glyphs, as in a label
+    // tall enough for the whole line.
+    void tallLineShowsFromTheTop()
+    {
+        QWidget window;
+        window.setFixedSize(ui::size(3000, 1000));
+        const ui::Look look{{ui::SystemFont, 13.5}, Qt::black, Qt::white, ui::Opaque | ui::Center};
+        const ui::Controls c = ui::build(&window, {ui::label(u"Row"_qs, 0, 0, 255, 225, u"8"_qs, look),
+                                                   ui::label(u"Tall"_qs, 300, 0, 255, 600, u"8"_qs, look)});
+        auto* row = c.get<ui::Label>("Row");
+        row->setAlignment(row->alignment() | Qt::AlignVCenter); // as the detail windows set them
+        QVERIFY(QFontMetricsF(row->font()).height() > row->contentsRect().height());
+        const QImage shown = row->grab().toImage();
+        const QImage whole = c.get<ui::Label>("Tall")->grab().toImage().copy(row->rect());
+        QCOMPARE(shown, whole);
+    }
+
     // A single border is black, whatever the text colour, on labels and frames alike.
     void bordersAreBlack_data()
     {
