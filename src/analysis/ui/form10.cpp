@@ -24,7 +24,7 @@ using namespace ui::colors;
 
 using ui::Spec;
 
-// The window's 9.75 pt (a 13 px em at 96 dpi) is drawn at 9 pt, 12 px: at 13 px a jockey's name of
+// The designed 9.75 pt (a 13 px em at 96 dpi) is drawn at 9 pt, 12 px: at 13 px a jockey's name of
 // four full-width characters and a blank (58.5 px), "５００万以下" (78 px) and the heading "斤量" (26 px)
 // are wider than their labels (57, 77 and 25 px inside the borders) and lose their last character.
 constexpr ui::FontSpec Normal{ui::Mincho, 9, true};
