@@ -26,6 +26,10 @@ bool wantsHelp(QStringList& args);
 // each other" and returns false.
 bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv);
 
+// The racecourse names a filed day can have, and the keys of backtest --by.
+QStringList courseNames();
+QStringList backtestKeyNames();
+
 int importCommand(QStringList args);
 int raceCommand(QStringList args);
 int daysCommand(QStringList args);

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
@@ -70,27 +71,46 @@ bool takeRoot(QStringList& args)
     return root::set(dir);
 }
 
+const std::vector<Option>& commonOptions()
+{
+    static const std::vector<Option> options{{"--root", Value::Directory}, {"--help"}};
+    return options;
+}
+
+// A new command: its function in cli.h and its own file, and one entry here listing every option
+// its --help names (tst_cli checks the two agree).
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> table{
+        {"import", importCommand,
+         "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives",
+         {{"--delete"}}, Operands::Archives},
+        {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days",
+         {{"--json"}}},
+        {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day",
+         {{"--json"}, {"--csv"}}, Operands::DayAndRace},
+        {"backtest", backtestCommand,
+         "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n"
+         "                                               count the prediction against the results",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--course", Value::Choice, courseNames},
+          {"--by", Value::Choice, backtestKeyNames},
+          {"--json"},
+          {"--csv"}}},
+        {"init", initCommand, "init [--root DIR] [--demo]                     lay out a new data root, keeping what is there",
+         {{"--demo"}}},
+    };
+    return table;
+}
+
 namespace {
-
-struct Command {
-    const char* name;
-    int (*run)(QStringList);
-    const char* summary;
-};
-
-const Command commands[] = {
-    {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives"},
-    {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
-    {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
-    {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
-    {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
-};
 
 // To stdout when asked for, to stderr after a mistake.
 void usage(void (*print)(const QString&))
 {
     print(u"turfscan-cli COMMAND [OPTIONS]\n\nCommands:"_s);
-    for (const Command& c : commands)
+    for (const Command& c : commands())
         print(u"  " + u8(c.summary));
     print(u"\nThe data root is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan.\n"
           "turfscan-cli COMMAND --help explains a command."_s);
@@ -106,12 +126,14 @@ int run(QStringList args)
         usage(out);
         return ExitOk;
     }
+    if (args.first() == u"--complete")
+        return completeCommand(args.mid(1));
     if (args.first() == u"--version") {
         out(u"turfscan-cli " + install::version());
         return ExitOk;
     }
     const QString name = args.takeFirst();
-    for (const Command& c : commands)
+    for (const Command& c : commands())
         if (name == u8(c.name))
             return c.run(args);
     err(u"unknown command: " + name);
