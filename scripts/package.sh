@@ -16,15 +16,22 @@ case ${1:-} in
 esac
 if [ "$check" = 1 ]; then scripts/deps.sh --package-checks; else scripts/deps.sh --package; fi
 
-# The flags Debian builds its packages with; CMake takes no CPPFLAGS, so they join the compiler's.
+# The flags Debian builds its packages with, fortification at level 3 (as the release build has it:
+# it also checks copies whose size is known only at run time). CMake takes no CPPFLAGS, so they
+# join the compiler's.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+CPPFLAGS=${CPPFLAGS/-D_FORTIFY_SOURCE=2/-D_FORTIFY_SOURCE=3}
+# The stack-clash protection that Debian's newer flags add.
+CXXFLAGS+=" -fstack-clash-protection"
 
 build=build-package
-# The optimisation is dpkg-buildflags' (-O2); the build type adds only NDEBUG. Install does not
-# build everything, only what the targets below made.
+# Given on every run, since CMake keeps the flags of a folder's first run. The optimisation is
+# dpkg-buildflags' (-O2); the build type adds only NDEBUG. Install does not build everything, only
+# what the targets below made.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+  -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
   -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DTS_HARDENING=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" --parallel "${TS_JOBS:-4}" --target turfscan turfscan-cli ts_lha ts_desktop
@@ -35,7 +42,9 @@ if [ "$check" = 1 ]; then
   stage=$(mktemp -d)
   trap 'rm -rf "$stage"' EXIT
   dpkg-deb -x "$deb" "$stage"
-  hardening-check "$stage"/usr/bin/turfscan "$stage"/usr/bin/turfscan-cli "$stage"/usr/lib/*/turfscan/liblha.so
+  # Control-flow protection cannot be had here: Debian 12's C start files carry no CET note, so
+  # the linker leaves it out of every program of the release; the other checks must all pass.
+  hardening-check --nocfprotection "$stage"/usr/bin/turfscan "$stage"/usr/bin/turfscan-cli "$stage"/usr/lib/*/turfscan/liblha.so
   desktop-file-validate "$stage"/usr/share/applications/*.desktop
   appstreamcli validate --no-net "$stage"/usr/share/metainfo/*.metainfo.xml
   lintian --info "$deb"
