@@ -41,9 +41,7 @@ const char* const Description =
 
 void printErr(const QString& text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
 // Without a display the windowed application cannot start, but --help and the data-root check
