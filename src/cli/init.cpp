@@ -4,6 +4,7 @@
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +37,12 @@ int initCommand(QStringList args)
         err(missing ? u"--root needs a directory"_s : u"unexpected argument: " + args.constFirst());
         return ExitUsage;
     }
-    const newroot::Report r = newroot::create(dir, install::dataDir());
+    WriterLock lock;
+    const newroot::Report r = newroot::create(dir, install::dataDir(), [&](const QString& made) {
+        root::set(made);
+        lock = lockDataRoot(u"turfscan-cli init"_s, [] { err(u8(WaitingForWriterText)); });
+        return lock.held() ? QString() : lockRefusal(lock);
+    });
     out((r.createdFolder ? u"作成\t%1"_s : u"既存\t%1"_s).arg(r.dir));
     for (const QString& name : r.created)
         out(u"作成\t"_s + name);

@@ -70,6 +70,14 @@ bool takeRoot(QStringList& args)
     return root::set(dir);
 }
 
+WriterLock lockWriter(const QString& what, bool noWait)
+{
+    WriterLock lock = noWait ? lockDataRoot(what) : lockDataRoot(what, [] { err(u8(WaitingForWriterText)); });
+    if (!lock.held())
+        err(lockRefusal(lock));
+    return lock;
+}
+
 namespace {
 
 struct Command {
@@ -79,7 +87,7 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives"},
+    {"import", importCommand, "import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n                                               file race-data and results archives"},
     {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},

@@ -182,7 +182,20 @@ Move moveNoReplace(const QString& from, const QString& to)
         ::renameat2(AT_FDCWD, dst.constData(), AT_FDCWD, src.constData(), RENAME_NOREPLACE);
         return {MoveResult::Failed, reason(syncErr)};
     }
-    return {MoveResult::Moved, {}};
+    Move moved{MoveResult::Moved, {}};
+    struct stat st;
+    if (::lstat(dst.constData(), &st) == 0) {
+        moved.device = quint64(st.st_dev);
+        moved.inode = quint64(st.st_ino);
+    }
+    return moved;
+}
+
+bool isMoved(const QString& path, const Move& m)
+{
+    struct stat st;
+    return m.result == MoveResult::Moved && ::lstat(QFile::encodeName(path).constData(), &st) == 0
+        && quint64(st.st_dev) == m.device && quint64(st.st_ino) == m.inode;
 }
 
 bool remove(const QString& path, QString* error)
@@ -190,6 +203,90 @@ bool remove(const QString& path, QString* error)
     if (const int err = injected(Step::Remove, path))
         return fail(error, err);
     return ::unlink(QFile::encodeName(path).constData()) == 0 || fail(error, errno);
+}
+
+namespace {
+template <typename Id>
+Id identityOf(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+} // namespace
+
+HeldFile::~HeldFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_opened(other.m_opened)
+{
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+        m_opened = other.m_opened;
+    }
+    return *this;
+}
+
+HeldFile HeldFile::open(const QString& path, QString* error)
+{
+    HeldFile f;
+    if (const int err = injected(Step::Read, path)) {
+        fail(error, err);
+        return f;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        fail(error, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return f;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(error, EISDIR);
+        return f;
+    }
+    f.m_fd = fd;
+    f.m_path = path;
+    f.m_opened = identityOf<Identity>(st);
+    return f;
+}
+
+QString HeldFile::readPath() const { return u"/proc/self/fd/"_s + QString::number(m_fd); }
+
+HeldFile::Removal HeldFile::removeName(QString* error)
+{
+    if (const int err = injected(Step::Remove, m_path)) {
+        fail(error, err);
+        return Removal::Failed;
+    }
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat now, named;
+    // Written in place since it was opened, or the name given to another file: the name is kept.
+    if (::fstat(m_fd, &now) != 0 || identityOf<Identity>(now) != m_opened)
+        return Removal::Replaced;
+    if (::stat(name.constData(), &named) != 0) {
+        fail(error, errno);
+        return Removal::Failed;
+    }
+    if (identityOf<Identity>(named) != m_opened)
+        return Removal::Replaced;
+    if (::unlink(name.constData()) != 0) {
+        fail(error, errno);
+        return Removal::Failed;
+    }
+    return Removal::Removed;
 }
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }

@@ -41,11 +41,47 @@ enum class MoveResult { Moved, TargetExists, Failed };
 struct Move {
     MoveResult result;
     QString error; // the system's reason when Failed
+    quint64 device = 0, inode = 0; // the file moved, when Moved
 };
 // Renames `from` to `to` and never replaces an existing `to`. The file's data is flushed before
 // the rename and the target folder after it: a move that reports Moved survives a power loss.
 Move moveNoReplace(const QString& from, const QString& to);
+// Whether `path` is still the file that move `m` put there (not one put in its place since).
+bool isMoved(const QString& path, const Move& m);
 bool remove(const QString& path, QString* error = nullptr);
+
+// A file held by its descriptor from the moment it is opened: what is read through readPath() is
+// that file even when its name is given to another meanwhile, and removeName() takes the name away
+// only while it still denotes that file, unchanged.
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile();
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Opens `path` for reading; not isOpen() with *error set when it cannot be read.
+    static HeldFile open(const QString& path, QString* error = nullptr);
+    bool isOpen() const { return m_fd >= 0; }
+    // A path that opens this very file again (the process's view of the descriptor).
+    QString readPath() const;
+    enum class Removal { Removed, Replaced, Failed };
+    // Removes the name the file was opened by, when the name still denotes it and neither its size
+    // nor its modification time changed since it was opened (device, inode, size, mtime); Replaced,
+    // keeping the name, when not. A Remove step for the hook; *error gets the reason of Failed.
+    Removal removeName(QString* error = nullptr);
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    struct Identity {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, mtimeNs = 0;
+        bool operator==(const Identity&) const = default;
+    } m_opened;
+};
 bool exists(const QString& path);
 // Reads a whole file of at most `limit` bytes; a larger file is an error.
 bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error = nullptr);

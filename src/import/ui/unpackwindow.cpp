@@ -2,6 +2,7 @@
 
 #include "platform/datatree.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
@@ -100,9 +101,17 @@ void UnpackWindow::unpack()
         Command1->setEnabled(true);
         return;
     }
+    // One writer at a time: while another holds the data root, nothing is filed.
+    const WriterLock lock = lockDataRoot(windowTitle());
+    if (!lock.held()) {
+        ui::warn(this, lockRefusal(lock));
+        Command1->setEnabled(true);
+        return;
+    }
     import::Outcome outcome;
     {
         ui::BusyCursor busy;
+        import::clearStaging();
         outcome = import::fileArchive(m_kind, root::lzh() + name, Check1->isChecked());
         // A failed run changed nothing: the list keeps its selection for another try.
         if (!outcome.failed())
