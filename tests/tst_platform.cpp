@@ -2,12 +2,17 @@
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/recordfile.h"
+#include "platform/writerlock.h"
 #include "support/unblock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -259,6 +264,44 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new contents"));
         QVERIFY(!fs::writeAtomically(dir.filePath(u"no/such/dir"_qs), "x"));
+    }
+
+    // One writer at a time: a second taker is refused naming the holder, or waits until the holder
+    // lets go; the lock goes with its holder, and a link at the lock file's name is not followed.
+    void writerLock()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        {
+            const WriterLock first = WriterLock::acquire(root, QStringLiteral("turfscan-cli import"));
+            QVERIFY(first.held());
+            const WriterLock second = WriterLock::acquire(root, QStringLiteral("成績ﾌｧｲﾙ解凍"));
+            QVERIFY(!second.held());
+            QVERIFY(second.busy());
+            QCOMPARE(second.error(), QString::number(QCoreApplication::applicationPid()) + u" turfscan-cli import");
+            QVERIFY(root::set(root));
+            const QString refusal = lockRefusal(second);
+            QVERIFY2(refusal.contains(u"turfscan-cli import") && refusal.contains(root), qPrintable(refusal));
+        }
+        // Released with its holder: taken again at once, and a waiter gets it once the holder ends.
+        WriterLock holder = WriterLock::acquire(root, QStringLiteral("holder"));
+        QVERIFY(holder.held());
+        int waited = 0;
+        std::thread release([&] {
+            QThread::msleep(200);
+            holder = WriterLock();
+        });
+        const WriterLock waiter = WriterLock::acquire(root, QStringLiteral("waiter"), [&] { ++waited; });
+        release.join();
+        QVERIFY(waiter.held());
+        QCOMPARE(waited, 1);
+
+        QTemporaryDir other;
+        QVERIFY(QFile::link(other.filePath(QStringLiteral("target")), other.path() + u'/' + QLatin1String(WriterLockName)));
+        const WriterLock throughLink = WriterLock::acquire(other.path(), QStringLiteral("x"));
+        QVERIFY(!throughLink.held());
+        QVERIFY(!throughLink.busy());
+        QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
     }
 
     void rootPaths()
