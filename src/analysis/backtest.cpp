@@ -40,6 +40,7 @@ QString whyText(Why why)
     case Why::FieldSize: return u"出走頭数が読めない"_s;
     case Why::Payouts: return u"払戻が読めない"_s;
     case Why::Places: return u"着順が読めない"_s;
+    case Why::OutsideField: return u"着順・馬番が出走頭数を超える"_s;
     case Why::CardRecord: return u"出馬表が途中で切れている"_s;
     case Why::HorseRecords: return u"馬ﾌｧｲﾙが途中で切れている"_s;
     case Why::DayFiles: return u"出馬表・馬ﾌｧｲﾙが開けない"_s;
@@ -412,6 +413,14 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
     const std::optional<RacePays> paid = readPaid(res, race);
     if (!paid)
         return Why::Payouts;
+    // A results file of another field (or of nines) would pay tickets no runner of the card holds.
+    const auto inField = [&](int horse) { return horse >= 1 && horse <= runners; };
+    for (const RacePays::Win& w : paid->win)
+        if (!inField(w.horse))
+            return Why::OutsideField;
+    for (const RacePays::Quinella& q : paid->quinella)
+        if (!inField(q.a) || !inField(q.b))
+            return Why::OutsideField;
 
     std::array<int, card::MaxRunners + 1> place{};
     std::array<std::pair<int, int>, card::MaxRunners> favourites{}; // (popularity, horse), readable ranks only
@@ -421,6 +430,8 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
         const auto p = res->number(results::LinePlace, line);
         if (!p)
             return Why::Places;
+        if (*p > runners)
+            return Why::OutsideField;
         place[std::size_t(n)] = *p;
         const int popularity = res->number(results::LinePopularity, line).value_or(0);
         if (popularity >= 1 && popularity <= card::MaxRunners)
@@ -484,14 +495,18 @@ struct DayRef {
 };
 
 // The filed days with results at the racecourse asked for, in date order, the undated last.
-std::vector<DayRef> daysToCount(const Filter& filter)
+std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
 {
     std::vector<DayRef> days;
-    for (const QString& path : openday::filedCardFiles()) {
+    for (const QString& path : openday::filedCardFiles(unreadable)) {
         const QString name = QFileInfo(path).fileName();
         const QString resultsPath = root::seiseki() + openday::resultsFileName(name);
         if (!QFileInfo(resultsPath).isFile())
             continue;
+        if (const QString why = fs::unreadable(resultsPath); !why.isEmpty()) {
+            *unreadable << u"%1 (%2)"_s.arg(resultsPath, why);
+            continue;
+        }
         if (!filter.course.isEmpty() && dayCourse(path) != filter.course)
             continue;
         days.push_back({path, name, dayDate(resultsPath).value_or(0)});
@@ -626,7 +641,7 @@ openday::ReferenceResult run(FileTable& files, const Options& options, Report& r
         files.closeAll();
         return ref;
     }
-    const std::vector<DayRef> days = daysToCount(options.filter);
+    const std::vector<DayRef> days = daysToCount(options.filter, &report.unreadable);
     std::map<int, GroupCount> groups;
     {
         DayQueue queue(days, options.filter);

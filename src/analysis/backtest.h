@@ -47,6 +47,7 @@ enum class Why {
     FieldSize,       // the card's number of runners holds no number
     Payouts,         // a win or quinella entry whose numbers or amount hold no number
     Places,          // a finishing place of the field holds no number (or the record ends before it)
+    OutsideField,    // a finishing place, or a horse the win or quinella pays, beyond the field size
     CardRecord,      // the card file ends before the race's entries (cut short or empty)
     HorseRecords,    // the horse file ends before the records of the race's runners
     DayFiles,        // the whole day: its card or horse file cannot be opened
@@ -107,6 +108,7 @@ struct Report {
     Figures total;
     std::vector<Skipped> skipped;
     std::vector<Group> groups; // of the breakdown asked for, in group order; only groups with races
+    QStringList unreadable;    // "path (reason)": folders and files of the tree there but unreadable, not counted
 };
 
 // A date "yymmdd" as a number that orders across the century (years 50 to 99 are 19xx): "960921"

@@ -21,6 +21,9 @@ bool takeRoot(QStringList& args);
 // with the line "別の取り込みが終わるのを待っています" on stderr, or with `noWait` refuses at once.
 // When the lock is not held, the message saying why has been printed.
 WriterLock lockWriter(const QString& what, bool noWait);
+// On stderr, one line per folder or file of the tree that is there but could not be read, then
+// their count: "COMMAND: PATH (reason) を読めません", "COMMAND: 読めないフォルダ・ファイル N件".
+void printUnreadable(const QString& command, const QStringList& unreadable);
 // Takes a bare flag such as "--json" out of `args`.
 bool takeFlag(QStringList& args, const QString& flag);
 // Takes "--name VALUE"; empty when absent. Sets *missingValue when the option ends the line.

@@ -78,6 +78,14 @@ WriterLock lockWriter(const QString& what, bool noWait)
     return lock;
 }
 
+void printUnreadable(const QString& command, const QStringList& unreadable)
+{
+    for (const QString& path : unreadable)
+        err(command + u": " + path + u" を読めません");
+    if (!unreadable.isEmpty())
+        err(u"%1: 読めないフォルダ・ファイル %2件"_s.arg(command).arg(unreadable.size()));
+}
+
 namespace {
 
 struct Command {

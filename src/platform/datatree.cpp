@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -290,6 +291,31 @@ HeldFile::Removal HeldFile::removeName(QString* error)
 }
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+QString unreadable(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    if (const int err = injected(Step::Read, path))
+        return reason(err);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return reason(errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && S_ISDIR(st.st_mode)) {
+        // A folder opens without the right to list it: reading its entries is what needs it.
+        if (DIR* d = ::fdopendir(fd)) {
+            errno = 0;
+            err = ::readdir(d) || errno == 0 ? 0 : errno;
+            ::closedir(d);
+            return err ? reason(err) : QString();
+        }
+        err = errno;
+    }
+    ::close(fd);
+    return err ? reason(err) : QString();
+}
 
 bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error)
 {

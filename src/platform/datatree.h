@@ -83,6 +83,9 @@ private:
     } m_opened;
 };
 bool exists(const QString& path);
+// Empty when `path` can be read (a folder listed, a file opened) or is not there; otherwise the
+// system's reason, as for a folder or file the user may not read. A Read step for the hook.
+QString unreadable(const QString& path);
 // Reads a whole file of at most `limit` bytes; a larger file is an error.
 bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error = nullptr);
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so that a crash
