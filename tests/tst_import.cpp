@@ -27,12 +27,14 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ts;
 using import::Kind;
@@ -1026,6 +1028,47 @@ private Q_SLOTS:
               "%d filed files checked byte for byte (%d days in all)",
               points, wholeRun, int(states.size()), int(archives.size()), int(archives.size()) / 2, int(filed.size()),
               int(archives.size()) / 2 * points);
+    }
+
+    // A data root and an archive named with bytes that are not UTF-8: the archive is listed, filed
+    // and deleted, and named with U+FFFD.
+    void namesNotUtf8()
+    {
+        QByteArray archive;
+        const auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        {
+            Root once;
+            QVERIFY(makeArchive(archiveName(Kind::RaceData), m));
+            archive = readAll(root::lzh() + archiveName(Kind::RaceData));
+        }
+        // Qt's file classes would take these names for others: the bytes go to the system as they are.
+        const auto rawRead = [](const QByteArray& path) {
+            QFile f;
+            std::FILE* c = std::fopen(path.constData(), "rb");
+            return c && f.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? f.readAll() : QByteArray();
+        };
+        QTemporaryDir outer;
+        const QByteArray rootBytes = QFile::encodeName(outer.path()) + "/data\xff";
+        for (const QByteArray& folder : {rootBytes, QByteArray(rootBytes + "/lzh")})
+            QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const QByteArray archivePath = rootBytes + "/lzh/9\xff.lzh";
+        {
+            QFile f;
+            QVERIFY(f.open(std::fopen(archivePath.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(f.write(archive), archive.size());
+        }
+        const QByteArray before = qgetenv("TURFSCAN_ROOT");
+        qputenv("TURFSCAN_ROOT", rootBytes); // a QProcess argument would be made UTF-8 first
+        QProcess p;
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--delete"_qs});
+        QVERIFY(p.waitForFinished(60000));
+        qputenv("TURFSCAN_ROOT", before);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), u8("9\uFFFD.lzh\t新たに開催場所、回を作成しました\n"));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(::access(archivePath.constData(), F_OK) != 0);
+        const QByteArray filed = rootBytes + QByteArray("/開催場/東京/3/96東京31");
+        QCOMPARE(rawRead(filed + ".dat"), m[0].bytes);
+        QCOMPARE(rawRead(filed + ".ddt"), m[1].bytes);
     }
 
     // --- One writer at a time ---

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
 #include <thread>
 
 #include <sys/stat.h>
@@ -302,6 +303,36 @@ private Q_SLOTS:
         QVERIFY(!throughLink.held());
         QVERIFY(!throughLink.busy());
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
+    }
+
+    // Names as the file system gives them: bytes that are not UTF-8 survive the round trip, are
+    // listed, and are shown as U+FFFD; UTF-8 names are the plain text.
+    void namesAsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("96東京31.dat") << QString::fromUtf8("96東京31.dat");
+        QTest::newRow("a lone byte") << QByteArray("9\xff.lzh") << QString::fromUtf8("9\uFFFD.lzh");
+        QTest::newRow("CP932") << cp932::encode(QString::fromUtf8("9東京.lzh")) << QString::fromUtf8("9\uFFFD\uFFFD\uFFFD\uFFFD.lzh");
+        QTest::newRow("cut sequence") << QByteArray("9\xe6\x9d.lzh") << QString::fromUtf8("9\uFFFD\uFFFD.lzh");
+        QTest::newRow("encoded surrogate") << QByteArray("9\xed\xb3\xbf.lzh") << QString::fromUtf8("9\uFFFD\uFFFD\uFFFD.lzh");
+        QTest::newRow("beside a pair") << QByteArray("9\xf0\x9f\x90\x8e\x80.lzh") << QString::fromUtf8("9🐎\uFFFD.lzh");
+    }
+    void namesAsBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString name = fs::decodeName(bytes);
+        QCOMPARE(fs::encodeName(name), bytes);
+        QCOMPARE(fs::shownName(name), shown);
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + bytes;
+        QFile f;
+        QVERIFY(f.open(std::fopen(path.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        f.close();
+        QCOMPARE(fs::list(dir.path(), u"9*.lzh"_qs), bytes.startsWith('9') && bytes.endsWith(".lzh") ? QStringList{name} : QStringList{});
+        QVERIFY(fs::exists(dir.path() + u'/' + name));
+        QVERIFY(fs::remove(dir.path() + u'/' + name));
     }
 
     void rootPaths()

@@ -6,6 +6,8 @@
 #include "platform/text.h"
 #include "platform/writerlock.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::cli {
@@ -36,6 +38,11 @@ int initCommand(QStringList args)
     if (missing || !args.isEmpty()) {
         err(missing ? u"--root needs a directory"_s : u"unexpected argument: " + args.constFirst());
         return ExitUsage;
+    }
+    // Laying out goes through Qt's file classes, which would make a folder of another name.
+    if (fs::encodeName(dir) != QFile::encodeName(dir)) {
+        err(u"%1: UTF-8 でない名前のフォルダにはデータフォルダを作れません"_s.arg(fs::shownName(dir)));
+        return ExitFailed;
     }
     WriterLock lock;
     const newroot::Report r = newroot::create(dir, install::dataDir(), [&](const QString& made) {

@@ -142,7 +142,11 @@ int main(int argc, char** argv)
 {
     ts::cli::guardStandardStreams();
     QCoreApplication app(argc, argv);
-    const int code = ts::cli::run(app.arguments().mid(1));
+    // The arguments as bytes: a path that is not UTF-8 still names its file (fs::decodeName).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << ts::fs::decodeName(argv[i]);
+    const int code = ts::cli::run(args);
     // Output that did not arrive is a failure, also of a command that did its work.
     if (!ts::cli::finishOutput() && code == ts::cli::ExitOk)
         return ts::cli::ExitFailed;

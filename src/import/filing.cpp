@@ -335,7 +335,7 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
     QString error;
     fs::HeldFile archive = fs::HeldFile::open(archivePath, &error);
     if (!archive.isOpen())
-        return failure(QFileInfo::exists(archivePath) || QFileInfo(archivePath).isSymLink()
+        return failure(fs::exists(archivePath)
                            ? u"%1 を読めません (%2)"_s.arg(archivePath, error)
                            : u"%1 がありません"_s.arg(archivePath));
     const QString filedFolder = kind == Kind::RaceData ? root::kaisai() : root::seiseki();

@@ -28,13 +28,22 @@ inline const char* const StandardTimeName = "基準Ｔ.yes";
 inline const char* const HelpFileName = "ﾀｰﾌｽｷｬﾝ.hlp";
 
 namespace fs {
+// File names as the system gives them: a byte that is not part of UTF-8 is kept as one of the
+// characters U+DC80 to U+DCFF, so that a name read from a folder (or given on the command line)
+// opens the same file again. Every path of this module goes to the system through encodeName.
+QString decodeName(const QByteArray& bytes);
+QByteArray encodeName(const QString& name);
+// The name as the user sees it: each byte kept that way is U+FFFD.
+QString shownName(const QString& name);
+
 bool folderExists(const QString& dir);
 // An existing folder is not an error. A new folder is flushed into its parent, so that what is
 // filed in it survives a power loss. *error gets the system's reason on failure.
 bool createFolder(const QString& dir, QString* error = nullptr);
 // Creates a new folder from `pattern`, whose last six characters are "XXXXXX"; empty on failure.
 QString createUniqueFolder(const QString& pattern, QString* error = nullptr);
-// Names of the regular files of `dir` matching the wildcard pattern, sorted by name.
+// Names of the regular files of `dir` matching the wildcard pattern (letter case ignored), sorted
+// by name; names that are not UTF-8 are listed too (decodeName).
 QStringList list(const QString& dir, const QString& pattern);
 
 enum class MoveResult { Moved, TargetExists, Failed };

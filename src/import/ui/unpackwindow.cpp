@@ -84,11 +84,13 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
 
 bool UnpackWindow::select(const QString& name)
 {
-    const QList<QListWidgetItem*> found = File1->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty())
-        return false;
-    File1->setCurrentItem(found.constFirst());
-    return true;
+    for (int i = 0; i < File1->count(); ++i) {
+        if (File1->item(i)->data(Qt::UserRole).toString() == name) {
+            File1->setCurrentItem(File1->item(i));
+            return true;
+        }
+    }
+    return false;
 }
 
 void UnpackWindow::unpack()
