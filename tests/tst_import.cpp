@@ -1122,6 +1122,30 @@ private Q_SLOTS:
         const QByteArray filed = rootBytes + QByteArray("/開催場/東京/3/96東京31");
         QCOMPARE(rawRead(filed + ".dat"), m[0].bytes);
         QCOMPARE(rawRead(filed + ".ddt"), m[1].bytes);
+
+        // The window lists it with U+FFFD and files it by the name the folder holds.
+        {
+            Root once;
+            QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, raceDay(u"05"_qs))));
+            archive = readAll(root::lzh() + archiveName(Kind::Results));
+        }
+        QFile f;
+        QVERIFY(f.open(std::fopen(QByteArray(rootBytes + "/lzh/s\xff.lzh").constData(), "wb"), QIODevice::WriteOnly,
+                       QFileDevice::AutoCloseHandle));
+        QCOMPARE(f.write(archive), archive.size());
+        f.close();
+        QVERIFY(root::set(fs::decodeName(rootBytes)));
+        auto* w = openWindow(Kind::Results);
+        QVERIFY(w);
+        QCOMPARE(items(w->File1), QStringList{u8("s\uFFFD.lzh")});
+        QVERIFY(w->select(fs::decodeName("s\xff.lzh")));
+        w->Check1->setChecked(true);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(w->Label2->text(), u8("終わりました"));
+        QCOMPARE(w->File1->count(), 0);
+        QVERIFY(!rawRead(rootBytes + QByteArray("/成績/96東京31.sei")).isEmpty());
+        w->close();
+        root::set(QDir::tempPath());
     }
 
     // --- One writer at a time ---
