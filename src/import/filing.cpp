@@ -276,8 +276,8 @@ Outcome moveAll(const QStringList& from, const QStringList& to, Status done)
         }
         if (there == Filed::Differs && undoError.isEmpty())
             return completed(Status::FiledDiffers);
-        if (there)
-            why = there == Filed::Differs ? statusText(Status::FiledDiffers) : why;
+        if (there == Filed::Differs)
+            why = statusText(Status::FiledDiffers);
         return failure(u"%1 を %2 へ移動できません: %3"_s.arg(QFileInfo(from[i]).fileName(), to[i], why)
                        + undoError);
     }
