@@ -306,7 +306,6 @@ private Q_SLOTS:
             QVERIFY(!second.held());
             QVERIFY(second.busy());
             QCOMPARE(second.error(), QString::number(QCoreApplication::applicationPid()) + u" turfscan-cli import");
-            QVERIFY(root::set(root));
             const QString refusal = lockRefusal(second);
             QVERIFY2(refusal.contains(u"turfscan-cli import") && refusal.contains(root), qPrintable(refusal));
         }

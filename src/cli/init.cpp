@@ -46,8 +46,7 @@ int initCommand(QStringList args)
     }
     WriterLock lock;
     const newroot::Report r = newroot::create(dir, install::dataDir(), [&](const QString& made) {
-        root::set(made);
-        lock = lockDataRoot(u"turfscan-cli init"_s, [] { err(u8(WaitingForWriterText)); });
+        lock = WriterLock::acquire(made, u"turfscan-cli init"_s, [] { err(u8(WaitingForWriterText)); });
         return lock.held() ? QString() : lockRefusal(lock);
     });
     out((r.createdFolder ? u"作成\t%1"_s : u"既存\t%1"_s).arg(r.dir));

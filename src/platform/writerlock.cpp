@@ -36,7 +36,7 @@ WriterLock::~WriterLock()
 }
 
 WriterLock::WriterLock(WriterLock&& other) noexcept
-    : m_fd(other.m_fd), m_error(std::move(other.m_error)), m_busy(other.m_busy)
+    : m_fd(other.m_fd), m_error(std::move(other.m_error)), m_busy(other.m_busy), m_root(std::move(other.m_root))
 {
     other.m_fd = -1;
 }
@@ -49,6 +49,7 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept
         m_fd = other.m_fd;
         m_error = std::move(other.m_error);
         m_busy = other.m_busy;
+        m_root = std::move(other.m_root);
         other.m_fd = -1;
     }
     return *this;
@@ -57,6 +58,7 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept
 WriterLock WriterLock::acquire(const QString& rootDir, const QString& what, const std::function<void()>& waiting)
 {
     WriterLock lock;
+    lock.m_root = withSlash(rootDir);
     const QByteArray path = QFile::encodeName(withSlash(rootDir) + QString::fromLatin1(WriterLockName));
     // O_NOFOLLOW: a link planted at the lock file's name is refused, never written through.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -103,14 +105,14 @@ WriterLock lockDataRoot(const QString& what, const std::function<void()>& waitin
 QString lockRefusal(const WriterLock& lock)
 {
     if (!lock.busy())
-        return u"データフォルダ %1 の %2 を使えません (%3)"_s.arg(root::dir(), QLatin1String(WriterLockName), lock.error());
+        return u"データフォルダ %1 の %2 を使えません (%3)"_s.arg(lock.rootDir(), QLatin1String(WriterLockName), lock.error());
     // The holder wrote "<pid> <what>"; a holder that had not written it yet is named by neither.
     const QString pid = lock.error().section(u' ', 0, 0);
     const QString what = lock.error().section(u' ', 1);
     if (what.isEmpty())
-        return u"データフォルダ %1 には別のプログラムが書き込み中です。終わってからもう一度して下さい。"_s.arg(root::dir());
+        return u"データフォルダ %1 には別のプログラムが書き込み中です。終わってからもう一度して下さい。"_s.arg(lock.rootDir());
     return u"データフォルダ %1 には %2 (プロセス %3) が書き込み中です。終わってからもう一度して下さい。"_s.arg(
-        root::dir(), what, pid);
+        lock.rootDir(), what, pid);
 }
 
 } // namespace ts
