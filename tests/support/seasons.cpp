@@ -59,6 +59,7 @@ constexpr double PublicDoubt = 0.355;
 constexpr double MoneyNoise = 0.05;
 // Money on every runner and every pair however hopeless (shares of the pool).
 constexpr double WinFloor = 0.003, PlaceFloor = 0.003, PairFloor = 0.0003;
+constexpr double PlaceLean = 1.45;
 // Seconds between two horses the photograph cannot part: a dead heat.
 constexpr double DeadHeatGap = 0.00025;
 
@@ -1024,9 +1025,11 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
                 }
             }
         }
+        // Place bettors keep to the likely horses: their money goes by the chance of a place raised
+        // to a power.
         double placeTotal = 0;
         for (double& s : placeShare)
-            placeTotal += (s *= std::exp(0.1 * m_rng.normal()));
+            placeTotal += (s = std::pow(s, PlaceLean) * std::exp(0.1 * m_rng.normal()));
         for (double& s : placeShare)
             s = (s / placeTotal + PlaceFloor) / (1 + n * PlaceFloor);
         // A quinella's share of its pool, after the noise of the betting.
