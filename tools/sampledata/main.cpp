@@ -2,8 +2,8 @@
 // one of a few days or whole seasons. A folder that holds anything but a previous demo root is left
 // alone, so user data is never deleted. sampledata --market-report DIR prints how the betting market
 // of a data root's filed results behaves.
-#include "marketreport.h"
 #include "support/demodata.h"
+#include "support/marketreport.h"
 #include "support/seasons.h"
 
 #include <QCommandLineParser>
@@ -50,12 +50,12 @@ int main(int argc, char** argv)
 
     QTextStream err(stderr);
     if (parser.isSet(marketReport)) {
-        QString report, error;
-        if (!ts::sampledata::marketReport(parser.value(marketReport), &report, &error)) {
-            err << "sampledata: " << error << "\n";
+        const auto market = measureMarket(parser.value(marketReport));
+        if (!market) {
+            err << "sampledata: " << parser.value(marketReport) << " holds no filed race day with results\n";
             return 1;
         }
-        QTextStream(stdout) << report;
+        QTextStream(stdout) << marketText(*market);
         return 0;
     }
     if (!parser.isSet(out)) {

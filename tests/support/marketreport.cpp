@@ -1,4 +1,4 @@
-#include "marketreport.h"
+#include "support/marketreport.h"
 
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
@@ -13,45 +13,23 @@
 #include <array>
 #include <vector>
 
-namespace ts::sampledata {
+using namespace Qt::StringLiterals;
+
+namespace ts::fixture {
 
 namespace {
 
-struct Bets {
-    long long stake = 0, payback = 0;
-    int tickets = 0, hits = 0;
-    void add(int count, long long yen, bool hit)
-    {
-        tickets += count;
-        stake += 100LL * count;
-        payback += yen;
-        hits += hit ? 1 : 0;
-    }
-};
-
-// A winning time per kind of race: the mean of the winners.
-struct TimeCell {
-    const char* label;
-    int course, distance;
-    bool turf;
-    long long tenths = 0;
-    int races = 0;
-};
-
-struct Tally {
-    int days = 0, races = 0, flat = 0, flatGood = 0;
-    std::array<Bets, 19> byRank{}; // win on popularity rank 1 to 18
-    Bets favouritePlace, everyWin, everyPlace, everyQuinella;
-    long long maxWin = 0, maxQuinella = 0, maxPlace = 0;
-    int timed = 0, closeFinishes = 0, wideFinishes = 0; // races with the first two timed; ≤ 0.2 s, ≥ 1.0 s
-    int deadHeatsFirst = 0, deadHeatsSecond = 0;
-    std::vector<TimeCell> cells = {{"中山 ダ1800 500万 良", 6, 1800, false}, {"東京 芝1600 500万 良", 5, 1600, true},
-                                   {"京都 芝1200 500万 良", 8, 1200, true}, {"阪神 ダ1400 500万 良", 9, 1400, false}};
-};
+void add(Bets& b, int count, long long yen, bool hit)
+{
+    b.tickets += count;
+    b.stake += 100LL * count;
+    b.payback += yen;
+    b.hits += hit ? 1 : 0;
+}
 
 std::optional<int> num(const QString& digits) { return parseNumber(digits.toLatin1()); }
 
-void countRace(const RecordFile& cardFile, const RecordFile& res, int race, Tally& t)
+void countRace(const RecordFile& cardFile, const RecordFile& res, int race, Market& t)
 {
     const card::RaceHeader h = card::readHeader(cardFile, race);
     const auto paid = results::readPayouts(&res, race);
@@ -99,16 +77,20 @@ void countRace(const RecordFile& cardFile, const RecordFile& res, int race, Tall
         }
     t.deadHeatsFirst += paid->win.size() > 1 ? 1 : 0;
     t.deadHeatsSecond += paid->quinella.size() > 1 ? 1 : 0;
+    if (paid->win.size() > 1 || paid->quinella.size() > 1)
+        ++t.deadHeatsByYear[h.year.toInt()];
 
     for (int k = 1; k <= n; ++k) {
         if (rank[size_t(k)] >= 1 && rank[size_t(k)] <= 18)
-            t.byRank[size_t(rank[size_t(k)])].add(1, winPay[size_t(k)], winPay[size_t(k)] > 0);
+            add(t.byRank[size_t(rank[size_t(k)])], 1, winPay[size_t(k)], winPay[size_t(k)] > 0);
+        if (rank[size_t(k)] >= 11)
+            add(t.longShots, 1, winPay[size_t(k)], winPay[size_t(k)] > 0);
         if (rank[size_t(k)] == 1)
-            t.favouritePlace.add(1, placePay[size_t(k)], placePay[size_t(k)] > 0);
+            add(t.favouritePlace, 1, placePay[size_t(k)], placePay[size_t(k)] > 0);
     }
-    t.everyWin.add(n, winTotal, winTotal > 0);
-    t.everyPlace.add(n, placeTotal, placeTotal > 0);
-    t.everyQuinella.add(n * (n - 1) / 2, quinellaTotal, quinellaTotal > 0);
+    add(t.everyWin, n, winTotal, winTotal > 0);
+    add(t.everyPlace, n, placeTotal, placeTotal > 0);
+    add(t.everyQuinella, n * (n - 1) / 2, quinellaTotal, quinellaTotal > 0);
 
     // The margin: the time of the runner-up (a second winner's, in a dead heat) less the winner's.
     std::vector<int> order;
@@ -122,7 +104,7 @@ void countRace(const RecordFile& cardFile, const RecordFile& res, int race, Tall
         t.closeFinishes += margin <= 2 ? 1 : 0;
         t.wideFinishes += margin >= 10 ? 1 : 0;
         const auto distance = num(h.distance);
-        for (TimeCell& c : t.cells)
+        for (WinningTime& c : t.times)
             if (h.course.toInt() == c.course && distance == c.distance && turf == c.turf && flat
                 && h.classCode == u"005" && going == 1) {
                 c.tenths += time[size_t(order[0])];
@@ -144,13 +126,13 @@ QString timeOf(double tenths)
 
 } // namespace
 
-bool marketReport(const QString& rootDir, QString* report, QString* error)
+std::optional<Market> measureMarket(const QString& rootDir)
 {
-    if (!QFileInfo(rootDir).isDir() || !root::set(rootDir)) {
-        *error = QStringLiteral("%1 is no folder").arg(rootDir);
-        return false;
-    }
-    Tally t;
+    if (!QFileInfo(rootDir).isDir() || !root::set(rootDir))
+        return std::nullopt;
+    Market t;
+    t.times = {{u"中山 ダ1800 500万 良"_s, 6, 1800, false}, {u"東京 芝1600 500万 良"_s, 5, 1600, true},
+               {u"京都 芝1200 500万 良"_s, 8, 1200, true}, {u"阪神 ダ1400 500万 良"_s, 9, 1400, false}};
     for (const QString& cardPath : openday::filedCardFiles()) {
         RecordFile cardFile, res;
         if (!cardFile.open(cardPath) || !res.open(root::seiseki() + openday::resultsFileName(QFileInfo(cardPath).fileName())))
@@ -159,11 +141,13 @@ bool marketReport(const QString& rootDir, QString* report, QString* error)
         for (int race = 1; race <= card::MaxRaces && results::hasRace(&res, race); ++race)
             countRace(cardFile, res, race, t);
     }
-    if (t.races == 0) {
-        *error = QStringLiteral("no filed race day with results under %1").arg(rootDir);
-        return false;
-    }
+    if (t.races == 0)
+        return std::nullopt;
+    return t;
+}
 
+QString marketText(const Market& t)
+{
     QString text;
     QTextStream out(&text);
     out << "market of " << t.days << " race days, " << t.races << " races\n\n"
@@ -176,12 +160,9 @@ bool marketReport(const QString& rootDir, QString* report, QString* error)
             << qSetFieldWidth(10) << rate(b.hits, b.tickets) << qSetFieldWidth(12) << rate(b.payback, b.stake)
             << qSetFieldWidth(0) << "\n";
     }
-    Bets longShots;
-    for (int r = 11; r <= 18; ++r) {
-        longShots.stake += t.byRank[size_t(r)].stake;
-        longShots.payback += t.byRank[size_t(r)].payback;
-    }
-    out << "    11-18" << qSetFieldWidth(39) << rate(longShots.payback, longShots.stake) << qSetFieldWidth(0) << "\n\n";
+    out << "       11-" << qSetFieldWidth(9) << t.longShots.tickets << qSetFieldWidth(6) << t.longShots.hits
+        << qSetFieldWidth(10) << rate(t.longShots.hits, t.longShots.tickets) << qSetFieldWidth(12)
+        << rate(t.longShots.payback, t.longShots.stake) << qSetFieldWidth(0) << "\n\n";
     out << "every runner to win         " << rate(t.everyWin.payback, t.everyWin.stake) << "\n"
         << "every runner to place       " << rate(t.everyPlace.payback, t.everyPlace.stake) << "\n"
         << "every quinella              " << rate(t.everyQuinella.payback, t.everyQuinella.stake) << "\n"
@@ -190,14 +171,17 @@ bool marketReport(const QString& rootDir, QString* report, QString* error)
         << t.maxQuinella << "\n"
         << "won by 0.2 s or less        " << rate(t.closeFinishes, t.timed) << "\n"
         << "won by 1.0 s or more        " << rate(t.wideFinishes, t.timed) << "\n"
-        << "dead heats for first / second  " << t.deadHeatsFirst << " / " << t.deadHeatsSecond << "\n"
+        << "dead heats for first / second  " << t.deadHeatsFirst << " / " << t.deadHeatsSecond << " (by year:";
+    for (auto it = t.deadHeatsByYear.begin(); it != t.deadHeatsByYear.end(); ++it)
+        out << (it == t.deadHeatsByYear.begin() ? " " : ", ") << QStringLiteral("%1").arg(it->first, 2, 10, QLatin1Char('0'))
+            << ": " << it->second;
+    out << ")\n"
         << "good going (flat races)     " << rate(t.flatGood, t.flat) << "\n";
-    for (const TimeCell& c : t.cells)
+    for (const WinningTime& c : t.times)
         if (c.races > 0)
             out << "winning time " << c.label << "  " << timeOf(double(c.tenths) / c.races) << " (" << c.races
                 << " races)\n";
-    *report = text;
-    return true;
+    return text;
 }
 
-} // namespace ts::sampledata
+} // namespace ts::fixture
