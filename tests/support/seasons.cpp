@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <numbers>
 #include <numeric>
 
 namespace ts::fixture {
@@ -382,7 +383,7 @@ double winChance(const std::vector<Start>& starts, size_t i, double sd)
     double chance = 0;
     for (int s = 0; s <= Steps; ++s) {
         const double z = From + s * Step;
-        double p = std::exp(-0.5 * z * z) * Step / std::sqrt(2 * M_PI);
+        double p = std::exp(-0.5 * z * z) * Step / std::sqrt(2 * std::numbers::pi);
         for (size_t j = 0; j < starts.size() && p > 1e-300; ++j)
             if (j != i)
                 p *= 0.5 * std::erfc(-((starts[i].market - starts[j].market) / sd + z) / std::sqrt(2.0));
@@ -976,8 +977,8 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
             }
         }
 
-        // The pools: the public backs its reading of the form. Win shares from it; place and
-        // quinella shares from the same chances, run through the order of finish they imply.
+        // The pools: the public backs the chances its readings give. Win shares from them; place
+        // and quinella shares from the same chances, run through the order of finish they imply.
         std::vector<double> chance(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
             chance[size_t(k)] = winChance(starts, size_t(k), PublicDoubt) * std::exp(MoneyNoise * m_rng.normal());
