@@ -1,5 +1,6 @@
 #include "support/marketreport.h"
 
+#include "datastore/codetables.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
@@ -37,8 +38,9 @@ void countRace(const RecordFile& cardFile, const RecordFile& res, int race, Mark
     if (!paid || n < 2)
         return;
     ++t.races;
-    const bool turf = h.track >= u"11" && h.track <= u"22";
-    const bool flat = turf || h.track == u"23" || h.track == u"24";
+    const Surface surface = surfaceOf(h.track);
+    const bool turf = surface == Surface::Turf;
+    const bool flat = surface != Surface::Other;
     const auto going = res.number(results::Going, results::raceBase(race));
     if (flat) {
         ++t.flat;
