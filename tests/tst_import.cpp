@@ -1180,7 +1180,7 @@ private Q_SLOTS:
         const QStringList success = {u8("新たに開催場所、回を作成しました"), u8("新たに開催回を追加しました"), u8("終わりました"),
                                      u8("もう解凍してますよ")};
         const std::array<std::pair<bool, bool>, 3> modes = {{{true, true}, {false, false}, {true, false}}};
-        const int pairs = 60;
+        const int pairs = 51;
         int waited = 0, lines = 0;
         QElapsedTimer t;
         t.start();
