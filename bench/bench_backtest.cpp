@@ -100,11 +100,16 @@ int main(int argc, char** argv)
     const long afterFirst = peakKb();
 
     constexpr int Runs = 5;
+    backtest::Options noIntervals;
+    noIntervals.intervals = false;
+    const Timing counted = coreRun(noIntervals, Runs, &report);
     const Timing median = coreRun({}, Runs, &report);
     const long afterAll = peakKb();
     std::printf("backtest core over %d days, %d races (%zu skipped), median of %d runs: %.0f ms, %.0f races/s\n",
                 report.total.days, report.total.races, report.skipped.size(), Runs, median.wall * 1e3,
                 report.total.races / median.wall);
+    std::printf("  without the intervals: %.0f ms; with them %.2f times that (%d bootstrap resamples)\n",
+                counted.wall * 1e3, median.wall / counted.wall, backtest::Resamples);
     std::printf("  processor time of all threads: %.0f ms, %.0f races per processor second\n", median.cpu * 1e3,
                 report.total.races / median.cpu);
     // Threads inherit the processors of the thread that starts them: the workers take turns on one.

@@ -104,18 +104,22 @@ private Q_SLOTS:
         QCOMPARE(w.report().total.races, 4);
         QCOMPARE(w.report().total.days, 2);
         const backtest::Table marks = shown(w.marks), tickets = shown(w.tickets);
-        const backtest::Table coreMarks = backtest::marksTable(core.total);
-        const backtest::Table coreTickets = backtest::ticketsTable(core.total);
+        const backtest::Table coreMarks = backtest::marksTable(core.total, core.returns);
+        const backtest::Table coreTickets = backtest::ticketsTable(core.total, core.returns);
         QCOMPARE(marks.headings, coreMarks.headings);
         QCOMPARE(marks.rows, coreMarks.rows);
         QCOMPARE(tickets.headings, coreTickets.headings);
         QCOMPARE(tickets.rows, coreTickets.rows);
         // ◎ won races 1 and 3 of four and was second in the others; so did the favourite (250 + 310).
-        QCOMPARE(marks.rows[0], (QStringList{u8("◎"), u"4"_qs, u"2"_qs, u"50.0%"_qs, u"4"_qs, u"100.0%"_qs, u"4"_qs,
-                                             u"100.0%"_qs}));
+        // Wilson: 2 of 4 is 15.0 to 85.0 %, 4 of 4 is 51.0 to 100 %.
+        const QString winReturn95 = backtest::intervalText(core.returns.rate[backtest::MarkWin + backtest::Honmei]);
+        QCOMPARE(marks.rows[0], (QStringList{u8("◎"), u"4"_qs, u"2"_qs, u"50.0%"_qs, u"15.0-85.0"_qs, u"4"_qs,
+                                             u"100.0%"_qs, u"51.0-100.0"_qs, u"4"_qs, u"100.0%"_qs, u"51.0-100.0"_qs,
+                                             u"140.0%"_qs, winReturn95}));
         QCOMPARE(tickets.rows[2][0], u8("単勝 1番人気"));
-        QCOMPARE(tickets.rows[2].mid(1), (QStringList{u"4"_qs, u"2"_qs, u"50.0%"_qs, u8("¥400"), u8("¥560"),
-                                                      u"140.0%"_qs}));
+        const QString favourite95 = backtest::intervalText(core.returns.rate[backtest::FavouriteWin]);
+        QCOMPARE(tickets.rows[2].mid(1), (QStringList{u"4"_qs, u"2"_qs, u"50.0%"_qs, u"15.0-85.0"_qs, u8("¥400"),
+                                                      u8("¥560"), u"140.0%"_qs, favourite95}));
         QCOMPARE(w.status->text(), backtest::summaryText(core));
     }
 

@@ -198,7 +198,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     // The breakdown's chooser above its chart, so that the two charts line up.
     auto* charts = new QGridLayout;
     returns = newChart(u"returns"_s, u8("回収率の推移（日付順・累計）"));
-    const Table ticketRows = ticketsTable({});
+    const Table ticketRows = ticketsTable({}, {});
     auto* races = valueAxis(u8("レース数"));
     races->setLabelFormat(u"%d"_s);
     auto* rate = valueAxis(u8("回収率 (%)"));
@@ -228,7 +228,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     rates = newChart(u"rates"_s, u8("◎の成績（区分別）"));
     rateBars = new QBarSeries;
     const QStringList breakdownHeadings = breakdownTable({}).headings;
-    for (const int column : {2, 3}) // ◎1着率, ◎3着内率
+    for (const int column : {3, 5}) // ◎1着率, ◎3着内率
         rateBars->append(new QBarSet(breakdownHeadings[column]));
     rates->chart()->addSeries(rateBars);
     auto* groups = new QBarCategoryAxis;
@@ -432,8 +432,8 @@ void BacktestWindow::runEnded()
 
 void BacktestWindow::showTables()
 {
-    fillTable(marks, marksTable(m_report.total));
-    fillTable(tickets, ticketsTable(m_report.total));
+    fillTable(marks, marksTable(m_report.total, m_report.returns));
+    fillTable(tickets, ticketsTable(m_report.total, m_report.returns));
 }
 
 void BacktestWindow::showReturns()
