@@ -86,7 +86,7 @@ RaceMoney moneyOf(const Figures& race)
     return m;
 }
 
-ReturnIntervals bootstrap(const std::vector<RaceMoney>& races, int resamples)
+ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
 {
     ReturnIntervals out;
     if (races.empty() || resamples < 1)

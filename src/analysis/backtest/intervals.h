@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ts::backtest {
@@ -45,6 +46,6 @@ inline constexpr std::uint64_t Seed = 0x7475726673636e31; // fixed: the same rac
 // Percentile intervals from `resamples` resamples of `races` with replacement, each as many races
 // as there are. A rate has none when no race staked on it; a resample that stakes nothing on a
 // rate is left out of that rate's interval.
-ReturnIntervals bootstrap(const std::vector<RaceMoney>& races, int resamples = Resamples);
+ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples = Resamples);
 
 } // namespace ts::backtest
