@@ -839,10 +839,10 @@ private Q_SLOTS:
             std::vector<backtest::RaceMoney> out(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
                 backtest::RaceMoney& m = out[std::size_t(i)];
-                m.stake[backtest::RecommendedWin] = 200;
-                m.payback[backtest::RecommendedWin] = i % 5 == 0 ? 1000 : 0;
-                m.stake[backtest::FavouriteWin] = 100;
-                m.payback[backtest::FavouriteWin] = sameFavourite ? m.payback[backtest::RecommendedWin] / 2 : (i % 2 ? 150 : 0);
+                m.stake(backtest::RecommendedWin) = 200;
+                m.payback(backtest::RecommendedWin) = i % 5 == 0 ? 1000 : 0;
+                m.stake(backtest::FavouriteWin) = 100;
+                m.payback(backtest::FavouriteWin) = sameFavourite ? m.payback(backtest::RecommendedWin) / 2 : (i % 2 ? 150 : 0);
             }
             return out;
         };

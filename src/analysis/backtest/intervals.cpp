@@ -22,8 +22,21 @@ struct Random {
         z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
         return z ^ (z >> 31);
     }
-    // Uniform in [0, n) by the multiply-and-shift of the upper 32 bits; n is below 2^32.
-    std::size_t below(std::size_t n) { return std::size_t(((next() >> 32) * std::uint64_t(n)) >> 32); }
+    // Uniform in [0, n) by the multiply-and-shift of 32 random bits, each half of a draw in turn;
+    // n is below 2^32.
+    std::size_t below(std::size_t n)
+    {
+        if (!m_half) {
+            m_bits = next();
+            m_half = true;
+        } else {
+            m_bits >>= 32;
+            m_half = false;
+        }
+        return std::size_t(((m_bits & 0xffffffff) * std::uint64_t(n)) >> 32);
+    }
+    std::uint64_t m_bits = 0;
+    bool m_half = false;
 };
 
 // The quantile q of sorted values, interpolating between neighbours.
@@ -80,8 +93,8 @@ RaceMoney moneyOf(const Figures& race)
     RaceMoney m;
     for (int t = 0; t < TicketKinds; ++t) {
         const TicketCounts money = ticketsOf(race, Ticket(t));
-        m.stake[std::size_t(t)] = std::int32_t(money.stake);
-        m.payback[std::size_t(t)] = std::int32_t(std::min<long long>(money.payback, INT32_MAX));
+        m.stake(Ticket(t)) = std::int32_t(std::min<long long>(money.stake, INT32_MAX));
+        m.payback(Ticket(t)) = std::int32_t(std::min<long long>(money.payback, INT32_MAX));
     }
     return m;
 }
@@ -94,24 +107,36 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     const double nan = std::nan("");
     std::vector<std::array<double, Measures>> values(static_cast<std::size_t>(resamples));
     const std::size_t n = races.size();
+    // Sums are kept in 32 bits, which the compiler adds four at a time, and carried into 64 bits
+    // before as many races as could overflow them have been added.
+    std::int32_t largest = 1;
+    for (const RaceMoney& r : races)
+        for (const std::int32_t yen : r.yen)
+            largest = std::max(largest, yen);
+    const std::size_t block = std::max<std::size_t>(1, std::size_t(INT32_MAX / largest));
     auto resample = [&](int b) {
         Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
-        std::array<long long, TicketKinds> stake{}, payback{};
-        for (std::size_t i = 0; i < n; ++i) {
-            const RaceMoney& r = races[random.below(n)];
-            for (int t = 0; t < TicketKinds; ++t) {
-                stake[std::size_t(t)] += r.stake[std::size_t(t)];
-                payback[std::size_t(t)] += r.payback[std::size_t(t)];
+        std::array<long long, 2 * TicketKinds> sum{};
+        for (std::size_t done = 0; done < n;) {
+            std::array<std::int32_t, 2 * TicketKinds> part{};
+            for (const std::size_t end = std::min(n, done + block); done < end; ++done) {
+                const RaceMoney& r = races[random.below(n)];
+                for (std::size_t i = 0; i < part.size(); ++i)
+                    part[i] += r.yen[i];
             }
+            for (std::size_t i = 0; i < part.size(); ++i)
+                sum[i] += part[i];
         }
         std::array<double, Measures>& v = values[std::size_t(b)];
-        for (int t = 0; t < TicketKinds; ++t)
-            v[std::size_t(t)] = stake[std::size_t(t)] ? double(payback[std::size_t(t)]) / double(stake[std::size_t(t)]) : nan;
+        for (int t = 0; t < TicketKinds; ++t) {
+            const long long stake = sum[std::size_t(t)], payback = sum[std::size_t(TicketKinds + t)];
+            v[std::size_t(t)] = stake ? double(payback) / double(stake) : nan;
+        }
         v[TicketKinds] = v[RecommendedWin] - v[FavouriteWin];             // NaN when either is
         v[TicketKinds + 1] = v[RecommendedQuinella] - v[FavouriteQuinella];
     };
     // A few threads share the resamples when there are enough races to be worth it.
-    const int threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    const int threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::vector<std::thread> pool;
     for (int w = 1; w < threads; ++w)
         pool.emplace_back([&, w] {
@@ -126,7 +151,7 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     std::array<long long, TicketKinds> staked{};
     for (const RaceMoney& r : races)
         for (int t = 0; t < TicketKinds; ++t)
-            staked[std::size_t(t)] += r.stake[std::size_t(t)];
+            staked[std::size_t(t)] += r.stake(Ticket(t));
     auto measure = [&](int m) {
         std::vector<double> column(values.size());
         for (std::size_t b = 0; b < values.size(); ++b)

@@ -27,9 +27,14 @@ enum Ticket { RecommendedWin, RecommendedQuinella, FavouriteWin, FavouriteQuinel
 // The tickets `t` of `f`; for a mark, a win ticket on each runner that carried it.
 TicketCounts ticketsOf(const Figures& f, Ticket t);
 
-// What one race staked and got back on each kind of ticket: all the bootstrap needs of it.
+// What one race staked and got back on each kind of ticket, in yen: all the bootstrap needs of it.
+// One run of numbers, stakes then paybacks, so that adding races up is one loop over it.
 struct RaceMoney {
-    std::array<std::int32_t, TicketKinds> stake{}, payback{}; // yen
+    std::array<std::int32_t, 2 * TicketKinds> yen{};
+    std::int32_t& stake(Ticket t) { return yen[std::size_t(t)]; }
+    std::int32_t& payback(Ticket t) { return yen[std::size_t(TicketKinds + t)]; }
+    std::int32_t stake(Ticket t) const { return yen[std::size_t(t)]; }
+    std::int32_t payback(Ticket t) const { return yen[std::size_t(TicketKinds + t)]; }
 };
 RaceMoney moneyOf(const Figures& race);
 
