@@ -50,7 +50,7 @@ openday::ReferenceResult run(FileTable& files, const Options& options, Report& r
         return ref;
     }
     const std::optional<int> split = options.filter.split;
-    const std::vector<DayRef> days = daysToCount(options.filter);
+    const std::vector<DayRef> days = daysToCount(options.filter, &report.unreadable);
     std::map<int, GroupCount> groups;
     std::array<GroupCount, 2> parts;
     // What the intervals resample: each race's money, and the group and part it is in.

@@ -11,6 +11,8 @@
 #include "datastore/openday.h"
 #include "platform/filetable.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +32,7 @@ struct Report {
     std::vector<Group> groups; // of the breakdown asked for, in group order; only groups with races
     // With a split: the days before it, then the days from it on (both there, with races or not).
     std::vector<Group> parts;
+    QStringList unreadable;    // "path (reason)": folders and files of the tree there but unreadable, not counted
 };
 
 // The labels of a split's parts: "960921前" and "960921以降".
