@@ -1,5 +1,7 @@
 #include "cli/output.h"
 
+#include "import/csv/csvwriter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,10 +97,7 @@ QString csvCell(const QJsonValue& value)
     }
     if (!value.isString())
         return {};
-    QString s = cell(value.toString());
-    if (s.contains(u',') || s.contains(u'"'))
-        s = u'"' + s.replace(u'"', u"\"\""_s) + u'"';
-    return s;
+    return csv::quoted(cell(value.toString()));
 }
 
 QString jsonText(const QJsonValue& value)
