@@ -31,7 +31,7 @@ namespace {
 enum Col {
     RaceId, Date, CourseCode, CourseName, Kai, Nithi, RaceNo, RaceName, Edition, Condition, Grade, GradeCode,
     CategoryCode, ClassCode, WeightRule, Surface, Direction, TrackCode, Distance, Weather, Going, FieldSize,
-    Place, Frame, HorseNo, HorseName, Sex, Age, BirthYear, BirthMonth, BirthDay, Coat, Sire, Dam, DamSire, DamDam,
+    Place, Frame, HorseNo, HorseName, Sex, Age, Birth, Coat, Sire, Dam, DamSire, DamDam,
     Owner, Carried, Jockey, JockeyCode, Trainer, TrainerCode, Time, Corner1, Corner2, Corner3, Corner4, Last3F,
     WinOdds, Popularity, BodyWeight, BodyChange, WinnerTime, OtherHorse, PastJockey, PastRunOnly, ColumnCount
 };
@@ -40,7 +40,7 @@ const char* const ResultHeaders[ColumnCount] = {
     "レースID", "レース日付", "競馬場コード", "競馬場名", "開催回数", "開催日数", "レース番号", "レース名", "回次",
     "競争条件", "グレード", "グレードコード", "種別コード", "条件コード", "重量", "芝・ダート区分",
     "右左回り・直線区分", "トラックコード", "距離(m)", "天候", "馬場状態1", "頭数", "着順", "枠番", "馬番", "馬名",
-    "性別", "馬齢", "生年", "生月", "生日", "毛色", "父", "母", "母父", "母母", "馬主", "斤量", "騎手", "騎手コード",
+    "性別", "馬齢", "生年月日", "毛色", "父", "母", "母父", "母母", "馬主", "斤量", "騎手", "騎手コード",
     "調教師", "調教師コード", "タイム", "1コーナー", "2コーナー", "3コーナー", "4コーナー", "上り", "単勝", "人気",
     "馬体重", "増減", "勝ちタイム", "相手馬", "過去走騎手", "過去走のみ",
 };
@@ -455,12 +455,11 @@ void putHorse(QStringList& row, const QString& name, const Digits& birthYear, co
     row[HorseName] = trimmed(name);
     if (birthYear.value) {
         const int born = era::fullYear(*birthYear.value);
-        row[BirthYear] = QString::number(born);
+        const QDate date = birthMonth.value && birthDay.value ? QDate(born, *birthMonth.value, *birthDay.value) : QDate();
+        row[Birth] = date.isValid() ? date.toString(Qt::ISODate) : QString::number(born);
         if (raceYear > 0)
             row[Age] = QString::number(era::age(raceYear, born));
     }
-    row[BirthMonth] = positive(birthMonth);
-    row[BirthDay] = positive(birthDay);
     row[Coat] = coatLong(coat);
     row[Sire] = trimmed(sire);
     row[Dam] = trimmed(dam);
