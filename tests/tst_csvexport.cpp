@@ -1,10 +1,19 @@
 // The CSV export: the cell writer's quoting, the rows a small data root gives (filed runners, past
 // runs known only from a horse file, payouts), the period, and what the command says when it cannot
 // export.
+#include "datastore/era.h"
+#include "datastore/horsefile.h"
+#include "datastore/openday.h"
+#include "datastore/racecard.h"
 #include "import/csv/csvwriter.h"
 #include "import/csv/export.h"
+#include "platform/datatree.h"
 #include "platform/text.h"
+#include "support/demodata.h"
 #include "support/fixtureroot.h"
+
+#include <QHash>
+#include <map>
 
 #include <QDir>
 #include <QFile>
@@ -36,14 +45,21 @@ Run cli(const QStringList& args)
 
 class Collect : public csv::ExportSink {
 public:
-    void resultRow(const QStringList& cells) override { rows << csv::line(cells); }
+    void resultRow(const QStringList& cells) override
+    {
+        rows << csv::line(cells);
+        cellRows.push_back(cells);
+    }
     void racePayouts(const QString& raceId, const std::vector<csv::Paid>& paid) override
     {
         for (const csv::Paid& p : paid)
             payouts << csv::line({raceId, p.pool, p.numbers, QString::number(p.yen)});
     }
     QStringList rows, payouts;
+    std::vector<QStringList> cellRows;
 };
+
+int column(const char* name) { return int(csv::resultColumns().indexOf(u8(name))); }
 
 PastRun run(const char* course, const char* kai, const char* nithi, const char* uma, const char* month,
             const char* dayOfMonth)
@@ -272,6 +288,77 @@ private Q_SLOTS:
         QCOMPARE(wide.size(), csv::wideOddsColumns().size());
         QCOMPARE(csv::wideOddsColumns().mid(0, 5).join(u','), u8("レースID,単勝1_馬番,単勝1_オッズ,単勝2_馬番,単勝2_オッズ"));
         QCOMPARE(csv::line(wide), u8("199605030101,2,340,,,2,150,,,,,,,,,1,2,500,,,,1,2,820,,,"));
+    }
+
+    // What an import needs to give every horse file its past runs: on the demo days, each runner's
+    // five latest earlier rows are the five runs its horse file holds, in order.
+    void rowsRebuildThePastRuns()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(writeDemoRoot(dir.path(), DefaultSeed, &error), qPrintable(error));
+        QVERIFY(root::set(dir.path()));
+        Collect c;
+        QCOMPARE(csv::exportTree({}, c, nullptr), QString());
+        const int id = column("レースID"), date = column("レース日付"), course = column("競馬場コード"),
+                  kai = column("開催回数"), nithi = column("開催日数"), uma = column("馬番"), name = column("馬名"),
+                  birth = column("生年月日"), distance = column("距離(m)"), track = column("トラックコード"),
+                  place = column("着順"), time = column("タイム"), body = column("馬体重");
+        std::map<QString, std::vector<const QStringList*>> byHorse; // name and birth year: rows in date order
+        QHash<QString, const QStringList*> byRunner;                // race id and horse number
+        for (const QStringList& r : c.cellRows) {
+            byHorse[r[name] + u'|' + r[birth].left(4)].push_back(&r);
+            if (!r[id].isEmpty())
+                byRunner.insert(r[id] + u'|' + r[uma], &r);
+        }
+        for (auto& [key, rows] : byHorse)
+            std::stable_sort(rows.begin(), rows.end(), [&](auto* a, auto* b) { return (*a)[date] < (*b)[date]; });
+
+        int runs = 0;
+        for (const QString& path : openday::filedCardFiles()) {
+            RecordFile card, horses;
+            QVERIFY(card.open(path));
+            QVERIFY(horses.open(path.left(path.lastIndexOf(u'/') + 1)
+                                + openday::horseFileName(path.mid(path.lastIndexOf(u'/') + 1))));
+            const QString raceIdDay = QString::number(era::fullYear(*card.number(card::Year))) + card.text(card::Course)
+                                    + u"0" + card.text(card::Kai) + u"0" + card.text(card::Nithi);
+            for (int r = 1; r <= card::MaxRaces && !card.eofAt(card::raceBase(r) + 1); ++r) {
+                for (int n = 1; n <= card::runnersOf(card, r); ++n) {
+                    const QStringList* own = byRunner.value(raceIdDay + u"%1"_qs.arg(r, 2, 10, QChar(u'0')) + u'|'
+                                                            + QString::number(n));
+                    QVERIFY2(own, qPrintable(path));
+                    const auto& all = byHorse[(*own)[name] + u'|' + (*own)[birth].left(4)];
+                    std::vector<const QStringList*> earlier;
+                    for (const QStringList* x : all)
+                        if ((*x)[date] < (*own)[date])
+                            earlier.insert(earlier.begin(), x); // latest first
+                    const qint64 index = card::horseIndex(card, r, n);
+                    for (int k = 1; k <= 5; ++k) {
+                        const horse::PastRun p = horse::readPastRun(horses, index, k);
+                        if (!p.year.value) {
+                            QVERIFY2(earlier.size() < std::size_t(k), qPrintable((*own)[name]));
+                            break;
+                        }
+                        QVERIFY2(earlier.size() >= std::size_t(k), qPrintable((*own)[name]));
+                        const QStringList& e = *earlier[std::size_t(k - 1)];
+                        const QString when = QDate(era::fullYear(*p.year.value), *p.month.value, *p.day.value)
+                                                 .toString(Qt::ISODate);
+                        const QString ran = u"%1:%2.%3"_qs.arg(*p.timeMin.value)
+                                                .arg(*p.timeSec.value, 2, 10, QChar(u'0'))
+                                                .arg(*p.timeTenth.value);
+                        QCOMPARE(e[date], when);
+                        QCOMPARE(QStringList({e[course], e[kai], e[nithi], e[uma], e[distance], e[track], e[place],
+                                              e[time], e[body]}),
+                                 QStringList({p.course, p.kai.text(), p.nithi.text(), QString::number(*p.umaBan.value),
+                                              QString::number(*p.distance.value), p.track,
+                                              QString::number(*p.place.value), ran,
+                                              QString::number(*p.bodyWeight.value)}));
+                        ++runs;
+                    }
+                }
+            }
+        }
+        QVERIFY(runs > 10000);
     }
 
     // The command: the period keeps its days and leaves out what has no date; the files are there.
