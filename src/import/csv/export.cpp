@@ -537,9 +537,10 @@ QString Exporter::writeDay(std::size_t d)
         if (!date.isValid())
             date = day.date;
         const RaceLater& later = ix.later[std::size_t(r - 1)];
-        const QString raceId = year > 0 && isTwoDigitCode(course) && h.kai.size() == 1 && h.nithi.size() == 1
-                                   ? u"%1%2%3%4%5"_s.arg(year).arg(course).arg(twoDigits(h.kai.toInt()))
-                                         .arg(twoDigits(h.nithi.toInt())).arg(twoDigits(r))
+        const std::optional<int> kai = parseNumber(h.kai.toLatin1()), nithi = parseNumber(h.nithi.toLatin1());
+        const QString raceId = year > 0 && isTwoDigitCode(course) && kai && nithi
+                                   ? u"%1%2%3%4%5"_s.arg(year).arg(course).arg(twoDigits(*kai)).arg(twoDigits(*nithi))
+                                         .arg(twoDigits(r))
                                    : QString();
         // What every row of the race shares.
         QStringList base(ColumnCount);

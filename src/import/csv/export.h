@@ -57,7 +57,7 @@ enum class Form {
     Dataset, // race_result.csv and odds.csv (wide), as the public dataset names its files
 };
 // Both files in `dir` (made when missing). Each replaces an earlier file of its name only once it
-// is complete. Empty on success, else what went wrong; then neither file is replaced.
+// is complete, and neither does when the tree cannot be read. Empty on success, else what went wrong.
 QString writeExport(const QString& dir, const Period& period, Form form, ExportSummary* summary);
 
 } // namespace ts::csv
