@@ -17,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QProcess>
 #include <QTest>
 
@@ -389,6 +392,38 @@ private Q_SLOTS:
         QCOMPARE(april.exitCode, 0);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), u8(Header) + u8("\r\n") + u8(PastOnlyRow) + u8("\r\n"));
+    }
+
+    // The round trip: the demo days exported, imported into a new data root, give every day's race
+    // view and the backtest as they were. Runs once the CSV import is built into the tool.
+    void roundTrip()
+    {
+        if (cli({u8("import-csv"), u8("--help")}).exitCode != 0)
+            QSKIP("turfscan-cli has no import-csv");
+        QTemporaryDir dir;
+        const QString demo = dir.filePath(u8("demo")), csvDir = dir.filePath(u8("csv")), copy = dir.filePath(u8("copy"));
+        QString error;
+        QVERIFY2(writeDemoRoot(demo, DefaultSeed, &error), qPrintable(error));
+        QCOMPARE(cli({u8("export-csv"), u8("--root"), demo, u8("--out"), csvDir}).exitCode, 0);
+        QCOMPARE(cli({u8("init"), u8("--root"), copy}).exitCode, 0);
+        const Run imported = cli({u8("import-csv"), u8("--root"), copy, csvDir + u8("/results.csv"),
+                                  csvDir + u8("/payouts.csv")});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err.left(2000)));
+
+        const Run days = cli({u8("days"), u8("--root"), demo, u8("--json")});
+        QCOMPARE(cli({u8("days"), u8("--root"), copy, u8("--json")}).out, days.out);
+        const QJsonArray list = QJsonDocument::fromJson(days.out.toUtf8()).array();
+        QCOMPARE(list.size(), 24);
+        for (const QJsonValue& d : list) {
+            const QString day = d[u8("day")].toString();
+            const Run before = cli({u8("race"), u8("--root"), demo, day, u8("all"), u8("--json")});
+            const Run after = cli({u8("race"), u8("--root"), copy, day, u8("all"), u8("--json")});
+            QCOMPARE(before.exitCode, 0);
+            QVERIFY2(after.out == before.out, qPrintable(day));
+        }
+        const Run backtest = cli({u8("backtest"), u8("--root"), demo, u8("--json")});
+        QCOMPARE(backtest.exitCode, 0);
+        QCOMPARE(cli({u8("backtest"), u8("--root"), copy, u8("--json")}).out, backtest.out);
     }
 
     void refusals_data()
