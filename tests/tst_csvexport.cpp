@@ -370,8 +370,8 @@ private Q_SLOTS:
         Tree t;
         QVERIFY(t.ok);
         QTemporaryDir out;
-        const Run r = cli({u8("export-csv"), u8("--root"), t.root.path(), u8("--from"), u8("1996-06-02"),
-                           u8("--to"), u8("1996/06/02"), u8("--out"), out.path()});
+        const Run r = cli({u8("export-csv"), u8("--root"), t.root.path(), u8("--from"), u8("960602"),
+                           u8("--to"), u8("960602"), u8("--out"), out.path()});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.contains(u8("成績のない開催日 1 件")), qPrintable(r.err));
         QFile f(out.filePath(u8("results.csv")));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(p.readAll()).count(u8("\r\n")), 1 + 5);
 
         // Only the run of April: the past run is in the period though the day it is read from is not.
-        const Run april = cli({u8("export-csv"), u8("--root"), t.root.path(), u8("--to"), u8("1996-05-31"),
+        const Run april = cli({u8("export-csv"), u8("--root"), t.root.path(), u8("--to"), u8("960531"),
                                u8("--out"), out.path()});
         QCOMPARE(april.exitCode, 0);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -432,9 +432,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("no --out") << QStringList{} << 2 << u8("--out DIR is required");
-        QTest::newRow("bad date") << QStringList{u8("--from"), u8("1996-13-01")} << 2
-                                  << u8("--from needs a date such as 2021-07-31, not 1996-13-01");
-        QTest::newRow("from after to") << QStringList{u8("--from"), u8("1996-06-02"), u8("--to"), u8("1996-06-01")}
+        QTest::newRow("bad date") << QStringList{u8("--from"), u8("961301")} << 2
+                                  << u8("export-csv: --from needs a date YYMMDD such as 960921, not 961301");
+        QTest::newRow("from after to") << QStringList{u8("--from"), u8("960602"), u8("--to"), u8("960601")}
                                        << 2 << u8("--from comes after --to");
     }
     void refusals()

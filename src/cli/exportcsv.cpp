@@ -12,7 +12,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli export-csv [--root DIR] [--from DATE] [--to DATE] --out DIR\n"
+    "turfscan-cli export-csv [--root DIR] [--from YYMMDD] [--to YYMMDD] --out DIR\n"
     "\n"
     "Writes every filed race day, archive-filed days too, as two CSV files (UTF-8) into the folder\n"
     "--out: results.csv, one row per runner per race, and payouts.csv, one row per paid combination\n"
@@ -21,8 +21,8 @@ const char* const Help =
     "columns and what a CSV cannot carry; turfscan-cli import-csv reads the files back.\n"
     "\n"
     "  --root DIR    the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --from DATE   the first day to write (2021-07-31 or 2021/07/31)\n"
-    "  --to DATE     the last day to write; a day whose results are not filed has no date and is\n"
+    "  --from YYMMDD the first day to write, as for backtest\n"
+    "  --to YYMMDD   the last day to write; a day whose results are not filed has no date and is\n"
     "                written only when neither --from nor --to is given\n"
     "  --out DIR     the folder of the two files (made when missing); files of the same names there\n"
     "                are replaced once the new ones are complete\n"
@@ -30,14 +30,10 @@ const char* const Help =
     "Exit status: 0 written, 1 nothing filed, a day's files could not be read or the files could\n"
     "not be written (earlier files stay as they were), 2 bad arguments or no usable data root.";
 
-QDate parseDate(const QString& text)
+// A date key YYYYMMDD as a date.
+QDate dateOf(const std::optional<int>& key)
 {
-    for (const QString& form : {u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s, u"yyyy-M-d"_s, u"yyyy/M/d"_s}) {
-        const QDate d = QDate::fromString(text, form);
-        if (d.isValid())
-            return d;
-    }
-    return {};
+    return key ? QDate(*key / 10000, *key / 100 % 100, *key % 100) : QDate();
 }
 
 } // namespace
@@ -49,15 +45,10 @@ int exportCsvCommand(QStringList args)
         return ExitOk;
     }
     const QDir startDir = QDir::current(); // --out is taken from where the command was started
-    csv::Period period;
-    for (const auto& [name, date] : {std::pair{u"--from"_s, &period.from}, std::pair{u"--to"_s, &period.to}}) {
-        bool missing = false;
-        const QString value = takeOption(args, name, &missing);
-        if (missing || (!value.isEmpty() && !(*date = parseDate(value)).isValid())) {
-            err(u"export-csv: " + name + u" needs a date such as 2021-07-31" + (missing ? QString() : u", not " + value));
-            return ExitUsage;
-        }
-    }
+    std::optional<int> from, to;
+    if (!takeDate(args, u"export-csv"_s, u"--from"_s, &from) || !takeDate(args, u"export-csv"_s, u"--to"_s, &to))
+        return ExitUsage;
+    const csv::Period period{dateOf(from), dateOf(to)};
     bool missing = false;
     const QString outDir = takeOption(args, u"--out"_s, &missing);
     if (missing || outDir.isEmpty()) {
