@@ -405,6 +405,9 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(writeDemoRoot(demo, DefaultSeed, &error), qPrintable(error));
         QCOMPARE(cli({u8("export-csv"), u8("--root"), demo, u8("--out"), csvDir}).exitCode, 0);
+        // The standard times are no race data: they go beside the CSV, and init keeps them.
+        QVERIFY(QDir().mkpath(copy));
+        QVERIFY(QFile::copy(demo + u'/' + u8(StandardTimeName), copy + u'/' + u8(StandardTimeName)));
         QCOMPARE(cli({u8("init"), u8("--root"), copy}).exitCode, 0);
         const Run imported = cli({u8("import-csv"), u8("--root"), copy, csvDir + u8("/results.csv"),
                                   csvDir + u8("/payouts.csv")});
