@@ -31,15 +31,15 @@ const char* const Help =
     "  --min-races N    races a cell needs to be replaced (default 10)\n"
     "  --write          replace the data root's 基準Ｔ.yes with the derived table, keeping the\n"
     "                   previous file beside it as 基準Ｔ.YYYYMMDD-hhmmss.yes\n"
+    "  --no-wait        with --write: refuse at once when another writer holds the data root,\n"
+    "                   instead of waiting for it\n"
     "  --json           one JSON object (UTF-8) instead of the table\n"
     "\n"
     "Exit status: 0 done, 1 the standard-time file cannot be read or written, 2 bad arguments.";
 
 const char* const Usage =
     "usage: turfscan-cli standard-times [--root DIR] [--from YYMMDD] [--to YYMMDD] [--min-races N]\n"
-    "                                   [--write] [--json]";
-
-QString surfaceText(Surface s) { return s == Surface::Turf ? u"芝"_s : u"ダート"_s; }
+    "                                   [--write [--no-wait]] [--json]";
 
 QJsonValue orNull(std::optional<int> v) { return v ? QJsonValue(*v) : QJsonValue(); }
 
@@ -50,7 +50,7 @@ QJsonObject toJson(const standardtimes::Derivation& d, int minRaces)
         const auto difference = c.current && c.derived ? std::optional<int>(*c.derived - *c.current) : std::nullopt;
         cells.append(QJsonObject{{u"course"_s, QString::number(c.course).rightJustified(2, u'0')},
                                  {u"racecourse"_s, racecourseName(QString::number(c.course).rightJustified(2, u'0'))},
-                                 {u"surface"_s, surfaceText(c.surface)},
+                                 {u"surface"_s, standardtimes::surfaceText(c.surface)},
                                  {u"distance"_s, c.distance},
                                  {u"cell"_s, c.cell},
                                  {u"current"_s, orNull(c.current)},
@@ -62,13 +62,6 @@ QJsonObject toJson(const standardtimes::Derivation& d, int minRaces)
     return {{u"days"_s, d.days}, {u"races"_s, d.races}, {u"min_races"_s, minRaces}, {u"cells"_s, cells}};
 }
 
-QString differenceText(const standardtimes::Cell& c)
-{
-    if (!c.current || !c.derived)
-        return u"-"_s;
-    const int d = *c.derived - *c.current;
-    return (d > 0 ? u"+"_s : d < 0 ? u"-"_s : QString()) + QString::number(std::abs(d) / 100.0, 'f', 2);
-}
 
 void printTable(const standardtimes::Derivation& d, int minRaces)
 {
@@ -82,9 +75,9 @@ void printTable(const standardtimes::Derivation& d, int minRaces)
         if (c.races == 0)
             continue;
         out(padRight(racecourseName(QString::number(c.course).rightJustified(2, u'0')), 6)
-            + padRight(surfaceText(c.surface), 8) + padLeft(QString::number(c.distance) + u'm', 6)
+            + padRight(standardtimes::surfaceText(c.surface), 8) + padLeft(QString::number(c.distance) + u'm', 6)
             + padLeft(standardtimes::timeText(c.current), 9) + padLeft(standardtimes::timeText(c.derived), 9)
-            + padLeft(differenceText(c), 7) + padLeft(QString::number(c.races), 6) + (c.replaced ? u" *"_s : QString()));
+            + padLeft(standardtimes::differenceText(c), 7) + padLeft(QString::number(c.races), 6) + (c.replaced ? u" *"_s : QString()));
     }
 }
 
@@ -98,6 +91,7 @@ int standardTimesCommand(QStringList args)
     }
     const bool json = takeFlag(args, u"--json"_s);
     const bool write = takeFlag(args, u"--write"_s);
+    const bool noWait = takeFlag(args, u"--no-wait"_s);
     standardtimes::Period period;
     if (!takeDate(args, u"standard-times"_s, u"--from"_s, &period.from)
         || !takeDate(args, u"standard-times"_s, u"--to"_s, &period.to))
@@ -125,12 +119,9 @@ int standardTimesCommand(QStringList args)
     // The table is read and written under the writer lock, so no other writer replaces it between.
     WriterLock lock;
     if (write) {
-        lock = WriterLock::acquire(root::dir(), u"turfscan-cli standard-times"_s,
-                                   [] { err(u"別の取り込みが終わるのを待っています"_s); });
-        if (!lock.held()) {
-            err(u"standard-times: データフォルダをロックできません (%1)"_s.arg(lock.error()));
+        lock = lockWriter(u"turfscan-cli standard-times"_s, noWait);
+        if (!lock.held())
             return ExitFailed;
-        }
     }
     const QString path = root::dir() + u8(StandardTimeName);
     QByteArray current;
