@@ -1,6 +1,6 @@
 # bash completion for turfscan and turfscan-cli. Both programs answer `--complete INDEX WORD...`
-# from their own option tables: a first line saying what to offer (words, dirs or archives), then
-# the words.
+# from their own option tables: a first line saying what to offer (words, dirs, files or
+# archives), then the words.
 _turfscan()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} kind IFS=$'\n'
@@ -11,6 +11,9 @@ _turfscan()
         dirs)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -d -- "$cur")) ;;
+        files)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$cur")) ;;
         archives)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -X '!*.[lL][zZ][hH]' -- "$cur") $(compgen -d -- "$cur")) ;;

@@ -12,6 +12,7 @@ namespace ts::cli {
 enum class Value {
     None,      // a flag
     Directory, // a folder
+    File,      // a file
     Text,      // anything; nothing to offer
     Choice,    // one of the words of Option::choices
 };

@@ -65,6 +65,7 @@ QString answerFor(const completion::Line& line)
     if (const Option* o = findOption(*command, line.previous()); o && o->value != Value::None) {
         switch (o->value) {
         case Value::Directory: return completion::answer(Kind::Directories);
+        case Value::File: return completion::answer(Kind::Files);
         case Value::Choice: return completion::answer(Kind::Words, o->choices(), cur);
         case Value::None:
         case Value::Text: break;

@@ -6,6 +6,8 @@
 #include "platform/text.h"
 #include "platform/writerlock.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::cli {
@@ -40,14 +42,18 @@ int initCommand(QStringList args)
         err(missing ? u"--root needs a directory"_s : u"unexpected argument: " + args.constFirst());
         return ExitUsage;
     }
-    newroot::Report r = newroot::create(dir, install::dataDir());
-    WriterLock lock;
-    if (r.ok() && demo) {
-        lock = WriterLock::acquire(r.dir, u"turfscan-cli init"_s, [] { err(u"別の書き込みが終わるのを待っています"_s); });
-        if (!lock.held())
-            r.error = lock.error();
+    // Laying out goes through Qt's file classes, which would make a folder of another name.
+    if (fs::encodeName(dir) != QFile::encodeName(dir)) {
+        err(u"%1: UTF-8 でない名前のフォルダにはデータフォルダを作れません"_s.arg(fs::shownName(dir)));
+        return ExitFailed;
     }
+    WriterLock lock;
+    newroot::Report r = newroot::create(dir, install::dataDir(), [&](const QString& made) {
+        lock = WriterLock::acquire(made, u"turfscan-cli init"_s, [] { err(u8(WaitingForWriterText)); });
+        return lock.held() ? QString() : lockRefusal(lock);
+    });
     if (r.ok() && demo) {
+        // Under the lock the layout took.
         const newroot::Report d = newroot::addDemo(r.dir, install::demoDir());
         r.created += d.created;
         r.kept += d.kept;

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 
+#include "analysis/backtest/days.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
@@ -49,6 +50,24 @@ QString takeOption(QStringList& args, const QString& name, bool* missingValue)
     return value;
 }
 
+bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key)
+{
+    bool missing = false;
+    const QString value = takeOption(args, name, &missing);
+    if (missing) {
+        err(command + u": " + name + u" needs a date YYMMDD");
+        return false;
+    }
+    if (value.isNull())
+        return true;
+    *key = backtest::dateKey(value);
+    if (!*key) {
+        err(command + u": " + name + u" needs a date YYMMDD such as 960921, not " + value);
+        return false;
+    }
+    return true;
+}
+
 bool takeRoot(QStringList& args)
 {
     bool missing = false;
@@ -71,6 +90,22 @@ bool takeRoot(QStringList& args)
     return root::set(dir);
 }
 
+WriterLock lockWriter(const QString& what, bool noWait)
+{
+    WriterLock lock = noWait ? lockDataRoot(what) : lockDataRoot(what, [] { err(u8(WaitingForWriterText)); });
+    if (!lock.held())
+        err(lockRefusal(lock));
+    return lock;
+}
+
+void printUnreadable(const QString& command, const QStringList& unreadable)
+{
+    for (const QString& path : unreadable)
+        err(command + u": " + path + u" を読めません");
+    if (!unreadable.isEmpty())
+        err(u"%1: 読めないフォルダ・ファイル %2件"_s.arg(command).arg(unreadable.size()));
+}
+
 const std::vector<Option>& commonOptions()
 {
     static const std::vector<Option> options{{"--root", Value::Directory}, {"--help"}};
@@ -83,8 +118,9 @@ const std::vector<Command>& commands()
 {
     static const std::vector<Command> table{
         {"import", importCommand,
-         "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives",
-         {{"--delete"}}, Operands::Archives},
+         "import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n"
+         "                                               file race-data and results archives",
+         {{"--delete"}, {"--no-wait"}}, Operands::Archives},
         {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days",
          {{"--json"}}},
         {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day",
@@ -96,10 +132,25 @@ const std::vector<Command>& commands()
           {"--to", Value::Text},
           {"--course", Value::Choice, courseNames},
           {"--by", Value::Choice, backtestKeyNames},
+          {"--split", Value::Text},
+          {"--standard", Value::File},
           {"--json"},
           {"--csv"}}},
         {"init", initCommand, "init [--root DIR] [--demo]                     lay out a new data root, keeping what is there",
          {{"--demo"}}},
+        {"standard-times", standardTimesCommand,
+         "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n"
+         "                                               derive the standard times from the filed results",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--min-races", Value::Text},
+          {"--write"},
+          {"--no-wait"},
+          {"--json"}}},
+        {"export-csv", exportCsvCommand,
+         "export-csv [--root DIR] [--from D] [--to D] --out DIR\n"
+         "                                               write the filed days as CSV",
+         {{"--from", Value::Text}, {"--to", Value::Text}, {"--out", Value::Directory}}},
     };
     return table;
 }
@@ -148,7 +199,11 @@ int main(int argc, char** argv)
 {
     ts::cli::guardStandardStreams();
     QCoreApplication app(argc, argv);
-    const int code = ts::cli::run(app.arguments().mid(1));
+    // The arguments as bytes: a path that is not UTF-8 still names its file (fs::decodeName).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << ts::fs::decodeName(argv[i]);
+    const int code = ts::cli::run(args);
     // Output that did not arrive is a failure, also of a command that did its work.
     if (!ts::cli::finishOutput() && code == ts::cli::ExitOk)
         return ts::cli::ExitFailed;

@@ -10,6 +10,7 @@ QString answer(Kind kind, const QStringList& candidates, const QString& prefix)
     switch (kind) {
     case Kind::Words: text = u"words\n"_s; break;
     case Kind::Directories: text = u"dirs\n"_s; break;
+    case Kind::Files: text = u"files\n"_s; break;
     case Kind::Archives: text = u"archives\n"_s; break;
     }
     for (const QString& word : candidates)

@@ -1,13 +1,14 @@
 #pragma once
 // The answer both programs give the bash completion (`PROGRAM --complete INDEX WORD...`, see
-// data/linux/turfscan.bash): its kind on the first line, then the words, one a line. The shell
+// data/linux/turfscan.bash): its kind on the first line (words, dirs, files or archives), then
+// the words, one a line. The shell
 // lists folders and archives itself, so that names come out quoted as it quotes them.
 #include <QString>
 #include <QStringList>
 
 namespace ts::completion {
 
-enum class Kind { Words, Directories, Archives };
+enum class Kind { Words, Directories, Files, Archives };
 
 // The words of `candidates` that start with `prefix`, after the kind's line.
 QString answer(Kind kind, const QStringList& candidates = {}, const QString& prefix = {});

@@ -32,11 +32,14 @@ bool offerDataRoot(const QString& dir)
                           "（デモデータも入れるときは --demo を付けて）を実行してください。"_s.arg(abs));
         return false;
     }
-    newroot::Report r = newroot::create(abs, install::dataDir());
-    if (r.ok() && choice == 2) {
-        const WriterLock lock = WriterLock::acquire(r.dir, u"turfscan"_s);
-        r = lock.held() ? newroot::addDemo(r.dir, install::demoDir()) : newroot::Report{.error = lock.error()};
-    }
+    // A writer like init: another writer at work on the folder makes this one stop, saying which.
+    WriterLock lock;
+    newroot::Report r = newroot::create(abs, install::dataDir(), [&](const QString& made) {
+        lock = WriterLock::acquire(made, u8("ターフスキャン"));
+        return lock.held() ? QString() : lockRefusal(lock);
+    });
+    if (r.ok() && choice == 2)
+        r = newroot::addDemo(r.dir, install::demoDir()); // under the lock the layout took
     if (!r.ok()) {
         ui::warn(nullptr, r.error);
         return false;
