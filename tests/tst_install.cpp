@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -472,6 +473,33 @@ private Q_SLOTS:
         QVERIFY(entry.contains(u8("\nStartupNotify=true\n")));
         for (const char* page : {"turfscan.1.gz", "turfscan-cli.1.gz"})
             QVERIFY2(QFileInfo(share + u8("man/man1/") + u8(page)).size() > 0, page);
+    }
+
+    // An optimised build's programs and archive module are hardened as Debian's are: position-
+    // independent, read-only relocations bound at start, the stack protector and fortified calls.
+    void hardenedBuild_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("turfscan") << QStringLiteral(TS_BIN_DIR "/turfscan");
+        QTest::newRow("turfscan-cli") << QStringLiteral(TS_BIN_DIR "/turfscan-cli");
+        QTest::newRow("archive module") << QStringLiteral(TS_BIN_DIR "/liblha.so");
+    }
+    void hardenedBuild()
+    {
+#ifndef TS_HARDENED_BUILD
+        QSKIP("not an optimised, hardened build");
+#endif
+        QFETCH(QString, file);
+        const Run dynamic = runProgram(u8("readelf"), {u8("-W"), u8("--file-header"), u8("--program-headers"), u8("--dynamic"), file});
+        QVERIFY2(dynamic.code == 0, qPrintable(dynamic.err));
+        QVERIFY(dynamic.out.contains(u8("DYN (")));
+        QVERIFY(dynamic.out.contains(u8("GNU_RELRO")));
+        QVERIFY2(dynamic.out.contains(QRegularExpression(u8("FLAGS.*BIND_NOW"))), qPrintable(file));
+        const Run symbols = runProgram(u8("readelf"), {u8("-W"), u8("--dyn-syms"), file});
+        QString names = symbols.out;
+        QVERIFY(names.contains(u8("__stack_chk_fail")));
+        names.remove(u8("__stack_chk_fail"));
+        QVERIFY2(names.contains(QRegularExpression(u8(R"(\b__\w+_chk\b)"))), qPrintable(file + u8(": no fortified call")));
     }
 
 private:
