@@ -109,15 +109,12 @@ struct Report {
     std::vector<Group> groups; // of the breakdown asked for, in group order; only groups with races
 };
 
-// A date "yymmdd" as a number that orders across the century (years 50 to 99 are 19xx): "960921"
-// is 19960921. None for anything but six digits of a real date.
-std::optional<int> dateKey(const QString& yymmdd);
-// The date of a day's results file: the dateKey of its first record whose year, month and day
-// hold a date. None when the file does not open or no record holds one.
+// The date of a day's results file (results::dayDate). None when the file does not open or no
+// record holds one.
 std::optional<int> dayDate(const QString& resultsPath);
 
 struct Filter {
-    std::optional<int> from, to; // dateKey values, both inclusive
+    std::optional<int> from, to; // era::dateKey values, both inclusive
     QString course;              // racecourse name ("東京"); empty for every course
     // Only the races of one group of a breakdown (its order, as groupOf gives it).
     std::optional<int> surface, distance, raceClass;

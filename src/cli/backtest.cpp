@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "analysis/backtest.h"
+#include "datastore/era.h"
 #include "datastore/racecourse.h"
 #include "platform/text.h"
 
@@ -14,7 +15,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
+    "turfscan-cli backtest [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--by KEY]\n"
     "                      [--json | --csv]\n"
     "\n"
     "Runs the prediction of the runner board over every race of every filed race day that has its\n"
@@ -25,8 +26,9 @@ const char* const Help =
     "cannot be counted are listed with the reason. Nothing in the data root is changed.\n"
     "\n"
     "  --root DIR      the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --from YYMMDD   only days from this date (the results file's date), inclusive\n"
-    "  --to YYMMDD     only days up to this date, inclusive\n"
+    "  --from DATE     only days from this date (the results file's date), inclusive: YYYYMMDD, or\n"
+    "                  YYMMDD with 69-99 as 1969-1999 and 00-68 as 2000-2068\n"
+    "  --to DATE       only days up to this date, inclusive\n"
     "  --course NAME   only days at this racecourse (東京, 中山, ...)\n"
     "  --by KEY        one row per group of races: course, surface, distance, class, runners, going,\n"
     "                  month or year\n"
@@ -36,7 +38,7 @@ const char* const Help =
     "Exit status: 0 counted, 1 a reference file is missing, 2 bad arguments or no usable data root.";
 
 const char* const Usage =
-    "usage: turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
+    "usage: turfscan-cli backtest [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--by KEY]\n"
     "                             [--json | --csv]";
 
 using backtest::Mark;
@@ -201,20 +203,20 @@ void printCsv(const Report& r)
     }
 }
 
-// "--name YYMMDD" taken from `args` into *key; false (with the message printed) when it is not a date.
+// "--name DATE" (YYMMDD or YYYYMMDD) taken from `args` into *key; false (with the message printed) when it is not a date.
 bool takeDate(QStringList& args, const QString& name, std::optional<int>* key)
 {
     bool missing = false;
     const QString value = takeOption(args, name, &missing);
     if (missing) {
-        err(u"backtest: " + name + u" needs a date YYMMDD");
+        err(u"backtest: " + name + u" needs a date YYMMDD or YYYYMMDD");
         return false;
     }
     if (value.isNull())
         return true;
-    *key = backtest::dateKey(value);
+    *key = era::dateKey(value);
     if (!*key) {
-        err(u"backtest: " + name + u" needs a date YYMMDD such as 960921, not " + value);
+        err(u"backtest: " + name + u" needs a date YYMMDD or YYYYMMDD such as 960921 or 20200105, not " + value);
         return false;
     }
     return true;

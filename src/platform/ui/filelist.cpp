@@ -4,9 +4,12 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace ts::ui {
 
-FileList::FileList(QListWidget* list, const QString& pattern) : m_list(list), m_pattern(pattern)
+FileList::FileList(QListWidget* list, const QString& pattern, SortKey sortKey)
+    : m_list(list), m_pattern(pattern), m_sortKey(std::move(sortKey))
 {
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -15,8 +18,13 @@ void FileList::setFolder(const QString& dir)
 {
     m_folder = dir;
     m_list->clear();
-    if (!dir.isEmpty())
-        m_list->addItems(fs::list(dir, m_pattern));
+    if (dir.isEmpty())
+        return;
+    QStringList names = fs::list(dir, m_pattern);
+    if (m_sortKey)
+        std::stable_sort(names.begin(), names.end(),
+                         [&](const QString& a, const QString& b) { return m_sortKey(a) < m_sortKey(b); });
+    m_list->addItems(names);
 }
 
 QString FileList::selectedName() const
