@@ -214,7 +214,7 @@ private Q_SLOTS:
         QFETCH(QString, results);
         QFETCH(QString, past);
         QCOMPARE(classText(u"13"_qs, code, Wording::Card, date), text);
-        QCOMPARE(classText(u"14"_qs, code, Wording::Board, date), text);
+        QCOMPARE(classText(u"12"_qs, code, Wording::Board, date), text);
         QCOMPARE(classText(u"12"_qs, code, Wording::Results, date), results);
         QCOMPARE(horseClassText(code, u"11"_qs, date), past);
         if (code != u"999")

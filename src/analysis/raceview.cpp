@@ -55,13 +55,14 @@ std::vector<PayoutLine> lines(const std::vector<results::Paid>& paid, Numbers nu
     return out;
 }
 
-// Age from two-digit years by the century rule and the race's era: a horse born in "98" runs in
-// "01" at three, as JRA counted from 2001 on.
+// Age from two-digit years: the race's year by the century rule, the birth year the last one before
+// it, counted as the race's era counts: a horse born in "98" runs in "00" at three and in "01" at three.
 int ageOf(std::optional<int> raceYear, std::optional<int> birthYear)
 {
     if (!raceYear || !birthYear)
         return 0;
-    return era::age(era::fullYear(*raceYear), era::fullYear(*birthYear));
+    const int year = era::fullYear(*raceYear);
+    return era::age(year, era::birthYear(*birthYear, year));
 }
 
 } // namespace

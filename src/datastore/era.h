@@ -14,6 +14,10 @@ constexpr int fullYear(int twoDigit) { return twoDigit < 69 ? 2000 + twoDigit : 
 // True for races from 2001 on, whose ages and category texts count from 0 at birth.
 constexpr bool countsFromZero(int raceYear) { return raceYear >= 2001; }
 
+// The year of a two-digit birth year of a runner in a race of `raceYear`: the latest year with those
+// digits not after the race, so that a horse born in "66" runs in 1969 as a four-year-old.
+constexpr int birthYear(int twoDigit, int raceYear) { return raceYear - ((raceYear - twoDigit) % 100 + 100) % 100; }
+
 // A runner's age at a race of `raceYear` as the race's era counts it.
 constexpr int age(int raceYear, int birthYear)
 {

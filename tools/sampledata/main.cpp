@@ -1,4 +1,4 @@
-// sampledata --out DIR [--seed N] [--seasons N [--archives]]: writes the demo data root, the quick
+// sampledata --out DIR [--seed N] [--seasons N [--first-year YYYY] [--archives]]: writes the demo data root, the quick
 // one of a few days or whole seasons. A folder that holds anything but a previous demo root is left
 // alone, so user data is never deleted.
 #include "support/demodata.h"
@@ -26,11 +26,17 @@ int main(int argc, char** argv)
                                                               .arg(DefaultSeed),
                                   QStringLiteral("N"), QString::number(DefaultSeed));
     const QCommandLineOption seasons(QStringLiteral("seasons"),
-                                     QStringLiteral("Whole seasons from %1 on (1 to %2) instead of the quick demo; "
-                                                    "see tools/sampledata/MODEL.md.")
-                                         .arg(FirstSeason)
-                                         .arg(MaxSeasons),
+                                     QStringLiteral("Whole seasons (1 to %1, to %2 at the latest) instead of the quick "
+                                                    "demo; see tools/sampledata/MODEL.md.")
+                                         .arg(MaxSeasons)
+                                         .arg(LatestSeason),
                                      QStringLiteral("N"));
+    const QCommandLineOption firstYear(QStringLiteral("first-year"),
+                                       QStringLiteral("With --seasons: the first season, %1 to %2 (default %3).")
+                                           .arg(EarliestFirstYear)
+                                           .arg(LatestFirstYear)
+                                           .arg(FirstSeason),
+                                       QStringLiteral("YYYY"), QString::number(FirstSeason));
     const QCommandLineOption archives(QStringLiteral("archives"),
                                       QStringLiteral("With --seasons: the days as race-data and results archives in "
                                                      "lzh/ instead of filed (at most %1 seasons).")
@@ -38,6 +44,7 @@ int main(int argc, char** argv)
     parser.addOption(out);
     parser.addOption(seed);
     parser.addOption(seasons);
+    parser.addOption(firstYear);
     parser.addOption(archives);
     parser.process(app);
 
@@ -54,6 +61,7 @@ int main(int argc, char** argv)
     }
 
     int seasonCount = 0;
+    int first = FirstSeason;
     if (parser.isSet(seasons)) {
         bool ok = false;
         seasonCount = parser.value(seasons).toInt(&ok);
@@ -63,8 +71,18 @@ int main(int argc, char** argv)
                 << "\"\n";
             return 2;
         }
-    } else if (parser.isSet(archives)) {
-        err << "sampledata: --archives goes with --seasons N\n";
+        first = parser.value(firstYear).toInt(&ok);
+        if (!ok || first < EarliestFirstYear || first > LatestFirstYear) {
+            err << "sampledata: --first-year needs a year from " << EarliestFirstYear << " to " << LatestFirstYear
+                << ", not \"" << parser.value(firstYear) << "\"\n";
+            return 2;
+        }
+        if (const QString problem = seasonsProblem({seasonCount, 0, parser.isSet(archives), first}); !problem.isEmpty()) {
+            err << "sampledata: " << problem << "\n";
+            return 2;
+        }
+    } else if (parser.isSet(archives) || parser.isSet(firstYear)) {
+        err << "sampledata: --archives and --first-year go with --seasons N\n";
         return 2;
     }
 
@@ -98,12 +116,12 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     SeasonsSummary s;
-    if (!writeSeasons(path, {seasonCount, seedValue, parser.isSet(archives)}, &s, &error)) {
+    if (!writeSeasons(path, {seasonCount, seedValue, parser.isSet(archives), first}, &s, &error)) {
         err << "sampledata: " << error << "\n";
         return 1;
     }
     const auto share = [](double part, double whole) -> QString { return QString::number(100.0 * part / whole, 'f', 1) + QStringLiteral("%"); };
-    QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons") << " from " << FirstSeason << " written to " << path
+    QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons") << " from " << first << " written to " << path
                         << (parser.isSet(archives) ? " as archives in lzh/" : "") << " (seed " << seedValue << ") in "
                         << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
                         << "  " << s.days << " race days, " << s.races << " races (turf " << s.turf << ", dirt "
