@@ -36,9 +36,9 @@ bool inRange(const QString& code, const char* lo, const char* hi)
 // - 1勝クラス, 2勝クラス, 3勝クラス from the meetings of 1 June 2019 (JRA's announcement of 25 June 2018;
 //   https://www.sponichi.co.jp/gamble/news/2019/05/29/kiji/20190528s00004048483000c.html, "6月1、2日の
 //   開催から"); race papers shorten them to 1勝ク … in past runs (https://news.netkeiba.com/?no=155602).
-// - 1500万下 became 1600万下 in the summer of 1997, 900万下 1000万下 in the summer of 2001
-//   (https://note.com/mh35/n/n294ea641c073). Their days could not be established, so the new names
-//   start on the 1 January after; the days of the 1990s keep the names their files were made with.
+// - 1500万下 became 1600万下 in the summer of 1997 and 900万下 1000万下 in the summer of 2001 (a history
+//   of the bands: https://note.com/mh35/n/n294ea641c073). Neither day could be established, so the new
+//   names start on the 1 January after, and the days of the 1990s keep the texts they always had.
 // Forms: card and board, result details (full-width digits), past runs (short).
 enum class BandForm { Long, FullWidth, Short };
 

@@ -1,5 +1,7 @@
 #include "datastore/era.h"
 
+#include "datastore/codetables.h"
+
 #include <QDate>
 
 namespace ts::era {
@@ -20,23 +22,16 @@ std::optional<DateKey> dateKey(const QString& digits)
     return year * 10000 + month * 100 + day;
 }
 
-namespace {
-bool twoDigits(const QString& s)
-{
-    return s.size() == 2 && s[0] >= u'0' && s[0] <= u'9' && s[1] >= u'0' && s[1] <= u'9';
-}
-} // namespace
-
 DateKey wordingDate(const QString& yy, const QString& mm, const QString& dd)
 {
-    if (!twoDigits(yy))
+    if (!isTwoDigitCode(yy))
         return 0;
-    if (twoDigits(mm) && twoDigits(dd))
+    if (isTwoDigitCode(mm) && isTwoDigitCode(dd))
         if (const auto date = dateKey(yy + mm + dd))
             return *date;
     return fullYear(yy.toInt()) * 10000;
 }
 
-QString yearText(const QString& yy) { return twoDigits(yy) ? QString::number(fullYear(yy.toInt())) : yy; }
+QString yearText(const QString& yy) { return isTwoDigitCode(yy) ? QString::number(fullYear(yy.toInt())) : yy; }
 
 } // namespace ts::era
