@@ -60,6 +60,9 @@ private Q_SLOTS:
             << u8("ダ|ト") << 19.0 << QStringList{u8("ダ"), u8("|"), u8("ト")};
         QTest::newRow("a word goes whole to the next line, its blank dropped")
             << u8("Ver.1.5 For Windows") << 90.0 << QStringList{u8("Ver.1.5 For"), u8("Windows")};
+        QTest::newRow("a line that fills exactly before a blank drops the blank")
+            << u8("Ver.1.5 For Windows") << QFontMetricsF(mincho()).horizontalAdvance(u8("Ver.1.5 For"))
+            << QStringList{u8("Ver.1.5 For"), u8("Windows")};
         QTest::newRow("a word after Japanese text")
             << u8("距離1600m") << 40.0 << QStringList{u8("距離"), u8("1600m")};
         QTest::newRow("a word longer than a line breaks anywhere")
