@@ -386,7 +386,7 @@ private Q_SLOTS:
                 && root.fileDay(undated99) && root.fileDay(jan20, results(jan20, "01", "05"))
                 && root.fileDay(feb20, results(feb20, "02", "01")) && root.fileDay(undated20));
 
-        const Run json = cli({u"days"_qs, u"--root"_qs, root.path(), u"--json"_qs});
+        const Run json = runCli({u"days"_qs, u"--root"_qs, root.path(), u"--json"_qs});
         QCOMPARE(json.exitCode, 0);
         QStringList order, dates;
         for (const QJsonValue& d : parse(json.out).array()) {
@@ -399,7 +399,7 @@ private Q_SLOTS:
                                      u"2020-02-01"_qs, QString()}));
 
         for (const QStringList& range : {QStringList{u"19991201"_qs, u"20200131"_qs}, QStringList{u"991201"_qs, u"200131"_qs}}) {
-            const Run bt = cli({u"backtest"_qs, u"--root"_qs, root.path(), u"--from"_qs, range[0], u"--to"_qs, range[1],
+            const Run bt = runCli({u"backtest"_qs, u"--root"_qs, root.path(), u"--from"_qs, range[0], u"--to"_qs, range[1],
                                 u"--by"_qs, u"year"_qs, u"--json"_qs});
             QCOMPARE(bt.exitCode, 0);
             const QJsonObject o = parse(bt.out).object();
@@ -410,7 +410,7 @@ private Q_SLOTS:
                 years << g[u"key"].toString() + u':' + QString::number(g[u"races"].toInt());
             QCOMPARE(years, (QStringList{u"1999:1"_qs, u"2020:1"_qs}));
         }
-        const Run all = cli({u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"month"_qs, u"--json"_qs});
+        const Run all = runCli({u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"month"_qs, u"--json"_qs});
         QCOMPARE(all.exitCode, 0);
         QStringList months;
         for (const QJsonValue& g : parse(all.out)[u"groups"].toArray())
