@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include "analysis/backtest.h"
-#include "datastore/era.h"
 #include "datastore/racecourse.h"
 #include "platform/text.h"
 
@@ -203,25 +202,6 @@ void printCsv(const Report& r)
     }
 }
 
-// "--name DATE" (YYMMDD or YYYYMMDD) taken from `args` into *key; false (with the message printed) when it is not a date.
-bool takeDate(QStringList& args, const QString& name, std::optional<int>* key)
-{
-    bool missing = false;
-    const QString value = takeOption(args, name, &missing);
-    if (missing) {
-        err(u"backtest: " + name + u" needs a date YYMMDD or YYYYMMDD");
-        return false;
-    }
-    if (value.isNull())
-        return true;
-    *key = era::dateKey(value);
-    if (!*key) {
-        err(u"backtest: " + name + u" needs a date YYMMDD or YYYYMMDD such as 960921 or 20200105, not " + value);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int backtestCommand(QStringList args)
@@ -246,7 +226,7 @@ int backtestCommand(QStringList args)
     }
     if (!by.isNull())
         options.by = backtest::keyNamed(by);
-    if (!takeDate(args, u"--from"_s, &filter.from) || !takeDate(args, u"--to"_s, &filter.to))
+    if (!takeDate(args, u"backtest"_s, u"--from"_s, &filter.from) || !takeDate(args, u"backtest"_s, u"--to"_s, &filter.to))
         return ExitUsage;
     bool missing = false;
     filter.course = takeOption(args, u"--course"_s, &missing);

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "datastore/era.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
@@ -48,6 +49,24 @@ QString takeOption(QStringList& args, const QString& name, bool* missingValue)
     return value;
 }
 
+bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key)
+{
+    bool missing = false;
+    const QString value = takeOption(args, name, &missing);
+    if (missing) {
+        err(command + u": " + name + u" needs a date YYMMDD or YYYYMMDD");
+        return false;
+    }
+    if (value.isNull())
+        return true;
+    *key = era::dateKey(value);
+    if (!*key) {
+        err(command + u": " + name + u" needs a date YYMMDD or YYYYMMDD such as 960921 or 20200105, not " + value);
+        return false;
+    }
+    return true;
+}
+
 bool takeRoot(QStringList& args)
 {
     bool missing = false;
@@ -84,6 +103,7 @@ const Command commands[] = {
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
+    {"standard-times", standardTimesCommand, "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n                                               derive the standard times from the filed results"},
 };
 
 // To stdout when asked for, to stderr after a mistake.

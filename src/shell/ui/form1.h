@@ -39,9 +39,11 @@ public:
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
     QAction* Backtest = nullptr; // appended to 予想: opens the backtest window
+    QAction* StandardTimes = nullptr; // appended to ﾃﾞｨﾚｸﾄﾘｰ: opens the standard-time window
 
 Q_SIGNALS:
     void backtestRequested();
+    void standardTimesRequested();
 
 Q_SIGNALS:
     // What the user asked for; the flow shows it.

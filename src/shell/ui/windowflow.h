@@ -21,6 +21,9 @@ class Form10;
 class Form11;
 class Form12;
 class Form18;
+namespace standardtimes {
+class StandardTimesWindow;
+}
 namespace backtest {
 class BacktestWindow;
 }
@@ -87,6 +90,8 @@ public:
     // The backtest window, asked for from the main window's and the board's menus. It reads the data
     // tree with files of its own, so it stays open across the flow's days.
     backtest::BacktestWindow* showBacktest();
+    // The standard-time window, asked for from the main window's ﾃﾞｨﾚｸﾄﾘｰ menu.
+    standardtimes::StandardTimesWindow* showStandardTimes();
     // Ends the program at once: closes every open file and every window, without asking.
     void endProgram();
 
@@ -117,6 +122,7 @@ private:
     QPointer<QTextBrowser> m_help;
     QPointer<board::Form14> m_board;
     QPointer<backtest::BacktestWindow> m_backtest;
+    QPointer<standardtimes::StandardTimesWindow> m_standardTimes;
 
     QPointer<Form2> m_raceCard;
     QPointer<Form7> m_horse;
