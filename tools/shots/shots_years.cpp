@@ -1,4 +1,4 @@
-// The sample day moved from 1996 to 2020, in a root of its own: the runner board, the race-day card,
+// Registered last, so that the other shots see the demo root as always. The sample day moved from 1996 to 2020, in a root of its own: the runner board, the race-day card,
 // horse details (with past runs of 2020), past-run and result details of race 10 (4歳以上 3勝クラス
 // as the year words it), so that the texts of the era are seen in their labels. The demo root is
 // the data root again after each.
