@@ -1,7 +1,7 @@
-// Registered last, so that the other shots see the demo root as always. The sample day moved from 1996 to 2020, in a root of its own: the runner board, the race-day card,
+// The sample day moved from 1996 to 2020, in a root of its own: the runner board, the race-day card,
 // horse details (with past runs of 2020), past-run and result details of race 10 (4歳以上 3勝クラス
 // as the year words it), so that the texts of the era are seen in their labels. The demo root is
-// the data root again after each.
+// the data root again after each; the file sorts last, so the other shots run before these.
 #include "tools/shots/shots.h"
 
 #include "analysis/raceview.h"
