@@ -1,4 +1,5 @@
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
+#include "analysis/backtest/report.h"
 #include "datastore/era.h"
 #include "analysis/raceview.h"
 #include "datastore/horsefile.h"
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "support/backtestdays.h"
 #include "support/fixtureroot.h"
+#include "support/marketreport.h"
 #include "support/seasons.h"
 
 #include <QFile>
@@ -636,6 +638,22 @@ private Q_SLOTS:
         const double meanField = double(summary.runs) / summary.races;
         QVERIFY2(meanField >= 12 && meanField <= 16, qPrintable(QString::number(meanField)));
         QVERIFY(summary.jumps > 0 && summary.turf > summary.jumps && summary.dirt > summary.jumps);
+
+        // Its betting market behaves like a real one, within what one season can show: the
+        // favourite wins a third of the races at a return under the takeout's 80 %, the long
+        // shots pay within the records, and dead heats are paid as second entries.
+        const std::optional<Market> market = measureMarket(dir.path());
+        QVERIFY(market);
+        QCOMPARE(market->races, 288 * 12);
+        const double favouriteWins = double(market->byRank[1].hits) / market->races;
+        QVERIFY2(favouriteWins > 0.29 && favouriteWins < 0.36, qPrintable(marketText(*market)));
+        QVERIFY2(market->byRank[1].rate() > 0.70 && market->byRank[1].rate() < 0.84, qPrintable(marketText(*market)));
+        QVERIFY2(market->everyWin.rate() > 0.65 && market->everyWin.rate() < 0.82, qPrintable(marketText(*market)));
+        QVERIFY2(market->everyQuinella.rate() > 0.60 && market->everyQuinella.rate() < 0.85, qPrintable(marketText(*market)));
+        QVERIFY2(market->longShots.rate() < 0.75, qPrintable(marketText(*market)));
+        QVERIFY2(market->maxWin <= 60'000 && market->maxQuinella <= 700'000, qPrintable(marketText(*market)));
+        QVERIFY2(market->deadHeatsFirst + market->deadHeatsSecond >= 1, qPrintable(marketText(*market)));
+        QVERIFY2(market->closeFinishes >= 0.45 * market->timed, qPrintable(marketText(*market)));
 
         QVERIFY(root::set(dir.path()));
         FileTable files;
