@@ -254,6 +254,7 @@ int backtestCommand(QStringList args)
         err(u"backtest: " + openday::message(ref));
         return ExitFailed;
     }
+    printUnreadable(u"backtest"_s, report.unreadable);
     if (json) {
         out(jsonText(options.by ? breakdownJson(*options.by, report) : totalJson(report)));
     } else if (csv) {

@@ -31,8 +31,9 @@ QString resultsFileName(const QString& cardName);
 // A filed card file by name ("96東京31.dat") or by path; empty when there is none.
 QString findCardFile(const QString& nameOrPath);
 // Every filed card file under the data root, sorted by name: racecourse folder, meeting, day (a
-// day's file names in dayOrder).
-QStringList filedCardFiles();
+// day's file names in dayOrder). *unreadable gets "path (reason)" for every folder or card file
+// that is there but cannot be read.
+QStringList filedCardFiles(QStringList* unreadable = nullptr);
 // A day file's name as it sorts: its leading two-digit year as the full year, so that "00東京31.dat"
 // follows "99東京31.dat"; other names as they are.
 QString dayOrder(const QString& fileName);

@@ -24,13 +24,17 @@ void FileList::setFolder(const QString& dir)
     if (m_sortKey)
         std::stable_sort(names.begin(), names.end(),
                          [&](const QString& a, const QString& b) { return m_sortKey(a) < m_sortKey(b); });
-    m_list->addItems(names);
+    // Shown with U+FFFD for bytes that are not UTF-8; the item keeps the name that opens the file.
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(fs::shownName(name), m_list);
+        item->setData(Qt::UserRole, name);
+    }
 }
 
 QString FileList::selectedName() const
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }
 
 } // namespace ts::ui
