@@ -46,5 +46,6 @@ int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
 int initCommand(QStringList args);
 int standardTimesCommand(QStringList args);
+int exportCsvCommand(QStringList args);
 
 } // namespace ts::cli

@@ -120,6 +120,7 @@ const Command commands[] = {
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
     {"standard-times", standardTimesCommand, "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n                                               derive the standard times from the filed results"},
+    {"export-csv", exportCsvCommand, "export-csv [--root DIR] [--from D] [--to D] --out DIR\n                                               write the filed days as CSV"},
 };
 
 // To stdout when asked for, to stderr after a mistake.
