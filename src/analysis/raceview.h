@@ -18,7 +18,7 @@ struct RunnerView {
     int waku = 0; // frame number
     QString bamei, fuba, banusi;     // horse name, sire, owner (nine characters each)
     QString sei, shozoku;            // sex text; trainer affiliation ("東" "西" "招" "－")
-    int nenrei = 0;                  // age: race year - birth year + 1
+    int nenrei = 0;                  // age at the race as its era counts it (era::age)
     QString seki, keiro;             // carried weight "55.5"; short coat text
     QString kishu, choukyoushi;      // jockey and trainer names as the board shows them
     QByteArray jockeyCode, trainerCode;
