@@ -31,5 +31,6 @@ int raceCommand(QStringList args);
 int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
 int initCommand(QStringList args);
+int importCsvCommand(QStringList args);
 
 } // namespace ts::cli

@@ -84,6 +84,7 @@ const Command commands[] = {
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
+    {"import-csv", importCsvCommand, "import-csv [--root DIR] [--skip-bad-rows] [--json] FILE...\n                                               import race results and cards from CSV files"},
 };
 
 // To stdout when asked for, to stderr after a mistake.

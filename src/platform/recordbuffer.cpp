@@ -1,18 +1,23 @@
-#include "support/recordbuffer.h"
+#include "platform/recordbuffer.h"
 
 #include "platform/cp932.h"
 
-namespace ts::fixture {
+namespace ts {
 
-void RecordBuffer::put(const Field& f, const QString& text, qint64 base)
+bool RecordBuffer::put(const Field& f, const QString& text, qint64 base)
 {
     QByteArray enc = cp932::encode(text);
+    // encode() writes '?' for a character without a form: more of them than the text has.
+    bool whole = enc.count('?') == text.count(u'?');
     // Never more characters than the field is read with, nor more bytes than it spans.
+    const qsizetype full = enc.size();
     enc.truncate(cp932::byteSpan(enc, f.chars));
     while (enc.size() > f.bytes)
         enc.truncate(cp932::byteSpan(enc, cp932::charCount(enc) - 1));
+    whole = whole && enc.size() == full;
     enc.append(QByteArray(f.bytes - enc.size(), ' '));
     putRaw(base + f.pos, enc);
+    return whole;
 }
 
 void RecordBuffer::putNumber(const Field& f, long long value, qint64 base)
@@ -30,4 +35,4 @@ void RecordBuffer::putRaw(qint64 pos, QByteArrayView bytes)
     m_bytes.replace(start, bytes.size(), bytes.toByteArray());
 }
 
-} // namespace ts::fixture
+} // namespace ts
