@@ -394,8 +394,7 @@ Summary importFiles(const QStringList& paths, const Options& o)
             lastRace = r;
         }
         bool runnerChanged = false;
-        QString oldHorse;
-        failed = failed || !store.putRunner(row.runner, &runnerChanged, &oldHorse);
+        failed = failed || !store.putRunner(row.runner, &runnerChanged);
         if (changed || runnerChanged)
             minDate = std::min(minDate, r.date);
         if (!r.pastOnly) {

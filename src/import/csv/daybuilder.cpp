@@ -11,6 +11,7 @@
 #include "platform/recordbuffer.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include <QRegularExpression>
@@ -29,18 +30,27 @@ QChar numberChar(int n)
 const std::vector<HistoryRun>& Histories::of(const QString& horseKey)
 {
     auto it = m_runs.find(horseKey);
-    if (it == m_runs.end())
+    if (it == m_runs.end()) {
         it = m_runs.emplace(horseKey, m_store.history(horseKey)).first;
+        const int last = it->second.empty() ? 0 : it->second.back().date;
+        m_earliestLast = m_runs.size() == 1 ? last : std::min(m_earliestLast, last);
+    }
     return it->second;
 }
 
 void Histories::dropBefore(int date)
 {
+    if (date <= m_earliestLast)
+        return;
+    m_earliestLast = std::numeric_limits<int>::max();
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        if (it->second.empty() || it->second.back().date < date)
+        const int last = it->second.empty() ? 0 : it->second.back().date;
+        if (last < date) {
             it = m_runs.erase(it);
-        else
+        } else {
+            m_earliestLast = std::min(m_earliestLast, last);
             ++it;
+        }
     }
 }
 

@@ -33,6 +33,7 @@ public:
 private:
     RunStore& m_store;
     std::unordered_map<QString, std::vector<HistoryRun>> m_runs;
+    int m_earliestLast = 0; // the earliest last run of a horse held: nothing to drop before it
 };
 
 // Codes of the people by name (role 1 jockeys, 2 trainers).

@@ -98,7 +98,11 @@ bool RunStore::open(const QString& rootDir)
     static const QByteArray run = mergeSql("runs", "race_id, uma", runKey, RunColumns);
     m_putRace = std::make_unique<sql::Statement>(m_db, race.constData());
     m_putRunner = std::make_unique<sql::Statement>(m_db, run.constData());
-    m_oldHorse = std::make_unique<sql::Statement>(m_db, "SELECT horse_key FROM runs WHERE race_id = ? AND uma = ?");
+    m_payouts = std::make_unique<sql::Statement>(
+        m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    m_deletePayouts = std::make_unique<sql::Statement>(m_db, "DELETE FROM payouts WHERE race_id = ?");
+    m_insertPayout = std::make_unique<sql::Statement>(
+        m_db, "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)");
     m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
     return m_db.ok();
 }
@@ -126,14 +130,8 @@ bool RunStore::putRace(const RaceRecord& r, bool* changed)
     return ok;
 }
 
-bool RunStore::putRunner(const RunnerRecord& r, bool* changed, QString* oldHorse)
+bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
 {
-    m_oldHorse->reset();
-    m_oldHorse->bind(1, r.raceId).bind(2, qint64(r.uma));
-    oldHorse->clear();
-    if (m_oldHorse->step())
-        *oldHorse = m_oldHorse->text(0);
-    m_oldHorse->reset();
     sql::Statement& s = *m_putRunner;
     s.reset();
     int i = 1;
@@ -159,31 +157,30 @@ bool RunStore::putRunner(const RunnerRecord& r, bool* changed, QString* oldHorse
     bindInt(s, i++, r.winnerTime);
     const bool ok = s.run();
     *changed = ok && m_db.changes() > 0;
-    if (*oldHorse == r.horseKey)
-        oldHorse->clear();
     return ok;
 }
 
 bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed)
 {
     std::vector<PayRecord> stored;
-    {
-        sql::Statement s(m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
-        s.bind(1, raceId);
-        while (s.step())
-            stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4)});
-    }
+    sql::Statement& s = *m_payouts;
+    s.reset();
+    s.bind(1, raceId);
+    while (s.step())
+        stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4)});
+    s.reset();
     const auto same = [](const PayRecord& a, const PayRecord& b) {
         return a.pool == b.pool && a.entry == b.entry && a.first == b.first && a.second == b.second && a.yen == b.yen;
     };
     *changed = !std::equal(stored.begin(), stored.end(), pays.begin(), pays.end(), same);
     if (!*changed)
         return true;
-    sql::Statement del(m_db, "DELETE FROM payouts WHERE race_id = ?");
+    sql::Statement& del = *m_deletePayouts;
+    del.reset();
     del.bind(1, raceId);
     if (!del.run())
         return false;
-    sql::Statement ins(m_db, "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)");
+    sql::Statement& ins = *m_insertPayout;
     for (const PayRecord& p : pays) {
         ins.reset();
         ins.bind(1, raceId).bind(2, qint64(p.pool)).bind(3, qint64(p.entry)).bind(4, qint64(p.first));

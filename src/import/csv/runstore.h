@@ -44,10 +44,9 @@ public:
     sql::Database& db() { return m_db; }
     QString error() const { return m_db.error(); }
 
-    // Merge a row's race and runner; *changed says whether the stored rows changed. *oldHorse gets
-    // the horse the runner's place held before, when another.
+    // Merge a row's race and runner; *changed says whether the stored rows changed.
     bool putRace(const RaceRecord& r, bool* changed);
-    bool putRunner(const RunnerRecord& r, bool* changed, QString* oldHorse);
+    bool putRunner(const RunnerRecord& r, bool* changed);
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
     bool hasRace(const QString& raceId);
@@ -77,7 +76,8 @@ public:
 
 private:
     sql::Database m_db;
-    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_oldHorse, m_hasRace, m_history;
+    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
+        m_deletePayouts, m_insertPayout;
 };
 
 // The entry of the pending list that stands for the jockey and trainer files.

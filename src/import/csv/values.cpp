@@ -49,15 +49,42 @@ std::optional<int> wholeNumber(const QString& cell)
     return v;
 }
 
+namespace {
+
+// Digits from `i` on as a number (at most `most` of them, at least one); `i` moves past them.
+std::optional<int> digitsAt(QStringView s, qsizetype& i, int most)
+{
+    int v = 0, n = 0;
+    while (i < s.size() && n < most && s[i] >= u'0' && s[i] <= u'9') {
+        v = v * 10 + (s[i].unicode() - u'0');
+        ++i;
+        ++n;
+    }
+    return n > 0 ? std::optional(v) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<int> tenths(const QString& cell)
 {
     if (isMissing(cell))
         return std::nullopt;
-    static const QRegularExpression form(u"^(\\d{1,3})(?:\\.(\\d))?\\d*$"_s);
-    const auto m = form.match(narrow(cell));
-    if (!m.hasMatch())
+    // "55", "55.0", "55.5", "55.55" (the hundredths dropped).
+    const QString s = narrow(cell);
+    qsizetype i = 0;
+    const auto whole = digitsAt(s, i, 3);
+    if (!whole)
         return std::nullopt;
-    return m.captured(1).toInt() * 10 + (m.captured(2).isEmpty() ? 0 : m.captured(2).toInt());
+    int tenth = 0;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        const qsizetype at = i;
+        const auto fraction = digitsAt(s, i, 9);
+        if (!fraction)
+            return std::nullopt;
+        tenth = s[at].unicode() - u'0';
+    }
+    return i == s.size() ? std::optional(*whole * 10 + tenth) : std::nullopt;
 }
 
 std::optional<int> date(const QString& cell, std::optional<int> year)
@@ -112,14 +139,26 @@ std::optional<int> raceTime(const QString& cell)
 {
     if (isMissing(cell))
         return std::nullopt;
-    static const QRegularExpression minutes(u"^(\\d{1,2})[:.](\\d{2})[.:](\\d)$"_s);
-    static const QRegularExpression seconds(u"^(\\d{1,3})\\.(\\d)$"_s);
+    // "1:34.5" (also "1.34.5"), or seconds "94.5".
     const QString s = narrow(cell);
-    if (const auto m = minutes.match(s); m.hasMatch())
-        return m.captured(1).toInt() * 600 + m.captured(2).toInt() * 10 + m.captured(3).toInt();
-    if (const auto m = seconds.match(s); m.hasMatch())
-        return m.captured(1).toInt() * 10 + m.captured(2).toInt();
-    return std::nullopt;
+    qsizetype i = 0;
+    const auto first = digitsAt(s, i, 3);
+    if (!first || i >= s.size() || (s[i] != u':' && s[i] != u'.'))
+        return std::nullopt;
+    const QChar sep = s[i++];
+    const qsizetype at = i;
+    const auto second = digitsAt(s, i, 2);
+    if (!second)
+        return std::nullopt;
+    if (i == s.size()) // seconds and tenths
+        return sep == u'.' && i - at == 1 ? std::optional(*first * 10 + *second) : std::nullopt;
+    if (i - at != 2 || (s[i] != u'.' && s[i] != u':'))
+        return std::nullopt;
+    ++i;
+    const auto tenth = digitsAt(s, i, 1);
+    if (!tenth || i != s.size() || *first > 9)
+        return std::nullopt;
+    return *first * 600 + *second * 10 + *tenth;
 }
 
 std::optional<int> bodyWeight(const QString& cell)
