@@ -39,9 +39,11 @@ public:
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
     QAction* Backtest = nullptr; // appended to 予想: opens the backtest window
+    QAction* CsvImport = nullptr; // appended to 解凍: opens the CSV import window
 
 Q_SIGNALS:
     void backtestRequested();
+    void csvImportRequested();
 
 Q_SIGNALS:
     // What the user asked for; the flow shows it.

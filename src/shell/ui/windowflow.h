@@ -35,6 +35,9 @@ class Form6;
 class Form9;
 class UnpackWindow;
 } // namespace unpacking
+namespace csvin {
+class CsvImportWindow;
+}
 } // namespace ts
 
 namespace ts::shell {
@@ -87,6 +90,9 @@ public:
     // The backtest window, asked for from the main window's and the board's menus. It reads the data
     // tree with files of its own, so it stays open across the flow's days.
     backtest::BacktestWindow* showBacktest();
+    // The CSV import window, asked for from the main window's 解凍 menu; like the backtest window it
+    // works on the data tree on its own.
+    csvin::CsvImportWindow* showCsvImport();
     // Ends the program at once: closes every open file and every window, without asking.
     void endProgram();
 
@@ -117,6 +123,7 @@ private:
     QPointer<QTextBrowser> m_help;
     QPointer<board::Form14> m_board;
     QPointer<backtest::BacktestWindow> m_backtest;
+    QPointer<csvin::CsvImportWindow> m_csvImport;
 
     QPointer<Form2> m_raceCard;
     QPointer<Form7> m_horse;
