@@ -21,6 +21,9 @@ class Form10;
 class Form11;
 class Form12;
 class Form18;
+namespace standardtimes {
+class StandardTimesWindow;
+}
 namespace backtest {
 class BacktestWindow;
 }
@@ -93,6 +96,8 @@ public:
     // The CSV import window, asked for from the main window's 解凍 menu; like the backtest window it
     // works on the data tree on its own.
     csvin::CsvImportWindow* showCsvImport();
+    // The standard-time window, asked for from the main window's ﾃﾞｨﾚｸﾄﾘｰ menu.
+    standardtimes::StandardTimesWindow* showStandardTimes();
     // Ends the program at once: closes every open file and every window, without asking.
     void endProgram();
 
@@ -124,6 +129,7 @@ private:
     QPointer<board::Form14> m_board;
     QPointer<backtest::BacktestWindow> m_backtest;
     QPointer<csvin::CsvImportWindow> m_csvImport;
+    QPointer<standardtimes::StandardTimesWindow> m_standardTimes;
 
     QPointer<Form2> m_raceCard;
     QPointer<Form7> m_horse;
