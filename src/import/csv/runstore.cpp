@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ts::csvin {
 
 namespace {
@@ -132,6 +134,8 @@ bool RunStore::putRace(const RaceRecord& r, bool* changed)
 
 bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
 {
+    if (!m_summaries.empty())
+        m_summaries.clear(); // a race's placed runners may change
     sql::Statement& s = *m_putRunner;
     s.reset();
     int i = 1;
@@ -312,19 +316,33 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
     return out;
 }
 
+const RunStore::RaceSummary& RunStore::summary(const QString& raceId)
+{
+    auto it = m_summaries.find(raceId);
+    if (it != m_summaries.end())
+        return it->second;
+    if (!m_summary)
+        m_summary = std::make_unique<sql::Statement>(m_db, "SELECT uma, place, horse_name, time FROM runs WHERE race_id = ? ORDER BY uma");
+    sql::Statement& s = *m_summary;
+    s.reset();
+    s.bind(1, raceId);
+    RaceSummary r;
+    while (s.step()) {
+        r.field = std::max(r.field, int(s.integer(0)));
+        const int place = intAt(s, 1);
+        if (place == 1 || place == 2)
+            r.placed.push_back({int(s.integer(0)), place, s.text(2), intAt(s, 3)});
+    }
+    s.reset();
+    std::stable_sort(r.placed.begin(), r.placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
+    return m_summaries.emplace(raceId, std::move(r)).first->second;
+}
+
 std::vector<HistoryRun> RunStore::history(const QString& horseKey)
 {
-    // The other horse: the winner, or for a winner the runner-up (the other winner of a dead heat).
     static const char* const query =
         "SELECT ra.date, ra.race_id, ra.course, ra.year, ra.kai, ra.nithi, r.uma, ra.class_code, ra.distance, "
-        "ra.track, ra.name, ra.grade, ra.weather, ra.going, "
-        "COALESCE(ra.field_size, (SELECT MAX(x.uma) FROM runs x WHERE x.race_id = r.race_id)), "
-        "COALESCE(r.other_horse, CASE WHEN r.place = 1 THEN "
-        "  (SELECT x.horse_name FROM runs x WHERE x.race_id = r.race_id AND x.place IN (1, 2) AND x.uma <> r.uma "
-        "   ORDER BY x.place, x.uma LIMIT 1) "
-        " ELSE (SELECT x.horse_name FROM runs x WHERE x.race_id = r.race_id AND x.place = 1 ORDER BY x.uma LIMIT 1) END), "
-        "COALESCE(r.winner_time, (SELECT x.time FROM runs x WHERE x.race_id = r.race_id AND x.place = 1 "
-        "  ORDER BY x.uma LIMIT 1)), "
+        "ra.track, ra.name, ra.grade, ra.weather, ra.going, ra.field_size, r.other_horse, r.winner_time, "
         "r.frame, r.place, r.time, r.weight, r.body_weight, r.c1, r.c2, r.c3, r.c4, r.last3f, r.popularity, r.jockey "
         "FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ? AND r.place >= 1 "
         "ORDER BY ra.date, ra.race_id";
@@ -348,6 +366,28 @@ std::vector<HistoryRun> RunStore::history(const QString& horseKey)
         out.push_back(std::move(h));
     }
     s.reset();
+    // What the other rows of each race tell, where the row itself does not: the field, the other
+    // horse (the winner; for a winner the other winner of a dead heat, else the runner-up) and
+    // the winner's time.
+    for (HistoryRun& h : out) {
+        if (h.fieldSize >= 0 && !h.otherHorse.isEmpty() && h.winnerTime >= 0)
+            continue;
+        const RaceSummary& r = summary(h.raceId);
+        if (h.fieldSize < 0)
+            h.fieldSize = r.field;
+        const Placed* winner = nullptr;
+        const Placed* other = nullptr;
+        for (const Placed& p : r.placed) {
+            if (!winner && p.place == 1)
+                winner = &p;
+            if (!other && p.uma != h.uma && (h.place == 1 || p.place == 1))
+                other = &p;
+        }
+        if (h.otherHorse.isEmpty() && other)
+            h.otherHorse = other->name;
+        if (h.winnerTime < 0 && winner)
+            h.winnerTime = winner->time;
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace ts::csvin {
@@ -75,9 +76,22 @@ public:
     int latestDate();
 
 private:
+    // The placed runners of a race, for the past runs of the others.
+    struct Placed {
+        int uma, place;
+        QString name;
+        int time;
+    };
+    struct RaceSummary {
+        int field = 0;
+        std::vector<Placed> placed; // places 1 and 2, by place then number
+    };
+    const RaceSummary& summary(const QString& raceId);
+
     sql::Database m_db;
+    std::unordered_map<QString, RaceSummary> m_summaries;
     std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
-        m_deletePayouts, m_insertPayout;
+        m_deletePayouts, m_insertPayout, m_summary;
 };
 
 // The entry of the pending list that stands for the jockey and trainer files.
