@@ -383,6 +383,46 @@ private Q_SLOTS:
         }
     }
 
+    // Runs known only from a horse's record add past runs but file no day of their own.
+    void runsKnownOnlyFromHorseRecords()
+    {
+        Root r;
+        const QStringList header = ResultsHeader + QStringList{u"過去走のみ"_s, u"頭数"_s, u"相手馬"_s, u"勝ちタイム"_s};
+        Csv csv = makeRows(World{1, 1, 8});
+        QList<QStringList> rows;
+        for (QStringList row : csv.results)
+            rows << (row << QString() << QString() << QString() << QString());
+        // Two earlier runs of the first horse on one day of 中山, in two races told apart by their
+        // particulars though neither has a race number.
+        QStringList past = csv.results.first();
+        past << u"1"_s << u"14"_s << u"ホカノウマ"_s << u"1:35.0"_s;
+        past[0] = u"2020060501"_s + u"00"_s;
+        past[1] = u"2020-12-20"_s;
+        past[10] = u"3"_s;
+        rows.prepend(past);
+        QStringList other = past;
+        other[7] = u"1200"_s;
+        other[1] = u"2020-12-20"_s;
+        rows.prepend(other);
+        const QString path = writeCsv(r.file(u"p.csv"_s), header, rows, Enc::Utf8);
+        QJsonObject s;
+        QCOMPARE(runCsv(r.dir, {path}, &s), 0);
+        QCOMPARE(s[u"days_new"].toInt(), 2);
+        const auto t = tree(r.dir);
+        for (auto it = t.cbegin(); it != t.cend(); ++it)
+            QVERIFY2(!it.key().contains(u"中山"), qPrintable(it.key()));
+        // The horse's record of 9 January holds the two runs, the later first as given.
+        const QByteArray horses = t.value(u"開催場/東京/1/21東京11.ddt"_s);
+        QVERIFY(!horses.isEmpty());
+        const QByteArray run1 = horses.mid(638 - 1, 136), run2 = horses.mid(638 - 1 + 136, 136);
+        QCOMPARE(run1.left(4), QByteArray("0620"));
+        QCOMPARE(run1.mid(17, 4), QByteArray("1400"));
+        QCOMPARE(run2.mid(17, 4), QByteArray("1200"));
+        QCOMPARE(run1.mid(32, 2), QByteArray("14"));
+        QCOMPARE(cp932::decode(run1.mid(34, 10)).trimmed(), u"ホカノウマ"_s);
+        QCOMPARE(run1.mid(70, 4), QByteArray("1350"));
+    }
+
     // A corrected row rebuilds its day and the days after whose past runs it is.
     void correctedRowRebuildsItsDay()
     {

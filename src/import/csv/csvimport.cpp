@@ -140,7 +140,13 @@ bool readFiles(const QStringList& paths, const Sink& sink, ReadCounts* counts, c
 }
 
 // A key of a runner's place for the duplicate check: race id digits and horse number.
-qint64 placeKey(const QString& raceId, int uma) { return raceId.toLongLong() * 100 + uma; }
+qint64 placeKey(const QString& raceId, int uma)
+{
+    bool digits = false;
+    const qint64 id = raceId.toLongLong(&digits);
+    // A run known only from a horse's record has a longer key: hashed, kept apart from the ids.
+    return digits ? id * 100 + uma : -(qint64(qHash(raceId)) * 100 + uma) - 1;
+}
 
 // A code for a new name: four letters or digits derived from the name, so that the same names give
 // the same codes whatever order they come in; the next free code when that one is taken.

@@ -138,6 +138,10 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         }
     }
     const bool fromId = r.has(Col::RaceId);
+    // A run known only from a horse's record has no race number: its race is told apart below.
+    race.pastOnly = r.has(Col::PastOnly) && narrow(r.cell(Col::PastOnly)) != u"0";
+    if (race.pastOnly && race.raceNo <= 0)
+        race.raceNo = 0;
     if (!fromId) {
         for (Col c : {Col::CourseCode, Col::CourseName}) {
             if (!r.has(c))
@@ -156,11 +160,11 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         if (r.has(Col::RaceNo))
             race.raceNo = r.number(Col::RaceNo, "レース番号", 1, 12);
     }
-    if (!r.failed && (race.course < 1 || race.kai < 1 || race.nithi < 1 || race.raceNo < 1)) {
+    if (!r.failed && (race.course < 1 || race.kai < 1 || race.nithi < 1 || (race.raceNo < 1 && !race.pastOnly))) {
         r.fail(fromId ? Col::RaceId : Col::RaceNo, u"競馬場・開催回数・開催日数・レース番号 が揃いません"_s);
         return std::nullopt;
     }
-    if (!r.failed && (race.raceNo < 1 || race.raceNo > 12)) {
+    if (!r.failed && ((race.raceNo < 1 && !race.pastOnly) || race.raceNo > 12)) {
         r.fail(fromId ? Col::RaceId : Col::RaceNo, u"レース番号 %1 は 1–12 の外です"_s.arg(race.raceNo));
         return std::nullopt;
     }
@@ -211,7 +215,10 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         race.going = r.value(Col::Going, going(r.cell(Col::Going)), "馬場状態").value_or(-1);
     if (r.has(Col::FieldSize))
         race.fieldSize = r.number(Col::FieldSize, "頭数", 1, 18);
-    race.pastOnly = r.has(Col::PastOnly) && narrow(r.cell(Col::PastOnly)) != u"0";
+    if (race.pastOnly) {
+        // Runs of one race share its particulars; runs of other races of the day do not.
+        race.raceId += u"-%1-%2-%3-%4"_s.arg(race.distance).arg(race.track).arg(race.classCode).arg(race.name);
+    }
 
     run.raceId = race.raceId;
     if (!r.has(Col::Number)) {
