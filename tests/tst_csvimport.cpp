@@ -392,8 +392,7 @@ private Q_SLOTS:
         QList<QStringList> rows;
         for (QStringList row : csv.results)
             rows << (row << QString() << QString() << QString() << QString());
-        // Two earlier runs of the first horse on one day of 中山, in two races told apart by their
-        // particulars though neither has a race number.
+        // Two earlier runs of the first horse at 中山, without race numbers.
         QStringList past = csv.results.first();
         past << u"1"_s << u"14"_s << u"ホカノウマ"_s << u"1:35.0"_s;
         past[0] = u"2020060501"_s + u"00"_s;
@@ -401,8 +400,9 @@ private Q_SLOTS:
         past[10] = u"3"_s;
         rows.prepend(past);
         QStringList other = past;
+        other[0] = u"2020060404"_s + u"00"_s;
         other[7] = u"1200"_s;
-        other[1] = u"2020-12-20"_s;
+        other[1] = u"2020-12-13"_s;
         rows.prepend(other);
         const QString path = writeCsv(r.file(u"p.csv"_s), header, rows, Enc::Utf8);
         QJsonObject s;

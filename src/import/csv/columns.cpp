@@ -73,6 +73,15 @@ constexpr Names Table[] = {
     {Col::OtherHorse, "相手馬"},
     {Col::WinnerTime, "勝ちタイム"},
     {Col::PastOnly, "過去走のみ"},
+    // The codes as the files hold them, where a file gives them (the export does).
+    {Col::CategoryCode, "種別コード"},
+    {Col::ClassCode, "条件コード"},
+    {Col::TrackCode, "トラックコード"},
+    {Col::GradeCode, "グレードコード"},
+    {Col::Edition, "回次"},
+    {Col::JockeyCode, "騎手コード"},
+    {Col::TrainerCode, "調教師コード"},
+    {Col::RunJockey, "過去走騎手"},
 };
 
 // Header cells compare without surrounding blanks, full-width letters and digits as half-width,

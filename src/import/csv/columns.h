@@ -18,7 +18,8 @@ enum class Col {
     Going, Place, PlaceNote, Frame, Number, HorseName, HorseId, Sex, Age, SexAge, Weight, Jockey, Trainer,
     Time, Corner1, Corner2, Corner3, Corner4, Passing, Last3F, WinOdds, Popularity, BodyWeight,
     BodyWeightChange, Owner, Coat, Sire, Dam, DamSire, DamDam, Birth, FieldSize, OtherHorse, WinnerTime,
-    PastOnly, Count
+    PastOnly, CategoryCode, ClassCode, TrackCode, GradeCode, Edition, JockeyCode, TrainerCode, RunJockey,
+    Count
 };
 
 // Header names of a column, in the order they are preferred when a file has several.

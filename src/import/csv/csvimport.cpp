@@ -361,14 +361,17 @@ Summary importFiles(const QStringList& paths, const Options& o)
                     &used[std::size_t(role)]);
     }
     bool peopleChanged = false;
-    const auto person = [&](int role, const QString& name, int kind) {
+    const auto person = [&](int role, const QString& name, int kind, const QString& given) {
         if (name.isEmpty())
             return true;
         auto& map = known[std::size_t(role)];
         const auto it = map.constFind(name);
         if (it != map.constEnd() && (kind < 0 || it->second == kind))
             return true;
-        const QString code = it != map.constEnd() ? it->first : newCode(role, name, used[std::size_t(role)]);
+        // A code the file gives is taken for a new name while no one has it.
+        const QString code = it != map.constEnd()                                ? it->first
+                           : !given.isEmpty() && !used[std::size_t(role)].contains(given) ? given
+                                                                                : newCode(role, name, used[std::size_t(role)]);
         used[std::size_t(role)].insert(code);
         map.insert(name, {code, kind >= 0 ? kind : (it != map.constEnd() ? it->second : -1)});
         peopleChanged = true;
@@ -404,8 +407,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
         if (changed || runnerChanged)
             minDate = std::min(minDate, r.date);
         if (!r.pastOnly) {
-            failed = failed || !person(1, row.runner.jockey, row.runner.jockeyKind);
-            failed = failed || !person(2, row.runner.trainer, row.runner.trainerKind);
+            failed = failed || !person(1, row.runner.jockey, row.runner.jockeyKind, row.runner.jockeyCode);
+            failed = failed || !person(2, row.runner.trainer, row.runner.trainerKind, row.runner.trainerCode);
         }
         return true;
     };

@@ -95,8 +95,8 @@ struct Writer {
 // Grade of a past run: G1–G3, open, a named special race, an ordinary race.
 QString gradeCode(const QString& grade, int classCode, const QString& name)
 {
-    if (grade == u"A" || grade == u"B" || grade == u"C")
-        return grade;
+    if (grade.size() == 1 && grade >= u"A" && grade <= u"F")
+        return grade; // given, or G1–G3
     if (grade == u"L" || classCode == 999)
         return u"D"_s;
     static const char* const conditionWords[] = {"新馬", "未勝利", "未出走", "勝クラス", "万下", "歳以上", "歳"};
@@ -246,7 +246,7 @@ QByteArray resultsRecord(const StoredRace& sr, int course, int year, int kai, in
     w.number(Month, r.date / 100 % 100);
     w.number(Day, r.date % 100);
     w.text(RaceName, r.name);
-    w.b.putNumber(Edition, 0);
+    w.b.putNumber(Edition, std::max(0, r.edition));
     w.number(Weather, r.weather);
     w.number(Going, r.going);
     const int n = fieldOf(sr);

@@ -185,9 +185,22 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         if (const auto g = grade(r.cell(Col::Grade)))
             race.grade = *g;
     }
-    race.classCode = cond.classCode.value_or(race.grade.isEmpty() ? -1 : 999);
-    if (!race.grade.isEmpty())
+    const bool graded = !race.grade.isEmpty();
+    race.classCode = cond.classCode.value_or(graded ? 999 : -1);
+    if (graded)
         race.classCode = 999;
+    if (r.has(Col::GradeCode)) {
+        const QString g = narrow(r.cell(Col::GradeCode)).toUpper();
+        if (g.size() != 1 || g[0] < u'A' || g[0] > u'F') {
+            r.fail(Col::GradeCode, u"グレードコードは A–F です: \"%1\""_s.arg(r.cell(Col::GradeCode).trimmed()));
+            return std::nullopt;
+        }
+        race.grade = g;
+    }
+    if (r.has(Col::ClassCode))
+        race.classCode = r.number(Col::ClassCode, "条件コード", 0, 999);
+    if (r.has(Col::Edition))
+        race.edition = r.number(Col::Edition, "回次", 0, 999);
     // The weight rule: a flag column holding any mark, else the text of its own column or the condition's.
     const std::pair<Col, int> flags[] = {{Col::Handicap, 1}, {Col::Allowance, 2}, {Col::AgeWeight, 3}, {Col::FixedWeight, 4}};
     for (const auto& [c, rule] : flags)
@@ -209,6 +222,17 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     if (course.surface || r.has(Col::Course))
         race.track = trackCode(course.surface, course.direction, race.course);
     race.category = race.year > 0 ? categoryCode(cond, race.year) : QString();
+    // Codes as filed, where given, over what the texts say.
+    for (const auto& [c, code] : {std::pair{Col::CategoryCode, &race.category}, std::pair{Col::TrackCode, &race.track}}) {
+        if (!r.has(c))
+            continue;
+        const QString v = narrow(r.cell(c));
+        if (v.size() != 2 || !v[0].isDigit() || !v[1].isDigit()) {
+            r.fail(c, u"コードは 2 桁の数字です: \"%1\""_s.arg(r.cell(c).trimmed()));
+            return std::nullopt;
+        }
+        *code = v;
+    }
     if (r.has(Col::Weather))
         race.weather = r.value(Col::Weather, weather(r.cell(Col::Weather)), "天候").value_or(-1);
     if (r.has(Col::Going))
@@ -216,8 +240,9 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     if (r.has(Col::FieldSize))
         race.fieldSize = r.number(Col::FieldSize, "頭数", 1, 18);
     if (race.pastOnly) {
-        // Runs of one race share its particulars; runs of other races of the day do not.
-        race.raceId += u"-%1-%2-%3-%4"_s.arg(race.distance).arg(race.track).arg(race.classCode).arg(race.name);
+        // The horse's record does not say which race of the day it was: each such run stands as a
+        // race of its own, keyed by its horse.
+        race.raceId += u"-"_s + (r.has(Col::HorseId) ? narrow(r.cell(Col::HorseId)) : text(r.cell(Col::HorseName)) + u'|' + text(r.cell(Col::Birth)));
     }
 
     run.raceId = race.raceId;
@@ -276,6 +301,12 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         run.trainer = p.name;
         run.trainerKind = p.kind.value_or(-1);
     }
+    for (const auto& [c, code] : {std::pair{Col::JockeyCode, &run.jockeyCode}, std::pair{Col::TrainerCode, &run.trainerCode}}) {
+        const QString v = text(r.cell(c));
+        if (v.size() == 4 && v.toLatin1() == v.toUtf8())
+            *code = v;
+    }
+    run.runJockey = text(r.cell(Col::RunJockey));
     if (r.has(Col::Time))
         run.time = r.value(Col::Time, raceTime(r.cell(Col::Time)), "タイム").value_or(-1);
     if (r.has(Col::Passing)) {

@@ -20,12 +20,13 @@ struct RaceRecord {
     QString name;
     QString category;    // card codes: "11"–"14", "18"/"19" steeplechase, "20" Arab races
     int classCode = -1;  // 5 9 15 701 702 703 999
-    QString grade;       // "A" "B" "C" G1–G3, "L" listed
+    QString grade;       // "A" "B" "C" G1–G3, "L" listed; "D" "E" "F" when a grade code is given
     int weightRule = -1; // 1–4
     QString track;       // "11" "17" "23" "24", "51" steeplechase
     int distance = -1;
     int weather = -1, going = -1;
     int fieldSize = -1;
+    int edition = -1;
     bool pastOnly = false; // a run known only from a horse's record: its day is not filed
 };
 
@@ -38,6 +39,8 @@ struct RunnerRecord {
     int weight = -1;                                         // tenths of a kilogram
     QString jockey, trainer;
     int jockeyKind = -1, trainerKind = -1;
+    QString jockeyCode, trainerCode; // as a file gives them: taken for a new name when free
+    QString runJockey;               // the jockey as past runs name him, when another text
     int time = -1;                         // tenths of a second
     std::array<int, 4> corners{-1, -1, -1, -1};
     int last3f = -1, odds = -1, popularity = -1, bodyWeight = -1; // odds in tenths

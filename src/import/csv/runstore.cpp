@@ -14,7 +14,7 @@ const std::vector<const char*> Migrations = {
         race_id TEXT PRIMARY KEY, day_key TEXT NOT NULL, date INTEGER, year INTEGER, course INTEGER,
         kai INTEGER, nithi INTEGER, race_no INTEGER, name TEXT, category TEXT, class_code INTEGER,
         grade TEXT, weight_rule INTEGER, track TEXT, distance INTEGER, weather INTEGER, going INTEGER,
-        field_size INTEGER, past_only INTEGER NOT NULL) WITHOUT ROWID;
+        field_size INTEGER, edition INTEGER, past_only INTEGER NOT NULL) WITHOUT ROWID;
     CREATE INDEX races_day ON races(day_key);
     CREATE INDEX races_date ON races(date, past_only);
     CREATE INDEX races_year ON races(year);
@@ -24,7 +24,7 @@ const std::vector<const char*> Migrations = {
         jockey TEXT, jockey_kind INTEGER, trainer TEXT, trainer_kind INTEGER, time INTEGER,
         c1 INTEGER, c2 INTEGER, c3 INTEGER, c4 INTEGER, last3f INTEGER, odds INTEGER, popularity INTEGER,
         body_weight INTEGER, owner TEXT, coat INTEGER, sire TEXT, dam TEXT, dam_sire TEXT, dam_dam TEXT,
-        other_horse TEXT, winner_time INTEGER, PRIMARY KEY(race_id, uma)) WITHOUT ROWID;
+        other_horse TEXT, winner_time INTEGER, run_jockey TEXT, PRIMARY KEY(race_id, uma)) WITHOUT ROWID;
     CREATE INDEX runs_horse ON runs(horse_key);
     CREATE TABLE payouts(race_id TEXT NOT NULL, pool INTEGER NOT NULL, entry INTEGER NOT NULL,
         first INTEGER, second INTEGER, yen INTEGER, PRIMARY KEY(race_id, pool, entry)) WITHOUT ROWID;
@@ -37,12 +37,12 @@ const std::vector<const char*> Migrations = {
 // The race's columns after race_id and day_key, and the runner's after race_id and uma.
 const char* const RaceColumns[] = {"date", "year", "course", "kai", "nithi", "race_no", "name", "category",
                                    "class_code", "grade", "weight_rule", "track", "distance", "weather",
-                                   "going", "field_size"};
+                                   "going", "field_size", "edition"};
 const char* const RunColumns[] = {"frame", "place", "horse_key", "horse_name", "sex", "age", "birth_year",
                                   "birth_date", "weight", "jockey", "jockey_kind", "trainer", "trainer_kind",
                                   "time", "c1", "c2", "c3", "c4", "last3f", "odds", "popularity", "body_weight",
                                   "owner", "coat", "sire", "dam", "dam_sire", "dam_dam", "other_horse",
-                                  "winner_time"};
+                                  "winner_time", "run_jockey"};
 
 // INSERT … ON CONFLICT DO UPDATE that keeps a stored value where the new row has none, and updates
 // only when a value changes, so that changes() tells whether the row changed.
@@ -124,7 +124,7 @@ bool RunStore::putRace(const RaceRecord& r, bool* changed)
     bindText(s, i++, r.grade);
     bindInt(s, i++, r.weightRule);
     bindText(s, i++, r.track);
-    for (int v : {r.distance, r.weather, r.going, r.fieldSize})
+    for (int v : {r.distance, r.weather, r.going, r.fieldSize, r.edition})
         bindInt(s, i++, v);
     s.bind(i++, qint64(r.pastOnly ? 1 : 0));
     const bool ok = s.run();
@@ -159,6 +159,7 @@ bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
     for (const QString* t : {&r.sire, &r.dam, &r.damSire, &r.damDam, &r.otherHorse})
         bindText(s, i++, *t);
     bindInt(s, i++, r.winnerTime);
+    bindText(s, i++, r.runJockey);
     const bool ok = s.run();
     *changed = ok && m_db.changes() > 0;
     return ok;
@@ -272,7 +273,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
 {
     std::vector<StoredRace> out;
     sql::Statement r(m_db, "SELECT race_id, date, year, course, kai, nithi, race_no, name, category, class_code, grade, "
-                           "weight_rule, track, distance, weather, going, field_size FROM races "
+                           "weight_rule, track, distance, weather, going, field_size, edition FROM races "
                            "WHERE day_key = ? AND past_only = 0 ORDER BY race_no");
     r.bind(1, dayKey);
     while (r.step()) {
@@ -283,7 +284,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
         x.nithi = intAt(r, 5), x.raceNo = intAt(r, 6);
         x.name = r.text(7), x.category = r.text(8), x.classCode = intAt(r, 9), x.grade = r.text(10);
         x.weightRule = intAt(r, 11), x.track = r.text(12), x.distance = intAt(r, 13), x.weather = intAt(r, 14);
-        x.going = intAt(r, 15), x.fieldSize = intAt(r, 16);
+        x.going = intAt(r, 15), x.fieldSize = intAt(r, 16), x.edition = intAt(r, 17);
         out.push_back(std::move(sr));
     }
     sql::Statement u(m_db, "SELECT uma, frame, place, horse_key, horse_name, sex, age, birth_year, birth_date, weight, "
@@ -343,8 +344,8 @@ std::vector<HistoryRun> RunStore::history(const QString& horseKey)
     static const char* const query =
         "SELECT ra.date, ra.race_id, ra.course, ra.year, ra.kai, ra.nithi, r.uma, ra.class_code, ra.distance, "
         "ra.track, ra.name, ra.grade, ra.weather, ra.going, ra.field_size, r.other_horse, r.winner_time, "
-        "r.frame, r.place, r.time, r.weight, r.body_weight, r.c1, r.c2, r.c3, r.c4, r.last3f, r.popularity, r.jockey "
-        "FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ? AND r.place >= 1 "
+        "r.frame, r.place, r.time, r.weight, r.body_weight, r.c1, r.c2, r.c3, r.c4, r.last3f, r.popularity, "
+        "COALESCE(r.run_jockey, r.jockey) FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ? AND r.place >= 1 "
         "ORDER BY ra.date, ra.race_id";
     if (!m_history)
         m_history = std::make_unique<sql::Statement>(m_db, query);
