@@ -354,18 +354,18 @@ Summary importFiles(const QStringList& paths, const Options& o)
         QSet<QString> ours;
         for (const auto& p : store.people(role)) {
             ours.insert(p.code);
-            known[std::size_t(role)].insert(p.name, {p.code, p.kind});
+            known[std::size_t(role)].insert(p.key, {p.code, p.kind});
         }
         used[std::size_t(role)] = ours;
         keptRecords(readExisting(peoplePath(role)), role == 1 ? people::Jockey : people::Trainer, ours,
                     &used[std::size_t(role)]);
     }
     bool peopleChanged = false;
-    const auto person = [&](int role, const QString& name, int kind, const QString& given) {
-        if (name.isEmpty())
+    const auto person = [&](int role, const QString& key, const QString& name, int kind, const QString& given) {
+        if (key.isEmpty())
             return true;
         auto& map = known[std::size_t(role)];
-        const auto it = map.constFind(name);
+        const auto it = map.constFind(key);
         if (it != map.constEnd() && (kind < 0 || it->second == kind))
             return true;
         // A code the file gives is taken for a new name while no one has it.
@@ -373,9 +373,9 @@ Summary importFiles(const QStringList& paths, const Options& o)
                            : !given.isEmpty() && !used[std::size_t(role)].contains(given) ? given
                                                                                 : newCode(role, name, used[std::size_t(role)]);
         used[std::size_t(role)].insert(code);
-        map.insert(name, {code, kind >= 0 ? kind : (it != map.constEnd() ? it->second : -1)});
+        map.insert(key, {code, kind >= 0 ? kind : (it != map.constEnd() ? it->second : -1)});
         peopleChanged = true;
-        return store.putPerson(role, name, code, kind);
+        return store.putPerson(role, {key, name, code, kind});
     };
 
     QSet<QString> races;
@@ -407,8 +407,9 @@ Summary importFiles(const QStringList& paths, const Options& o)
         if (changed || runnerChanged)
             minDate = std::min(minDate, r.date);
         if (!r.pastOnly) {
-            failed = failed || !person(1, row.runner.jockey, row.runner.jockeyKind, row.runner.jockeyCode);
-            failed = failed || !person(2, row.runner.trainer, row.runner.trainerKind, row.runner.trainerCode);
+            const RunnerRecord& x = row.runner;
+            failed = failed || !person(1, x.jockeyKey, x.jockey, x.jockeyKind, x.jockeyCode);
+            failed = failed || !person(2, x.trainerKey, x.trainer, x.trainerKind, x.trainerCode);
         }
         return true;
     };

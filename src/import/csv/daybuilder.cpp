@@ -58,9 +58,9 @@ Codes codes(RunStore& store)
 {
     Codes c;
     for (const auto& p : store.people(1))
-        c.jockeys.insert(p.name, p.code);
+        c.jockeys.insert(p.key, p.code);
     for (const auto& p : store.people(2))
-        c.trainers.insert(p.name, p.code);
+        c.trainers.insert(p.key, p.code);
     return c;
 }
 
@@ -227,8 +227,8 @@ QByteArray cardRecord(const StoredRace& sr, int course, int year, int kai, int n
         const qint64 base = entryBase(1, uma);
         w.number(Sex, x->sex, base);
         w.number(Weight, x->weight, base);
-        w.b.put(JockeyCode, codes.jockeys.value(x->jockey), base);
-        w.b.put(TrainerCode, codes.trainers.value(x->trainer), base);
+        w.b.put(JockeyCode, codes.jockeys.value(x->jockeyKey), base);
+        w.b.put(TrainerCode, codes.trainers.value(x->trainerKey), base);
     }
     return w.b.bytes();
 }
@@ -390,7 +390,7 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
     const std::vector<RunStore::Person> persons = store.people(role);
     QHash<QString, int> index;
     for (std::size_t i = 0; i < persons.size(); ++i)
-        index.insert(persons[i].name, int(i));
+        index.insert(persons[i].key, int(i));
 
     struct Stats {
         std::array<std::array<int, 4>, 18> courses{};
@@ -399,7 +399,7 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
     std::vector<std::array<Stats, 2>> stats(persons.size()); // [0] this year, [1] last year
     const int latest = store.latestDate();
     const int year = latest > 0 ? latest / 10000 : 0;
-    const char* const column = role == 1 ? "r.jockey" : "r.trainer";
+    const char* const column = role == 1 ? "r.jockey_key" : "r.trainer_key";
     {
         const QByteArray q = QByteArray("SELECT ") + column + ", ra.year, ra.course, ra.track, ra.distance, r.place "
                              "FROM races ra JOIN runs r ON r.race_id = ra.race_id "

@@ -36,7 +36,7 @@ private:
     int m_earliestLast = 0; // the earliest last run of a horse held: nothing to drop before it
 };
 
-// Codes of the people by name (role 1 jockeys, 2 trainers).
+// Codes of the people by their keys (role 1 jockeys, 2 trainers).
 struct Codes {
     QHash<QString, QString> jockeys, trainers;
 };

@@ -307,6 +307,11 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
             *code = v;
     }
     run.runJockey = text(r.cell(Col::RunJockey));
+    const auto key = [](const QString& name, const QString& code) {
+        return name.isEmpty() ? QString() : code.isEmpty() ? name : u'#' + code;
+    };
+    run.jockeyKey = key(run.jockey, run.jockeyCode);
+    run.trainerKey = key(run.trainer, run.trainerCode);
     if (r.has(Col::Time))
         run.time = r.value(Col::Time, raceTime(r.cell(Col::Time)), "タイム").value_or(-1);
     if (r.has(Col::Passing)) {

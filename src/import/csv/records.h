@@ -39,7 +39,10 @@ struct RunnerRecord {
     int weight = -1;                                         // tenths of a kilogram
     QString jockey, trainer;
     int jockeyKind = -1, trainerKind = -1;
-    QString jockeyCode, trainerCode; // as a file gives them: taken for a new name when free
+    QString jockeyCode, trainerCode; // as a file gives them: taken for a new person when free
+    // Who the person is: the code a file gives ("#0123"), else the name. Two people of one name
+    // are told apart by their codes.
+    QString jockeyKey, trainerKey;
     QString runJockey;               // the jockey as past runs name him, when another text
     int time = -1;                         // tenths of a second
     std::array<int, 4> corners{-1, -1, -1, -1};

@@ -24,12 +24,12 @@ const std::vector<const char*> Migrations = {
         jockey TEXT, jockey_kind INTEGER, trainer TEXT, trainer_kind INTEGER, time INTEGER,
         c1 INTEGER, c2 INTEGER, c3 INTEGER, c4 INTEGER, last3f INTEGER, odds INTEGER, popularity INTEGER,
         body_weight INTEGER, owner TEXT, coat INTEGER, sire TEXT, dam TEXT, dam_sire TEXT, dam_dam TEXT,
-        other_horse TEXT, winner_time INTEGER, run_jockey TEXT, PRIMARY KEY(race_id, uma)) WITHOUT ROWID;
+        other_horse TEXT, winner_time INTEGER, run_jockey TEXT, jockey_key TEXT, trainer_key TEXT, PRIMARY KEY(race_id, uma)) WITHOUT ROWID;
     CREATE INDEX runs_horse ON runs(horse_key);
     CREATE TABLE payouts(race_id TEXT NOT NULL, pool INTEGER NOT NULL, entry INTEGER NOT NULL,
         first INTEGER, second INTEGER, yen INTEGER, PRIMARY KEY(race_id, pool, entry)) WITHOUT ROWID;
-    CREATE TABLE people(role INTEGER NOT NULL, name TEXT NOT NULL, code TEXT NOT NULL, kind INTEGER,
-        PRIMARY KEY(role, name), UNIQUE(role, code));
+    CREATE TABLE people(role INTEGER NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, code TEXT NOT NULL,
+        kind INTEGER, PRIMARY KEY(role, key), UNIQUE(role, code));
     CREATE TABLE own_days(day_key TEXT PRIMARY KEY);
     CREATE TABLE pending(day_key TEXT PRIMARY KEY);)",
 };
@@ -42,7 +42,7 @@ const char* const RunColumns[] = {"frame", "place", "horse_key", "horse_name", "
                                   "birth_date", "weight", "jockey", "jockey_kind", "trainer", "trainer_kind",
                                   "time", "c1", "c2", "c3", "c4", "last3f", "odds", "popularity", "body_weight",
                                   "owner", "coat", "sire", "dam", "dam_sire", "dam_dam", "other_horse",
-                                  "winner_time", "run_jockey"};
+                                  "winner_time", "run_jockey", "jockey_key", "trainer_key"};
 
 // INSERT … ON CONFLICT DO UPDATE that keeps a stored value where the new row has none, and updates
 // only when a value changes, so that changes() tells whether the row changed.
@@ -160,6 +160,8 @@ bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
         bindText(s, i++, *t);
     bindInt(s, i++, r.winnerTime);
     bindText(s, i++, r.runJockey);
+    bindText(s, i++, r.jockeyKey);
+    bindText(s, i++, r.trainerKey);
     const bool ok = s.run();
     *changed = ok && m_db.changes() > 0;
     return ok;
@@ -289,7 +291,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
     }
     sql::Statement u(m_db, "SELECT uma, frame, place, horse_key, horse_name, sex, age, birth_year, birth_date, weight, "
                            "jockey, trainer, time, c1, c2, c3, c4, last3f, odds, popularity, body_weight, owner, "
-                           "coat, sire, dam, dam_sire, dam_dam FROM runs WHERE race_id = ? ORDER BY uma");
+                           "coat, sire, dam, dam_sire, dam_dam, jockey_key, trainer_key FROM runs WHERE race_id = ? ORDER BY uma");
     sql::Statement p(m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
     for (StoredRace& sr : out) {
         u.reset();
@@ -306,6 +308,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
             x.last3f = intAt(u, 17), x.odds = intAt(u, 18), x.popularity = intAt(u, 19), x.bodyWeight = intAt(u, 20);
             x.owner = u.text(21), x.coat = intAt(u, 22);
             x.sire = u.text(23), x.dam = u.text(24), x.damSire = u.text(25), x.damDam = u.text(26);
+            x.jockeyKey = u.text(27), x.trainerKey = u.text(28);
             sr.runners.push_back(std::move(x));
         }
         p.reset();
@@ -395,28 +398,19 @@ std::vector<HistoryRun> RunStore::history(const QString& horseKey)
 std::vector<RunStore::Person> RunStore::people(int role)
 {
     std::vector<Person> out;
-    sql::Statement s(m_db, "SELECT name, code, kind FROM people WHERE role = ? ORDER BY code");
+    sql::Statement s(m_db, "SELECT key, name, code, kind FROM people WHERE role = ? ORDER BY code");
     s.bind(1, qint64(role));
     while (s.step())
-        out.push_back({s.text(0), s.text(1), intAt(s, 2)});
+        out.push_back({s.text(0), s.text(1), s.text(2), intAt(s, 3)});
     return out;
 }
 
-std::optional<QString> RunStore::codeOf(int role, const QString& name)
+bool RunStore::putPerson(int role, const Person& p)
 {
-    sql::Statement s(m_db, "SELECT code FROM people WHERE role = ? AND name = ?");
-    s.bind(1, qint64(role)).bind(2, name);
-    if (s.step())
-        return s.text(0);
-    return std::nullopt;
-}
-
-bool RunStore::putPerson(int role, const QString& name, const QString& code, int kind)
-{
-    sql::Statement s(m_db, "INSERT INTO people(role, name, code, kind) VALUES(?, ?, ?, ?) "
-                           "ON CONFLICT(role, name) DO UPDATE SET kind = COALESCE(excluded.kind, kind)");
-    s.bind(1, qint64(role)).bind(2, name).bind(3, code);
-    bindInt(s, 4, kind);
+    sql::Statement s(m_db, "INSERT INTO people(role, key, name, code, kind) VALUES(?, ?, ?, ?, ?) "
+                           "ON CONFLICT(role, key) DO UPDATE SET name = excluded.name, kind = COALESCE(excluded.kind, kind)");
+    s.bind(1, qint64(role)).bind(2, p.key).bind(3, p.name).bind(4, p.code);
+    bindInt(s, 5, p.kind);
     return s.run();
 }
 

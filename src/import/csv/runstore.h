@@ -65,14 +65,14 @@ public:
     std::vector<StoredRace> day(const QString& dayKey);
     std::vector<HistoryRun> history(const QString& horseKey);
 
-    // People: the code given to a name (kept once given), with the kind known last.
+    // People by their key (RunnerRecord::jockeyKey): the code given (kept once given), the name and
+    // the kind known last.
     struct Person {
-        QString name, code;
+        QString key, name, code;
         int kind = -1;
     };
     std::vector<Person> people(int role); // role 1 jockeys, 2 trainers
-    std::optional<QString> codeOf(int role, const QString& name);
-    bool putPerson(int role, const QString& name, const QString& code, int kind);
+    bool putPerson(int role, const Person& p);
     int latestDate();
 
 private:
