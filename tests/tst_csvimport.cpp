@@ -13,6 +13,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -528,9 +529,11 @@ private Q_SLOTS:
             ::kill(pid_t(p.processId()), SIGKILL);
             QVERIFY(p.waitForFinished());
             const auto left = tree(r.dir);
-            // Before it nothing was there: whatever is there is as the whole import writes it.
+            // Before it nothing was there: whatever is there is as the whole import writes it, but
+            // for the temporary file of the one being written, which the next run writes again.
             for (auto it = left.cbegin(); it != left.cend(); ++it)
-                QVERIFY2(done.contains(it.key()) && done.value(it.key()) == it.value(), qPrintable(it.key()));
+                if (!QFileInfo(it.key()).fileName().startsWith(u'.') || !it.key().endsWith(u".tmp"))
+                    QVERIFY2(done.contains(it.key()) && done.value(it.key()) == it.value(), qPrintable(it.key()));
             partial.insert(int(left.size()));
             QJsonObject s;
             QCOMPARE(runCsv(r.dir, {results, payouts}, &s), 0);

@@ -210,7 +210,7 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, bool* wrote, Q
     QByteArray old;
     if (fs::exists(path) && fs::readFile(path, 64LL * 1024 * 1024, &old) && old == bytes)
         return true;
-    if (!fs::writeAtomically(path, bytes)) {
+    if (!fs::writeReplacing(path, bytes)) {
         *error = u"%1 を書き込めません"_s.arg(path);
         return false;
     }
@@ -228,7 +228,10 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
     Histories histories(store);
     const Codes people = codes(store);
     QStringList written;
+    // Off the list only once what was written is on disk.
     const auto flush = [&] {
+        if (!fs::syncFileSystem(root::dir()))
+            return false;
         sql::Transaction t(store.db());
         for (const QString& k : written)
             store.removePending(k);
