@@ -3,8 +3,13 @@
 // written); the renderer's data root is restored afterwards.
 #include "tools/shots/shots.h"
 
+#include "analysis/ui/form14.h"
+#include "datastore/openday.h"
+#include "import/csv/csvimport.h"
 #include "import/ui/csvimportwindow.h"
 #include "platform/datatree.h"
+#include "shell/ui/windowflow.h"
+#include "support/season.h"
 #include "support/writers.h"
 
 #include <QLabel>
@@ -67,7 +72,73 @@ ts::csvin::CsvImportWindow* window(bool import)
     return w;
 }
 
+// Two days of results at 東京 and the entries of the next day, from one pool of horses.
+QString week(bool entries)
+{
+    QString out = QString::fromUtf8("レースID,レース日付,レース名,競争条件,芝・ダート区分,右左回り・直線区分,距離(m),天候,"
+                                    "馬場状態1,着順,枠番,馬番,馬名,性齢,斤量,騎手,調教師,タイム,通過,上り,人気,馬体重,馬主\n");
+    const char* const names[] = {"アオイ", "ミドリ", "サクラ", "ヒカリ", "カゼ", "ホシ", "ユメ", "ツキ"};
+    for (int day = entries ? 3 : 1; day <= (entries ? 3 : 2); ++day)
+        for (int race = 1; race <= 12; ++race)
+            for (int n = 1; n <= 12; ++n) {
+                const int h = (day * 5 + race * 7 + n * 11) % 64;
+                const int place = (n * 5 + race + day) % 12 + 1;
+                const bool turf = race % 3 != 0;
+                const int distance = turf ? 1400 + 200 * (race % 4) : 1600;
+                const int t = distance * 6 / 10 + place * 3 + h % 7;
+                out += QString::fromUtf8("202105010%1%2,2021-01-%3,,4歳以上1勝クラス,%4,左,%5,晴,良,%6,%7,%8,%9%10,牡4,56,"
+                                         "[東]騎手　%11,[西]調教　%12,%13,%14,%15,%16,%17,テスト商事\n")
+                           .arg(day)
+                           .arg(race, 2, 10, QChar(u'0'))
+                           .arg(22 + day)
+                           .arg(QString::fromUtf8(turf ? "芝" : "ダート"))
+                           .arg(distance)
+                           .arg(entries ? QString() : QString::number(place))
+                           .arg(entries ? QString() : QString::number((n + 1) / 2 > 8 ? 8 : (n + 1) / 2))
+                           .arg(n)
+                           .arg(QString::fromUtf8(names[h % 8]), QString::fromUtf8(names[h / 8]))
+                           .arg(QString(QChar(u'ア' + n % 8)))
+                           .arg(QString(QChar(u'カ' + h % 6)))
+                           .arg(entries ? QString() : QString::fromLatin1("%1:%2.%3").arg(t / 600).arg(t % 600 / 10, 2, 10, QChar(u'0')).arg(t % 10))
+                           .arg(entries ? QString() : QString::fromLatin1("%1-%1").arg(place))
+                           .arg(entries ? QString() : QString::fromLatin1("3%1.%2").arg(4 + place % 5).arg(place % 10))
+                           .arg(entries ? QString() : QString::number(n))
+                           .arg(entries ? QString() : QString::number(440 + h));
+            }
+    return out;
+}
+
+// The board on a day imported as entries: its cards and past runs from the results before it.
+QWidget* entriesBoard()
+{
+    using namespace ts;
+    const QString dir = scratch().path() + u"/entries";
+    for (const char* sub : {"/root/lzh", "/root/開催場", "/root/成績"})
+        QDir().mkpath(dir + QString::fromUtf8(sub));
+    fixture::writeBytes(dir + u"/root/" + QString::fromUtf8(StandardTimeName),
+                        fixture::standardTimeFile(fixture::realisticStandardTimes()));
+    fixture::writeBytes(dir + u"/results.csv", week(false).toUtf8());
+    fixture::writeBytes(dir + u"/entries.csv", week(true).toUtf8());
+    const QString demoRoot = root::dir();
+    root::set(dir + u"/root");
+    csvin::importFiles({dir + u"/results.csv"}, {});
+    csvin::importFiles({dir + u"/entries.csv"}, {});
+    FileTable& files = shots::flow().files();
+    QWidget* w = nullptr;
+    if (openday::openReferenceFiles(files) == openday::ReferenceResult::Opened
+        && openday::openDay(files, root::meeting(QString::fromUtf8("東京"), u"1"_qs), QString::fromUtf8("21東京13.dat"))
+               == openday::DayResult::Opened) {
+        auto* b = new board::Form14(files);
+        b->show();
+        b->selectRace(11);
+        w = b;
+    }
+    root::set(demoRoot);
+    return w;
+}
+
 const ts::shots::Register preview("CsvImportWindow", [] { return window(false); });
+const ts::shots::Register entries("Form14-csv-entries", entriesBoard);
 const ts::shots::Register imported("CsvImportWindow-imported", [] { return window(true); });
 
 } // namespace
