@@ -9,6 +9,7 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
 #include "support/fixtureroot.h"
 
 #include <QDirIterator>
@@ -473,6 +474,21 @@ private Q_SLOTS:
         QCOMPARE(s[u"rows_skipped"].toInt(), 1);
         QCOMPARE(s[u"rows"].toInt(), 16 * 8 - 1);
         QCOMPARE(s[u"days_new"].toInt(), 4);
+    }
+
+    // Another writer holds the data root: with --no-wait the import stops at once, writing nothing.
+    void heldRootIsRefused()
+    {
+        Root r;
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, makeRows(World{}).results, Enc::Utf8);
+        root::set(r.dir);
+        const WriterLock lock = lockDataRoot(u"tst_csvimport"_s);
+        QVERIFY(lock.held());
+        QString errors;
+        QCOMPARE(runCsv(r.dir, {u"--no-wait"_s, path}, nullptr, &errors), 1);
+        QVERIFY2(errors.contains(u"tst_csvimport"), qPrintable(errors));
+        QVERIFY(!QFile::exists(r.dir + u"runs.sqlite"_s));
+        QVERIFY(tree(r.dir).isEmpty());
     }
 
     // A day filed from an archive stays as filed; the rows still serve the days after it.

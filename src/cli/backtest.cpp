@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
+#include "analysis/backtest/report.h"
 #include "datastore/racecourse.h"
 #include "platform/text.h"
 
@@ -252,6 +253,7 @@ int backtestCommand(QStringList args)
         err(u"backtest: " + openday::message(ref));
         return ExitFailed;
     }
+    printUnreadable(u"backtest"_s, report.unreadable);
     if (json) {
         out(jsonText(options.by ? breakdownJson(*options.by, report) : totalJson(report)));
     } else if (csv) {

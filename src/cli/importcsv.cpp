@@ -16,7 +16,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli import-csv [--root DIR] [--skip-bad-rows] [--json] FILE...\n"
+    "turfscan-cli import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] FILE...\n"
     "\n"
     "Imports race results and cards from CSV files into the data tree: a results file (one row per\n"
     "runner per race) and its payouts file (wide or long form), recognised by their header rows, in\n"
@@ -27,6 +27,7 @@ const char* const Help =
     "\n"
     "  --root DIR       the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
     "  --skip-bad-rows  leave out the rows that cannot be read (listed) instead of importing nothing\n"
+    "  --no-wait        when another import or writer holds the data root, stop at once (exit 1)\n"
     "  --json           the summary as one JSON object: days_new, days_rebuilt, races, rows,\n"
     "                   rows_skipped, values_cut, problems\n"
     "\n"
@@ -45,6 +46,7 @@ int importCsvCommand(QStringList args)
     }
     const bool skip = takeFlag(args, u"--skip-bad-rows"_s);
     const bool json = takeFlag(args, u"--json"_s);
+    const bool noWait = takeFlag(args, u"--no-wait"_s);
     const QDir startDir = QDir::current();
     if (!takeRoot(args))
         return ExitUsage;
@@ -54,13 +56,9 @@ int importCsvCommand(QStringList args)
     fs::createFolder(root::kaisai());
     fs::createFolder(root::seiseki());
 
-    const WriterLock lock = WriterLock::acquire(root::dir(), u"turfscan-cli import-csv"_s, [] {
-        err(u"import-csv: 他のプログラムがデータに書き込み中です。終わるのを待っています…"_s);
-    });
-    if (!lock.held()) {
-        err(u"import-csv: " + lock.error());
+    const WriterLock lock = lockWriter(u"turfscan-cli import-csv"_s, noWait);
+    if (!lock.held())
         return ExitFailed;
-    }
     const csvin::Summary s = csvin::importFiles(paths, {skip, {}});
     if (json) {
         QJsonArray problems;

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/days.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
@@ -89,6 +89,22 @@ bool takeRoot(QStringList& args)
     return root::set(dir);
 }
 
+WriterLock lockWriter(const QString& what, bool noWait)
+{
+    WriterLock lock = noWait ? lockDataRoot(what) : lockDataRoot(what, [] { err(u8(WaitingForWriterText)); });
+    if (!lock.held())
+        err(lockRefusal(lock));
+    return lock;
+}
+
+void printUnreadable(const QString& command, const QStringList& unreadable)
+{
+    for (const QString& path : unreadable)
+        err(command + u": " + path + u" を読めません");
+    if (!unreadable.isEmpty())
+        err(u"%1: 読めないフォルダ・ファイル %2件"_s.arg(command).arg(unreadable.size()));
+}
+
 namespace {
 
 struct Command {
@@ -98,13 +114,13 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives"},
+    {"import", importCommand, "import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n                                               file race-data and results archives"},
     {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
     {"standard-times", standardTimesCommand, "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n                                               derive the standard times from the filed results"},
-    {"import-csv", importCsvCommand, "import-csv [--root DIR] [--skip-bad-rows] [--json] FILE...\n                                               import race results and cards from CSV files"},
+    {"import-csv", importCsvCommand, "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] FILE...\n                                               import race results and cards from CSV files"},
 };
 
 // To stdout when asked for, to stderr after a mistake.
@@ -147,7 +163,11 @@ int main(int argc, char** argv)
 {
     ts::cli::guardStandardStreams();
     QCoreApplication app(argc, argv);
-    const int code = ts::cli::run(app.arguments().mid(1));
+    // The arguments as bytes: a path that is not UTF-8 still names its file (fs::decodeName).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << ts::fs::decodeName(argv[i]);
+    const int code = ts::cli::run(args);
     // Output that did not arrive is a failure, also of a command that did its work.
     if (!ts::cli::finishOutput() && code == ts::cli::ExitOk)
         return ts::cli::ExitFailed;

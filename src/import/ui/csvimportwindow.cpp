@@ -189,9 +189,9 @@ void CsvImportWindow::start()
     const bool skip = skipBad->isChecked();
     status->setText(u8("取り込んでいます…"));
     runInBackground([paths, result, stop, skip, this] {
-        const WriterLock lock = WriterLock::acquire(root::dir(), u"turfscan CSV取り込み"_s);
+        const WriterLock lock = lockDataRoot(u8("CSV取り込み"));
         if (!lock.held()) {
-            result->error = u8("他のプログラムがデータに書き込み中です (%1)。終わってからもう一度取り込んでください。").arg(lock.error());
+            result->error = lockRefusal(lock);
             return;
         }
         Options o;
