@@ -400,9 +400,11 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
     const int latest = store.latestDate();
     const int year = latest > 0 ? latest / 10000 : 0;
     const char* const column = role == 1 ? "r.jockey_key" : "r.trainer_key";
+    // CROSS JOIN keeps the races first: the year (or grade) picks few of them, each with its runs
+    // under the primary key, where the other order would read every run.
     {
         const QByteArray q = QByteArray("SELECT ") + column + ", ra.year, ra.course, ra.track, ra.distance, r.place "
-                             "FROM races ra JOIN runs r ON r.race_id = ra.race_id "
+                             "FROM races ra CROSS JOIN runs r ON r.race_id = ra.race_id "
                              "WHERE ra.year IN (?, ?) AND ra.past_only = 0 AND r.place >= 1";
         sql::Statement s(store.db(), q.constData());
         s.bind(1, qint64(year)).bind(2, qint64(year - 1));
@@ -427,7 +429,7 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
     std::vector<std::vector<std::array<QString, 8>>> wins(persons.size());
     {
         const QByteArray q = QByteArray("SELECT ") + column + ", ra.course, ra.year, ra.kai, ra.nithi, ra.race_no, ra.name, "
-                             "r.horse_name, ra.grade FROM races ra JOIN runs r ON r.race_id = ra.race_id "
+                             "r.horse_name, ra.grade FROM races ra CROSS JOIN runs r ON r.race_id = ra.race_id "
                              "WHERE ra.grade IN ('A', 'B', 'C') AND ra.past_only = 0 AND r.place = 1 "
                              "ORDER BY ra.grade, ra.date DESC, ra.race_id DESC";
         sql::Statement s(store.db(), q.constData());
