@@ -33,7 +33,6 @@ public:
     // The next row with at least one cell; false at the end or on a failure (error() then says).
     bool next(Row* row);
     QString error() const { return m_error; }
-    Encoding encoding() const { return m_encoding; }
     qint64 size() const { return m_size; }
     qint64 position() const { return m_position; }
 
