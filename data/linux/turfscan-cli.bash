@@ -5,7 +5,7 @@ _turfscan_cli()
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "init import days race backtest --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "init import days race backtest export-csv --help --version" -- "$cur"))
         return
     fi
     case $prev in
@@ -14,12 +14,16 @@ _turfscan_cli()
             return ;;
         --from|--to|--course)
             return ;;
+        --out)
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return ;;
     esac
     local options="--root --help"
     case ${COMP_WORDS[1]} in
         import) options+=" --delete" ;;
         race) options+=" --json --csv" ;;
         backtest) options+=" --from --to --course --json" ;;
+        export-csv) options+=" --from --to --out" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -47,5 +47,6 @@ int backtestCommand(QStringList args);
 int initCommand(QStringList args);
 int importCsvCommand(QStringList args);
 int standardTimesCommand(QStringList args);
+int exportCsvCommand(QStringList args);
 
 } // namespace ts::cli

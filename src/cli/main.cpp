@@ -121,6 +121,7 @@ const Command commands[] = {
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
     {"standard-times", standardTimesCommand, "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n                                               derive the standard times from the filed results"},
     {"import-csv", importCsvCommand, "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] FILE...\n                                               import race results and cards from CSV files"},
+    {"export-csv", exportCsvCommand, "export-csv [--root DIR] [--from D] [--to D] --out DIR\n                                               write the filed days as CSV"},
 };
 
 // To stdout when asked for, to stderr after a mistake.
