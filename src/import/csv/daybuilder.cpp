@@ -31,8 +31,13 @@ const std::vector<HistoryRun>& Histories::of(const QString& horseKey)
 {
     auto it = m_runs.find(horseKey);
     if (it == m_runs.end()) {
-        it = m_runs.emplace(horseKey, m_store.history(horseKey)).first;
-        const int last = it->second.empty() ? 0 : it->second.back().date;
+        // A horse without runs (a debut) is not kept: it would hold every drop to the day it came.
+        static const std::vector<HistoryRun> none;
+        std::vector<HistoryRun> runs = m_store.history(horseKey);
+        if (runs.empty())
+            return none;
+        const int last = runs.back().date;
+        it = m_runs.emplace(horseKey, std::move(runs)).first;
         m_earliestLast = m_runs.size() == 1 ? last : std::min(m_earliestLast, last);
     }
     return it->second;
@@ -44,7 +49,7 @@ void Histories::dropBefore(int date)
         return;
     m_earliestLast = std::numeric_limits<int>::max();
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        const int last = it->second.empty() ? 0 : it->second.back().date;
+        const int last = it->second.back().date;
         if (last < date) {
             it = m_runs.erase(it);
         } else {
