@@ -54,16 +54,6 @@ using backtest::ReturnIntervals;
 using backtest::TicketCounts;
 
 
-// The racecourse names the data tree can hold.
-QStringList courseNames()
-{
-    QStringList names;
-    for (const Racecourse& r : racecourses())
-        names << u8(r.name);
-    names << u8(OtherCourseName);
-    return names;
-}
-
 QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_s : backtest::markText(m); }
 
 // An interval as [low, high] in fractions; null for none.
@@ -315,6 +305,23 @@ void printCsv(const Report& r)
 
 } // namespace
 
+QStringList courseNames()
+{
+    QStringList names;
+    for (const Racecourse& r : racecourses())
+        names << u8(r.name);
+    names << u8(OtherCourseName);
+    return names;
+}
+
+QStringList backtestKeyNames()
+{
+    QStringList names;
+    for (const backtest::Key k : backtest::Keys)
+        names << backtest::keyName(k);
+    return names;
+}
+
 int backtestCommand(QStringList args)
 {
     if (wantsHelp(args)) {
@@ -329,10 +336,7 @@ int backtestCommand(QStringList args)
     bool noKey = false;
     const QString by = takeOption(args, u"--by"_s, &noKey);
     if (noKey || (!by.isNull() && !backtest::keyNamed(by))) {
-        QStringList keys;
-        for (const backtest::Key k : backtest::Keys)
-            keys << backtest::keyName(k);
-        err(u"backtest: --by needs one of " + keys.join(u' '));
+        err(u"backtest: --by needs one of " + backtestKeyNames().join(u' '));
         return ExitUsage;
     }
     if (!by.isNull())
