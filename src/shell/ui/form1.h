@@ -39,10 +39,12 @@ public:
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
     QAction* Backtest = nullptr; // appended to 予想: opens the backtest window
+    QAction* CsvImport = nullptr; // appended to 解凍: opens the CSV import window
     QAction* StandardTimes = nullptr; // appended to ﾃﾞｨﾚｸﾄﾘｰ: opens the standard-time window
 
 Q_SIGNALS:
     void backtestRequested();
+    void csvImportRequested();
     void standardTimesRequested();
 
 Q_SIGNALS:
