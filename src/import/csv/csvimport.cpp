@@ -15,9 +15,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 using namespace Qt::StringLiterals;
@@ -218,88 +223,165 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, bool* wrote, Q
     return true;
 }
 
+// What the written days add to the summary.
+struct Written {
+    int daysNew = 0, daysRebuilt = 0, cut = 0;
+};
+
+// Writes a built day's files, each only when it changed. The card goes last: the meeting's list
+// shows a day once its other files are there. `folders` keeps two writers from making one folder.
+bool writeDay(const DayFiles& day, std::mutex& folders, Written* w, QString* error)
+{
+    const QString folder = QFileInfo(day.cardPath).path() + u'/';
+    {
+        const std::lock_guard lock(folders);
+        QString why;
+        for (const QString& f : QStringList{QFileInfo(QFileInfo(day.cardPath).path()).path() + u'/', folder}) {
+            if (!fs::createFolder(f, &why)) {
+                *error = u"フォルダ %1 を作成できません (%2)"_s.arg(f, why);
+                return false;
+            }
+        }
+    }
+    const bool existed = fs::exists(day.cardPath);
+    bool any = false, wrote = false;
+    if (!writeIfChanged(day.horsePath, day.horse, &wrote, error))
+        return false;
+    any = any || wrote;
+    if (!day.results.isEmpty()) {
+        if (!writeIfChanged(day.resultsPath, day.results, &wrote, error))
+            return false;
+        any = any || wrote;
+    }
+    if (!writeIfChanged(day.cardPath, day.card, &wrote, error))
+        return false;
+    any = any || wrote;
+    if (!existed)
+        ++w->daysNew;
+    else if (any)
+        ++w->daysRebuilt;
+    w->cut += any ? day.cut : 0;
+    return true;
+}
+
 // Writes the days on the store's pending list and the people files, taking each off the list once
-// written. A day's card goes last: the meeting's list shows a day once its other files are there.
+// written. The days are built and written on worker threads, each with a connection of its own and a
+// run of consecutive days (so that the horses' runs it loads serve the days that follow); this
+// thread takes the written days off the list in batches, each once what was written is on disk.
 bool writePending(RunStore& store, Summary* s, const Options& o)
 {
-    const QStringList keys = store.pending();
+    QStringList keys = store.pending();
     if (keys.isEmpty())
         return true;
-    Histories histories(store);
-    const Codes people = codes(store);
+    const bool people = keys.last() == QLatin1String(PeoplePending);
+    if (people)
+        keys.removeLast();
+    const Codes codes = csvin::codes(store);
+
+    std::mutex m, folders;
+    std::condition_variable wake;
     QStringList written;
+    qsizetype done = 0;
+    int running = 0;
+    QString error;
+    std::atomic<bool> stop = false;
+    Written total;
+    const auto work = [&](qsizetype from, qsizetype to) {
+        RunStore own;
+        Written w;
+        QString why;
+        if (!own.open(root::dir()))
+            why = own.error();
+        Histories histories(own);
+        for (qsizetype i = from; i < to && why.isEmpty() && !stop; ++i) {
+            const auto day = buildDay(own, keys[i], histories, codes);
+            if (!own.db().ok())
+                why = own.error();
+            else if (day && !writeDay(*day, folders, &w, &why))
+                break;
+            if (why.isEmpty()) {
+                const std::lock_guard lock(m);
+                written << keys[i];
+                ++done;
+                wake.notify_one();
+            }
+        }
+        const std::lock_guard lock(m);
+        total.daysNew += w.daysNew, total.daysRebuilt += w.daysRebuilt, total.cut += w.cut;
+        if (!why.isEmpty() && error.isEmpty()) {
+            error = why;
+            stop = true;
+        }
+        --running;
+        wake.notify_one();
+    };
     // Off the list only once what was written is on disk.
-    const auto flush = [&] {
+    const auto flush = [&](const QStringList& batch) {
+        if (batch.isEmpty())
+            return true;
         if (!fs::syncFileSystem(root::dir()))
             return false;
         sql::Transaction t(store.db());
-        for (const QString& k : written)
+        for (const QString& k : batch)
             store.removePending(k);
-        written.clear();
         return t.commit();
     };
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QString& key = keys[i];
-        if (o.progress && i % 16 == 0)
-            o.progress(u"書き込み"_s, int(1000 * i / keys.size()));
-        if (key == QLatin1String(PeoplePending)) {
-            for (int role : {1, 2}) {
-                const QString path = peoplePath(role);
-                const people::Layout& l = role == 1 ? people::Jockey : people::Trainer;
-                QSet<QString> ours;
-                for (const auto& p : store.people(role))
-                    ours.insert(p.code);
-                const QByteArray bytes = buildPeople(store, role, keptRecords(readExisting(path), l, ours, nullptr), &s->valuesCut);
-                bool wrote = false;
-                if (!writeIfChanged(path, bytes, &wrote, &s->error))
-                    return false;
-                const QString ini = root::dir() + u8(role == 1 ? KishuIniName : ChouIniName);
-                if (!fs::exists(ini)
-                    && !settings::write(ini, u8(role == 1 ? newroot::JockeyFileName : newroot::TrainerFileName),
-                                        role == 1 ? settings::KishuPadding : settings::ChouPadding)) {
-                    s->error = u"%1 を書き込めません"_s.arg(ini);
-                    return false;
-                }
-            }
-            written << key;
+    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 8, (keys.size() + 63) / 64})));
+    std::vector<std::thread> workers;
+    running = threads;
+    for (int k = 0; k < threads; ++k)
+        workers.emplace_back(work, keys.size() * k / threads, keys.size() * (k + 1) / threads);
+    bool flushed = true;
+    std::unique_lock lock(m);
+    while (running > 0 || !written.isEmpty()) {
+        wake.wait_for(lock, std::chrono::milliseconds(200), [&] { return running == 0 || written.size() >= 256; });
+        if (o.progress)
+            o.progress(u"書き込み"_s, int(1000 * done / (keys.size() + 1)));
+        if (written.size() < 256 && running > 0)
             continue;
-        }
-        const auto day = buildDay(store, key, histories, people);
-        if (day) {
-            const QString folder = QFileInfo(day->cardPath).path() + u'/';
-            QString why;
-            for (const QString& f : QStringList{QFileInfo(QFileInfo(day->cardPath).path()).path() + u'/', folder}) {
-                if (!fs::createFolder(f, &why)) {
-                    s->error = u"フォルダ %1 を作成できません (%2)"_s.arg(f, why);
-                    return false;
-                }
-            }
-            const bool existed = fs::exists(day->cardPath);
-            bool any = false, wrote = false;
-            if (!writeIfChanged(day->horsePath, day->horse, &wrote, &s->error))
-                return false;
-            any = any || wrote;
-            if (!day->results.isEmpty()) {
-                if (!writeIfChanged(day->resultsPath, day->results, &wrote, &s->error))
-                    return false;
-                any = any || wrote;
-            }
-            if (!writeIfChanged(day->cardPath, day->card, &wrote, &s->error))
-                return false;
-            any = any || wrote;
-            if (!existed)
-                ++s->daysNew;
-            else if (any)
-                ++s->daysRebuilt;
-            s->valuesCut += any ? day->cut : 0;
-        }
-        written << key;
-        if (written.size() >= 256 && !flush()) {
-            s->error = store.error();
+        const QStringList batch = std::exchange(written, {});
+        if (!flushed)
+            continue;
+        lock.unlock();
+        flushed = flush(batch);
+        lock.lock();
+        stop = stop || !flushed;
+    }
+    lock.unlock();
+    for (std::thread& t : workers)
+        t.join();
+    s->daysNew += total.daysNew;
+    s->daysRebuilt += total.daysRebuilt;
+    s->valuesCut += total.cut;
+    if (!error.isEmpty()) {
+        s->error = error;
+        return false;
+    }
+    if (!flushed) {
+        s->error = store.error();
+        return false;
+    }
+    if (!people)
+        return true;
+    for (int role : {1, 2}) {
+        const QString path = peoplePath(role);
+        const people::Layout& l = role == 1 ? people::Jockey : people::Trainer;
+        QSet<QString> ours;
+        for (const auto& p : store.people(role))
+            ours.insert(p.code);
+        const QByteArray bytes = buildPeople(store, role, keptRecords(readExisting(path), l, ours, nullptr), &s->valuesCut);
+        bool wrote = false;
+        if (!writeIfChanged(path, bytes, &wrote, &s->error))
+            return false;
+        const QString ini = root::dir() + u8(role == 1 ? KishuIniName : ChouIniName);
+        if (!fs::exists(ini)
+            && !settings::write(ini, u8(role == 1 ? newroot::JockeyFileName : newroot::TrainerFileName),
+                                role == 1 ? settings::KishuPadding : settings::ChouPadding)) {
+            s->error = u"%1 を書き込めません"_s.arg(ini);
             return false;
         }
     }
-    if (!flush()) {
+    if (!flush({u8(PeoplePending)})) {
         s->error = store.error();
         return false;
     }
