@@ -109,6 +109,10 @@ Database::~Database() { close(); }
 
 bool Database::open(const QString& path, bool create, int busyMs)
 {
+    // Without the allocator's statistics, which take one lock for every allocation of every
+    // connection: connections on several threads would queue on it. Set before the library starts.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
     close();
     m_error.clear();
     m_path = path;

@@ -290,7 +290,8 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         RunStore own;
         Written w;
         QString why;
-        if (!own.open(root::dir()))
+        // A small page cache each: the workers read apart, and the system's file cache serves them all.
+        if (!own.open(root::dir()) || !own.db().exec("PRAGMA cache_size=-8192;"))
             why = own.error();
         Histories histories(own);
         for (qsizetype i = from; i < to && why.isEmpty() && !stop; ++i) {
