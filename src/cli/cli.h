@@ -31,5 +31,7 @@ int raceCommand(QStringList args);
 int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
 int initCommand(QStringList args);
+int ownCommand(QStringList args);
+int betsCommand(QStringList args);
 
 } // namespace ts::cli

@@ -84,6 +84,8 @@ const Command commands[] = {
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
+    {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
+    {"bets", betsCommand, "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n                                               the ledger of the bets recorded, settled"},
 };
 
 // To stdout when asked for, to stderr after a mistake.

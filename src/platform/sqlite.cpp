@@ -177,14 +177,18 @@ bool Database::migrate(const std::vector<const char*>& migrations)
         fail(u"the file is of a newer version (%1) than this program knows (%2)"_s.arg(have).arg(migrations.size()));
         return false;
     }
-    for (int v = have; v < int(migrations.size()); ++v) {
+    for (;;) {
         Transaction t(*this);
+        // Read again under the write lock: a second program opening the same new file may have
+        // migrated it while this one waited.
+        const int v = version();
+        if (v < 0 || v >= int(migrations.size()))
+            return v >= 0;
         exec(migrations[std::size_t(v)]);
         exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
         if (!t.commit())
             return false;
     }
-    return true;
 }
 
 Transaction::Transaction(Database& db) : m_db(db)

@@ -39,9 +39,11 @@ public:
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
     QAction* Backtest = nullptr; // appended to 予想: opens the backtest window
+    QAction* Ledger = nullptr;   // appended after it: opens the ledger of the user's bets
 
 Q_SIGNALS:
     void backtestRequested();
+    void ledgerRequested();
 
 Q_SIGNALS:
     // What the user asked for; the flow shows it.
