@@ -161,7 +161,7 @@ QString totalsLine(const QString& label, const ledger::Totals& t)
     return padRight(label, 10) + padLeft(QString::number(t.bets), 6) + padLeft(QString::number(t.hits), 6)
          + padLeft(yen(QString::number(t.stake)), 12) + padLeft(yen(QString::number(t.payout)), 12)
          + padLeft(ledger::returnText(t), 9) + padLeft(yen(QString::number(t.profit())), 12)
-         + padLeft(QString::number(t.open), 6);
+         + padLeft(QString::number(t.open), 8);
 }
 
 void printLedger(const std::vector<ledger::Entry>& bets, const std::optional<ledger::By>& by)
@@ -177,7 +177,7 @@ void printLedger(const std::vector<ledger::Entry>& bets, const std::optional<led
     out({});
     const QString heading = padRight(u"区分"_s, 10) + padLeft(u"点数"_s, 6) + padLeft(u"的中"_s, 6)
                           + padLeft(u"投資"_s, 12) + padLeft(u"払戻"_s, 12) + padLeft(u"回収率"_s, 9)
-                          + padLeft(u"収支"_s, 12) + padLeft(u"未確定"_s, 6);
+                          + padLeft(u"収支"_s, 12) + padLeft(u"未確定"_s, 8);
     out(heading);
     if (by)
         for (const ledger::Group& g : ledger::groups(bets, *by))
