@@ -338,7 +338,6 @@ void TstOwn::fullDisk()
         }
     }
     QVERIFY2(!error.isEmpty(), "the tmpfs did not fill up");
-    qDebug() << written << error;
     QVERIFY2(error.startsWith(u"自分の記録"_s), qPrintable(error));
     QVERIFY(written > 0);
     QVERIFY(integral(rootOf(dir)));

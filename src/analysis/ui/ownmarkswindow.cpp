@@ -160,14 +160,18 @@ void OwnMarksWindow::fillRunners()
             runners->setItem(row, NameColumn, fixedItem(own::horseOf(r.bamei, r.bornYear).name));
             runners->setItem(row, ProgramColumn, fixedItem(m_race->prediction.mark[std::size_t(n)], Qt::AlignCenter));
 
-            auto* mark = new QComboBox;
-            mark->setObjectName(u"OwnMark"_s + QString::number(n));
-            for (int m = 0; m < own::MarkCount; ++m)
-                mark->addItem(m == 0 ? u"－"_s : own::markText(own::Mark(m)));
+            // Row n always holds runner n: its box is made once and only set afterwards.
+            auto* mark = qobject_cast<QComboBox*>(runners->cellWidget(row, OwnColumn));
+            if (!mark) {
+                mark = new QComboBox;
+                mark->setObjectName(u"OwnMark"_s + QString::number(n));
+                for (int m = 0; m < own::MarkCount; ++m)
+                    mark->addItem(m == 0 ? u"－"_s : own::markText(own::Mark(m)));
+                connect(mark, &QComboBox::activated, this, [this, n](int index) { markChosen(n, index); });
+                runners->setCellWidget(row, OwnColumn, mark);
+            }
             const auto it = marks.find(n);
             mark->setCurrentIndex(it == marks.end() ? 0 : int(it->second));
-            connect(mark, &QComboBox::activated, this, [this, n](int index) { markChosen(n, index); });
-            runners->setCellWidget(row, OwnColumn, mark);
 
             const std::vector<own::Note> notes = m_store.notes(own::horseOf(r.bamei, r.bornYear));
             auto* note = new QTableWidgetItem(notes.empty() ? QString() : notes.front().text);
