@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -137,7 +138,8 @@ std::vector<Entry> entries(own::Store& store)
         out.push_back(e);
     }
     std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        return (a.date == 0 ? INT_MAX : a.date) < (b.date == 0 ? INT_MAX : b.date);
+        return std::tuple(a.date == 0 ? INT_MAX : a.date, a.bet.day, a.bet.race)
+             < std::tuple(b.date == 0 ? INT_MAX : b.date, b.bet.day, b.bet.race);
     });
     return out;
 }

@@ -35,7 +35,8 @@ struct Entry {
     // none for a bracket quinella, which is on frames): Mark::None for a horse without one.
     std::vector<own::Mark> marks;
 };
-// Every bet of the store, settled, in date order (the open ones last, as recorded).
+// Every bet of the store, settled, by date, day and race (the open ones last), each race's bets
+// as recorded.
 std::vector<Entry> entries(own::Store& store);
 
 struct Filter {

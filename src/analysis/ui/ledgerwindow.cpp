@@ -267,6 +267,7 @@ void LedgerWindow::fillChart()
     x->setRange(0, std::max<qsizetype>(1, points.size() - 1));
     const double margin = std::max<double>(100, double(high - low) / 10);
     y->setRange(double(low) - margin, double(high) + margin);
+    y->applyNiceNumbers();
 }
 
 bool LedgerWindow::exportCsv(const QString& path)

@@ -75,7 +75,8 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
         betHeadings << u8(h);
     bets = newTable(u"bets"_s, betHeadings);
     bets->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bets->horizontalHeader()->setStretchLastSection(true);
+    betTotals = new QLabel;
+    betTotals->setObjectName(u"betTotals"_s);
 
     ticket = new QComboBox;
     ticket->setObjectName(u"ticket"_s);
@@ -115,12 +116,13 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
     auto* betBox = new QGroupBox(u"このレースの馬券"_s);
     auto* betLayout = new QVBoxLayout(betBox);
     betLayout->addWidget(bets);
+    betLayout->addWidget(betTotals);
     betLayout->addLayout(entry);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addWidget(runners, 3);
-    layout->addWidget(betBox, 2);
+    layout->addWidget(runners, 1);
+    layout->addWidget(betBox, 1);
     resize(720, 640);
     showRace({});
 }
@@ -201,9 +203,14 @@ void OwnMarksWindow::fillBets()
     m_bets = m_race ? m_store.bets(m_race->day, m_race->race) : std::vector<own::Bet>{};
     bets->setRowCount(int(m_bets.size()));
     const std::optional<results::Payouts> paid = m_race ? ledger::payoutsOf(m_race->day, m_race->race) : std::nullopt;
+    qint64 stake = 0, payout = 0;
+    int open = 0;
     for (int i = 0; i < int(m_bets.size()); ++i) {
         const own::Bet& b = m_bets[std::size_t(i)];
         const ledger::Settlement s = ledger::settle(b, paid);
+        stake += b.stake;
+        payout += s.payout;
+        open += s.settled ? 0 : 1;
         bets->setItem(i, 0, fixedItem(own::ticketText(b.ticket)));
         bets->setItem(i, 1, fixedItem(b.numbers));
         bets->setItem(i, 2, fixedItem(yen(QString::number(b.stake)), Qt::AlignVCenter | Qt::AlignRight));
@@ -212,6 +219,11 @@ void OwnMarksWindow::fillBets()
                                       Qt::AlignVCenter | Qt::AlignRight));
     }
     bets->resizeColumnsToContents();
+    betTotals->setText(m_bets.empty() ? QString()
+                       : open          ? u"%1点  投資 %2  未確定"_s.arg(m_bets.size()).arg(yen(QString::number(stake)))
+                                       : u"%1点  投資 %2  払戻 %3  収支 %4"_s.arg(m_bets.size())
+                                    .arg(yen(QString::number(stake)), yen(QString::number(payout)),
+                                         yen(QString::number(payout - stake))));
 }
 
 bool OwnMarksWindow::stored(bool ok)

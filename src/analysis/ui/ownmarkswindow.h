@@ -38,6 +38,7 @@ public:
     QLabel* heading = nullptr;
     QTableWidget* runners = nullptr; // the own mark a QComboBox per row (objectName "OwnMark<n>")
     QTableWidget* bets = nullptr;
+    QLabel* betTotals = nullptr; // the race's stake, and its return once the results are filed
     QComboBox* ticket = nullptr;
     QLineEdit* numbers = nullptr;
     QSpinBox* stake = nullptr;
