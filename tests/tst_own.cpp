@@ -41,11 +41,21 @@ Bet bet(const QString& day, int race, Ticket t, const char* numbers, qint64 stak
     return {0, day, race, t, QString::fromUtf8(numbers), stake};
 }
 
+// The rows of `table`; 0 also for a store killed before its schema was committed (no file, or
+// version 0 without tables); -1 for anything else.
 int countRows(const QString& root, const char* table)
 {
+    if (!QFileInfo::exists(root + u8(own::StoreName)))
+        return 0;
     sql::Database db;
     if (!db.open(root + u8(own::StoreName), false))
         return -1;
+    {
+        sql::Statement t(db, "SELECT count(*) FROM sqlite_master WHERE name = ?");
+        t.bind(1, QString::fromUtf8(table));
+        if (t.step() && t.integer(0) == 0)
+            return db.version() == 0 ? 0 : -1;
+    }
     sql::Statement s(db, QByteArray(QByteArray("SELECT count(*) FROM ") + table).constData());
     return s.step() ? int(s.integer(0)) : -1;
 }
