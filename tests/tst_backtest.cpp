@@ -196,6 +196,28 @@ private Q_SLOTS:
         QVERIFY2(o == expected, QJsonDocument(o).toJson().constData());
     }
 
+    // The favourites' quinella is bought from a field of five on, as the recommended one is: a field
+    // of five gets it, a field of four does not.
+    void favouriteQuinellaField()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        const RaceDay day = dayAt("05", "3", "1", {ranked(5), ranked(4)});
+        RaceResult four = result({1, 2, 3, 4}, {1, 2, 3, 4});
+        four.win = {1, 0, 150};
+        four.quinella = {1, 2, 300};
+        four.month = u"10"_qs;
+        four.day = u"05"_qs;
+        QVERIFY(root.fileDay(day, {plainResult("10", "05"), four}));
+        QProcess p;
+        runCli(p, {u"backtest"_qs, u"--root"_qs, root.path(), u"--json"_qs});
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(o[u"races"].toInt(), 2);
+        QCOMPARE(o[u"baseline"][u"quinella"].toObject(), tickets(1, 1, 100, 400)); // 1-2 of the five
+        QCOMPARE(o[u"baseline"][u"win"].toObject(), tickets(2, 2, 200, 300));
+    }
+
     // The text table shows the same figures under Japanese headings.
     void textTable()
     {

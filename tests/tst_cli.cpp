@@ -1,5 +1,6 @@
 // turfscan-cli as its users meet it: exit codes and where the messages go, the days it accepts, what
 // reaches the terminal from downloaded texts, the JSON and CSV values, and the import's counts.
+#include "cli/output.h"
 #include "platform/text.h"
 #include "support/fixtureroot.h"
 
@@ -93,7 +94,7 @@ struct Run {
 
 enum class Stdout { Pipe, Full, Closed };
 
-Run cli(const QStringList& args, Stdout to = Stdout::Pipe, const QString& workingDir = {},
+Run runCli(const QStringList& args, Stdout to = Stdout::Pipe, const QString& workingDir = {},
         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
@@ -198,6 +199,44 @@ class TstCli : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The table's column widths at the edges of the half-width forms: U+FF61–U+FF9F take one
+    // column, the full-width prolonged sound mark two.
+    void columns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("ideographic full stop, first half-width form") << u8("｡") << 1;
+        QTest::newRow("semi-voiced sound mark, last half-width form") << u8("ﾟ") << 1;
+        QTest::newRow("half-width prolonged sound mark") << u8("ｰ") << 1;
+        QTest::newRow("full-width prolonged sound mark") << u8("ー") << 2;
+        QTest::newRow("after the half-width forms") << QString(QChar(0xFFA0)) << 2;
+        QTest::newRow("mixed") << u8("ﾀｰﾌスキャン1") << 12;
+    }
+    void columns()
+    {
+        QFETCH(QString, text);
+        QTEST(cli::columns(text), "columns");
+    }
+
+    // A CSV cell is quoted when it holds a comma or a quote; line ends and padding never reach it.
+    void csvCells_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("a quote alone") << QJsonValue(u8("a\"b")) << u8("\"a\"\"b\"");
+        QTest::newRow("a comma") << QJsonValue(u8("a,b")) << u8("\"a,b\"");
+        QTest::newRow("a line end is a control character") << QJsonValue(u8("a\nb")) << u8("a\uFFFDb");
+        QTest::newRow("padding of either width") << QJsonValue(u8(" a\u3000")) << u8("a");
+        QTest::newRow("plain") << QJsonValue(u8("ab")) << u8("ab");
+        QTest::newRow("a whole number") << QJsonValue(12.0) << u8("12");
+        QTest::newRow("a fraction") << QJsonValue(1.5) << u8("1.5");
+    }
+    void csvCells()
+    {
+        QFETCH(QJsonValue, value);
+        QTEST(cli::csvCell(value), "cell");
+    }
+
     // Exit codes and the streams: output that is lost fails the run, usage after a mistake goes to
     // stderr, an unknown option is named before the missing data root.
     void exitCodes_data()
@@ -244,7 +283,7 @@ private Q_SLOTS:
             env.insert(u"TURFSCAN_ROOT"_qs, d.root.filePath(u"missing"_qs));
             env.insert(u"HOME"_qs, d.root.filePath(u"missing"_qs));
         }
-        const Run r = cli(args, Stdout(to), {}, env);
+        const Run r = runCli(args, Stdout(to), {}, env);
         QTEST(r.exitCode, "exitCode");
         const QString err = QString::fromUtf8(r.err);
         QVERIFY2(stderrPart.isEmpty() ? err.isEmpty() : err.contains(stderrPart), qPrintable(err));
@@ -276,7 +315,7 @@ private Q_SLOTS:
         for (const char* file : {"96東京31.dat", "96東京31.ddt"})
             QVERIFY(QFile::copy(d.root.filePath(u8("開催場/東京/3/") + u8(file)), d.root.filePath(u"lzh/"_qs + u8(file))));
         day.replace(u"ROOT/"_qs, d.root.path());
-        const Run r = cli({u"race"_qs, u"--root"_qs, d.root.path(), day, u"2"_qs, u"--json"_qs}, Stdout::Pipe,
+        const Run r = runCli({u"race"_qs, u"--root"_qs, d.root.path(), day, u"2"_qs, u"--json"_qs}, Stdout::Pipe,
                           fromRoot ? d.root.path() : QDir::tempPath());
         QTEST(r.exitCode, "exitCode");
         if (r.exitCode == 0)
@@ -291,7 +330,7 @@ private Q_SLOTS:
     {
         const Days d;
         QVERIFY(d.ok);
-        const Run text = cli({u"days"_qs, u"--root"_qs, d.root.path()});
+        const Run text = runCli({u"days"_qs, u"--root"_qs, d.root.path()});
         QCOMPARE(text.exitCode, 0);
         QStringList rows = lines(text.out);
         QCOMPARE(rows.size(), 5);
@@ -303,7 +342,7 @@ private Q_SLOTS:
                                     u8("96中山51.dat 中山 5回1日 1R あり 1996-12-01"),
                                     u8("96東京32.dat 東京 3回2日 1R なし")}));
 
-        const Run json = cli({u"days"_qs, u"--root"_qs, d.root.path(), u"--json"_qs});
+        const Run json = runCli({u"days"_qs, u"--root"_qs, d.root.path(), u"--json"_qs});
         QCOMPARE(json.exitCode, 0);
         const QJsonArray days = parse(json.out).array();
         QCOMPARE(days.size(), 4);
@@ -321,7 +360,7 @@ private Q_SLOTS:
 
         FixtureRoot empty;
         QVERIFY(empty.isValid());
-        const Run none = cli({u"days"_qs, u"--root"_qs, empty.path(), u"--json"_qs});
+        const Run none = runCli({u"days"_qs, u"--root"_qs, empty.path(), u"--json"_qs});
         QCOMPARE(none.exitCode, 0);
         QCOMPARE(parse(none.out).array(), QJsonArray());
     }
@@ -344,7 +383,7 @@ private Q_SLOTS:
         QFETCH(QStringList, form);
         const Days d;
         QVERIFY(d.ok);
-        const Run r = cli(QStringList{u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京31.dat"), race} + form);
+        const Run r = runCli(QStringList{u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京31.dat"), race} + form);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(!holdsControls(r.out), r.out.constData());
         const QString output = QString::fromUtf8(r.out);
@@ -367,7 +406,7 @@ private Q_SLOTS:
     {
         const Days d;
         QVERIFY(d.ok);
-        const Run json = cli({u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京41.dat"), u"all"_qs, u"--json"_qs});
+        const Run json = runCli({u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京41.dat"), u"all"_qs, u"--json"_qs});
         QCOMPARE(json.exitCode, 0);
         const QJsonArray races = parse(json.out).array();
         QCOMPARE(races.size(), 12);
@@ -376,7 +415,7 @@ private Q_SLOTS:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
         QCOMPARE(races[3][u"shubethu"].toString(), u8("障害"));
 
-        const Run csv = cli({u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京41.dat"), u"all"_qs, u"--csv"_qs});
+        const Run csv = runCli({u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京41.dat"), u"all"_qs, u"--csv"_qs});
         QCOMPARE(csv.exitCode, 0);
         for (const QString& row : lines(csv.out))
             for (const QString& cell : row.split(u','))
@@ -389,18 +428,18 @@ private Q_SLOTS:
         const Days d;
         QVERIFY(d.ok);
         const QStringList day{u"race"_qs, u"--root"_qs, d.root.path(), u8("96東京31.dat")};
-        const Run all = cli(day + QStringList{u"all"_qs, u"--json"_qs});
+        const Run all = runCli(day + QStringList{u"all"_qs, u"--json"_qs});
         QCOMPARE(all.exitCode, 0);
         const QJsonArray races = parse(all.out).array();
         QCOMPARE(races.size(), 2);
         for (int r = 1; r <= 2; ++r) {
-            const Run one = cli(day + QStringList{QString::number(r), u"--json"_qs});
+            const Run one = runCli(day + QStringList{QString::number(r), u"--json"_qs});
             QCOMPARE(one.exitCode, 0);
             QCOMPARE(races[r - 1].toObject(), parse(one.out).object());
         }
 
         // One CSV: the header once, the rows of race 1 and 2 with the race in front.
-        const Run csv = cli(day + QStringList{u"all"_qs, u"--csv"_qs});
+        const Run csv = runCli(day + QStringList{u"all"_qs, u"--csv"_qs});
         QCOMPARE(csv.exitCode, 0);
         const QStringList rows = lines(csv.out);
         QVERIFY(rows[0].startsWith(u"race,uma,waku,"_qs));
@@ -409,10 +448,10 @@ private Q_SLOTS:
             racesOfRows << row.section(u',', 0, 0);
         QCOMPARE(racesOfRows.mid(0, 10), (QStringList{u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs, u"1"_qs,
                                                       u"2"_qs, u"2"_qs, u"2"_qs, u"2"_qs}));
-        const Run one = cli(day + QStringList{u"1"_qs, u"--csv"_qs});
+        const Run one = runCli(day + QStringList{u"1"_qs, u"--csv"_qs});
         QCOMPARE(lines(one.out)[1], rows[1].section(u',', 1));
 
-        const Run text = cli(day + QStringList{u"all"_qs});
+        const Run text = runCli(day + QStringList{u"all"_qs});
         QCOMPARE(text.exitCode, 0);
         QCOMPARE(QString::fromUtf8(text.out).count(u8("推奨順")), 2);
     }
@@ -448,7 +487,7 @@ private Q_SLOTS:
         QVERIFY(screen.contains(u8("解凍中 4/4  s96053101.lzh\r\x1b[K")));
         QVERIFY(screen.endsWith(u8("\x1b[K解凍 2件、解凍済み 1件、解凍できず 1件\r\n")));
 
-        const Run again = cli(args);
+        const Run again = runCli(args);
         QCOMPARE(again.exitCode, 1);
         QCOMPARE(QString::fromUtf8(again.err), u8("解凍 0件、解凍済み 3件、解凍できず 1件\n"));
     }

@@ -505,6 +505,73 @@ private Q_SLOTS:
         QVERIFY(!results::readPayouts(nullptr, 1));
     }
 
+    // Records laid out by hand at the documented byte positions, so that a slip in the readers'
+    // field tables cannot be copied into the fixture by the writers that share them.
+    void recordsLaidOutByHand()
+    {
+        auto at = [](QByteArray& record, int position, QByteArray bytes) { record.replace(position - 1, bytes.size(), bytes); };
+        QByteArray race(584, ' ');
+        at(race, 1, "05"); // racecourse, year, meeting, day
+        at(race, 3, "96");
+        at(race, 5, "3");
+        at(race, 6, "1");
+        at(race, 18, cp932::encode(u8("府中特別")));
+        at(race, 81, "12"); // category 12: the class at 90
+        at(race, 86, "1");
+        at(race, 87, "005");
+        at(race, 90, "009");
+        at(race, 99, "1600");
+        at(race, 103, "17");
+        at(race, 106, "16");
+        at(race, 178 + 23, "2 5500012 3456"); // runner 2: sex, weight 55.0, jockey, trainer
+        Scratch c;
+        const RecordFile& cardFile = c.write(race);
+        const auto h = card::readHeader(cardFile, 1);
+        QCOMPARE(QStringList({h.course, h.year, h.kai, h.nithi}), QStringList({u"05"_qs, u"96"_qs, u"3"_qs, u"1"_qs}));
+        QCOMPARE(h.name, u8("府中特別        ")); // 12 characters
+        QCOMPARE(QStringList({h.category, h.weightRule, h.classCode, h.distance, h.track}),
+                 QStringList({u"12"_qs, u"1"_qs, u"009"_qs, u"1600"_qs, u"17"_qs}));
+        QCOMPARE(h.runners, 16);
+        const auto e = card::readEntry(cardFile, 1, 2);
+        QCOMPARE(QStringList({e.sex, e.weight, e.jockeyCode, e.trainerCode}),
+                 QStringList({u"2"_qs, u"550"_qs, u"0012"_qs, u"3456"_qs}));
+
+        QByteArray result(1323, ' ');
+        at(result, 176, "070000340"); // win: horse 7, ¥340; no second winner
+        at(result, 185, "000000000");
+        at(result, 203, "070000150");
+        at(result, 212, "040000120");
+        at(result, 221, "110000460");
+        at(result, 248, "350001230"); // bracket 3-5
+        at(result, 257, "0");
+        at(result, 275, "040700005680"); // quinella 4-7
+        at(result, 287, "00");
+        const int line4 = 386 + 3 * 52; // horse number 4
+        at(result, line4, "3");
+        at(result, line4 + 3, "02");
+        at(result, line4 + 9, "1345550478");     // 1.34.5, 55.0 kg, 478 kg
+        at(result, line4 + 19, "01020304");      // corners
+        at(result, line4 + 30, "345");
+        at(result, line4 + 50, "05");
+        Scratch r;
+        const RecordFile& resultsFile = r.write(result);
+        const auto p = results::readPayouts(&resultsFile, 1);
+        QVERIFY(p);
+        QCOMPARE(p->win.size(), 1u);
+        QCOMPARE(p->win[0].first + u' ' + p->win[0].pay, u"07 0000340"_qs);
+        QCOMPARE(p->place.size(), 3u);
+        QCOMPARE(p->place[2].first + u' ' + p->place[2].pay, u"11 0000460"_qs);
+        QCOMPARE(p->bracket.size(), 1u);
+        QCOMPARE(p->bracket[0].first + u'-' + p->bracket[0].second + u' ' + p->bracket[0].pay, u"3-5 0001230"_qs);
+        QCOMPARE(p->quinella.size(), 1u);
+        QCOMPARE(p->quinella[0].first + u'-' + p->quinella[0].second + u' ' + p->quinella[0].pay, u"04-07 00005680"_qs);
+        const auto l = results::readLine(resultsFile, 1, 4);
+        QCOMPARE(QStringList({l.frame.text(), l.place.text(), l.timeMin.text() + l.timeSec.text() + l.timeTenth.text(),
+                              l.weight.text(), l.bodyWeight.text(), l.corner[0].text(), l.corner[3].text(),
+                              l.last3FSec.text() + l.last3FTenth.text(), l.popularity.text()}),
+                 QStringList({u"3"_qs, u"02"_qs, u"1345"_qs, u"550"_qs, u"478"_qs, u"01"_qs, u"04"_qs, u"345"_qs, u"05"_qs}));
+    }
+
     void peopleLookup()
     {
         const QByteArray jockeys = person(people::Jockey, "0101", "武", "豊", "2")

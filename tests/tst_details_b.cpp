@@ -209,8 +209,35 @@ private Q_SLOTS:
         }
     }
 
+    // The widest texts of the table and the heading show whole, each on one line of its label: a
+    // jockey's and a trainer's name of four full-width characters and a blank, the body weight with
+    // its unit, the carried weight's heading and both classes that end in "以下".
+    void resultsWidestTextsShowWhole()
+    {
+        fixture::Race race = raceOf(6);
+        race.classCode = u"015"_qs;
+        OpenDay day(race, resultOf(6));
+        day.view.runner[0].kishu = u8("橋本 光男");
+        day.view.runner[0].choukyoushi = u8("橋本 光男");
+        flow().showRaceResults(day.view);
+        auto* w = fixture::topLevel<Form10>("Form10");
+        QVERIFY(w);
+        QCOMPARE(w->Jouken->text(), u8("１５００万以下"));
+        const auto whole = [](QLabel* l) {
+            auto* label = qobject_cast<ui::Label*>(l);
+            return label && label->captionLines() == QStringList{l->text()};
+        };
+        const Form10::Row& row = w->Frame1[1];
+        for (QLabel* l : {row.cell[Form10::Kishu], row.cell[Form10::Cho], row.cell[Form10::Juryo], w->Jouken,
+                          w->findChild<QLabel*>(ui::member("Label15", 22))})
+            QVERIFY2(whole(l), qPrintable(l->objectName() + u": "_qs + qobject_cast<ui::Label*>(l)->captionLines().join(u'/')));
+        QVERIFY(row.cell[Form10::Juryo]->text().endsWith(u8("㎏")));
+        w->Jouken->setText(u8("５００万以下"));
+        QVERIFY(whole(w->Jouken));
+    }
+
     // Texts wider than their labels show from their first character: a race name padded to its
-    // 30 characters with full-width blanks, the longest class, a five-character jockey name.
+    // 30 characters with full-width blanks, a five-character jockey name.
     void resultsLongTextsShowTheirStart()
     {
         fixture::Race race = raceOf(6);
@@ -231,9 +258,7 @@ private Q_SLOTS:
         };
         const Case cases[] = {
             {w->Daimei, u8("夕月特別")},
-            {w->Jouken, u8("１５００万")},
             {w->Frame1[1].cell[Form10::Kishu], u8("佐々木康")},
-            {w->Frame1[1].cell[Form10::Juryo], u8("480")},
         };
         for (const Case& c : cases) {
             auto* label = qobject_cast<ui::Label*>(c.label);

@@ -13,16 +13,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLibrary>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QtEndian>
 
 #include <cerrno>
@@ -31,6 +30,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace ts;
@@ -476,6 +476,7 @@ private Q_SLOTS:
         QTest::newRow("corrupted horse file") << Kind::RaceData << u"corrupted"_qs << u"CRC"_qs;
         QTest::newRow("header cut short") << Kind::RaceData << u"shortHeader"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("meeting number names no folder") << Kind::RaceData << u"slash"_qs << u"jra#den1.dat"_qs;
+        QTest::newRow("meeting number names the racecourse folder") << Kind::RaceData << u"dot"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("results header cut short") << Kind::Results << u"shortHeader"_qs << u"jra#sei1.dat"_qs;
         QTest::newRow("card file in two cases") << Kind::RaceData << u"twoCases"_qs << u8("大文字と小文字を違えて複数あります");
         QTest::newRow("no module") << Kind::RaceData << u"noModule"_qs << u8("解凍モジュール");
@@ -498,8 +499,8 @@ private Q_SLOTS:
             m.push_back({u"JRA#DEN1.DAT"_qs, m.front().bytes});
         if (setup == u"shortHeader")
             m.front().bytes = "059";
-        if (setup == u"slash")
-            m.front().bytes.replace(4, 1, "/");
+        if (setup == u"slash" || setup == u"dot")
+            m.front().bytes.replace(4, 1, setup == u"slash" ? "/" : ".");
         if (setup == u"corrupted")
             m.back().bytes = compressible();
         if (setup != u"noArchive")
@@ -835,6 +836,31 @@ private Q_SLOTS:
     // Every step of filing fails in turn, once or from then on (a disk gone bad), with each reason:
     // the run says why, a day is filed whole or not at all, nothing filed changes, the archive stays
     // unless all of it is filed, and a run on a sound disk completes the day.
+    // An archive filed but not deleted fails `import --delete`: the day stands filed, the archive is
+    // kept, and the reason is named.
+    void deletionRefused()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting the archive folder read-only needs root");
+        Root r;
+        QVERIFY(makeArchive(archiveName(Kind::RaceData), members(Kind::RaceData, raceDay(u"05"_qs))));
+        const QByteArray lzh = QFile::encodeName(root::lzh());
+        if (::mount(lzh.constData(), lzh.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("no bind mount could be made here");
+        const auto unmount = qScopeGuard([&] { ::umount2(lzh.constData(), MNT_DETACH); });
+        QVERIFY(::mount(nullptr, lzh.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+
+        QProcess p;
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--root"_qs, r.dir, u"--delete"_qs});
+        QVERIFY(p.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(errors.contains(u8("を消去できません (") + QString::fromLocal8Bit(std::strerror(EROFS))), qPrintable(errors));
+        QVERIFY(QFile::exists(root::lzh() + archiveName(Kind::RaceData)));
+        QVERIFY(QFile::exists(root::dir() + u8("開催場/東京/3/96東京31.dat")));
+        QVERIFY(QFile::exists(root::dir() + u8("開催場/東京/3/96東京31.ddt")));
+    }
+
     void faultAtEveryStep_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -884,6 +910,12 @@ private Q_SLOTS:
         QVERIFY(import::fileArchive(kind, root::lzh() + archiveName(kind), true).filed());
         fs::setFaultHook(previous);
         QVERIFY(!steps.empty());
+        // A rename is durable only between a flush of the file before it and of its folder after it.
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i] == fs::Step::Rename) {
+                QVERIFY2(i > 0 && steps[i - 1] == fs::Step::SyncFile, qPrintable(QString::number(i)));
+                QVERIFY2(i + 1 < steps.size() && steps[i + 1] == fs::Step::SyncFolder, qPrintable(QString::number(i)));
+            }
 
         int runs = 0;
         for (bool persistent : {false, true}) {
@@ -935,13 +967,14 @@ private Q_SLOTS:
               qPrintable(names.join(u", ")), runs);
     }
 
-    // turfscan-cli import killed at points spread over a whole run of a batch: whatever the point,
-    // what stands filed is its member, no archive is gone before its day is filed, and a second run
-    // files every day byte for byte with nothing doubled.
+    // turfscan-cli import killed before each step of its file-system work on a batch, in turn:
+    // whatever the step, what stands filed is its member, an archive is gone only once its day
+    // stands filed whole, and a second run files every day byte for byte with nothing doubled.
     void killedAnywhere()
     {
-        std::vector<fixture::Member> archives; // name and bytes, built once
-        QMap<QString, QByteArray> filed;       // what the batch files, relative to the root
+        std::vector<fixture::Member> archives;   // name and bytes, built once
+        QMap<QString, QByteArray> filed;         // what the batch files, relative to the root
+        QMap<QString, QStringList> filedBy;      // archive name: the files it files
         {
             Root r;
             const std::pair<const char*, const char*> days[] = {{"05", "96053301"}, {"05", "96053302"}, {"06", "96063301"},
@@ -956,39 +989,50 @@ private Q_SLOTS:
                     archives.push_back({name, readAll(root::lzh() + name)});
                 }
             }
-            const auto before = snapshot();
-            QVERIFY(runImport(r.dir, {u"--delete"_qs}) == 0);
-            const auto after = snapshot();
-            for (const QString& path : added(before, after))
-                if (path.contains(u'.'))
-                    filed[path] = after.value(path);
+            for (const auto& a : archives) {
+                const auto before = snapshot();
+                QCOMPARE(runImport(r.dir, {u"--delete"_qs, r.dir + u"lzh/" + a.name}), 0);
+                const auto after = snapshot();
+                for (const QString& path : added(before, after))
+                    if (path.contains(u'.')) {
+                        filed[path] = after.value(path);
+                        filedBy[a.name] << path;
+                    }
+            }
             QCOMPARE(filed.size(), 15);
         }
         auto layOut = [&](const Root& r) {
             for (const auto& a : archives)
                 QVERIFY(fixture::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
         };
-        qint64 wholeRun = 0; // microseconds
+        auto killable = [](const QString& dir, int step) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"TS_KILL_AT_STEP"_qs, QString::number(step));
+            p.setProcessEnvironment(env);
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli-killable", {u"import"_qs, u"--root"_qs, dir, u"--delete"_qs});
+            p.waitForFinished(60000);
+            return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                             QString::fromUtf8(p.readAllStandardError())};
+        };
+        int steps = 0; // of a run that nothing disturbs
         {
             Root r;
             layOut(r);
-            QElapsedTimer t;
-            t.start();
-            QCOMPARE(runImport(r.dir, {u"--delete"_qs}), 0);
-            wholeRun = t.nsecsElapsed() / 1000;
+            const auto [code, errors] = killable(r.dir, 0);
+            QCOMPARE(code, 0);
+            const qsizetype at = errors.lastIndexOf(u"steps "_qs);
+            QVERIFY2(at >= 0, qPrintable(errors));
+            steps = errors.mid(at + 6).trimmed().toInt();
+            QVERIFY(steps > 0);
         }
 
-        const int points = 40;
-        QSet<QString> states; // what the kills left: filed files, archives left, staging folders
-        for (int i = 0; i < points; ++i) {
+        QSet<QString> states;      // what the kills left: filed files, archives left, staging folders
+        QSet<int> archiveCounts;   // archives left after a kill
+        for (int step = 1; step <= steps; ++step) {
             Root r;
             layOut(r);
-            QProcess p;
-            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--root"_qs, r.dir, u"--delete"_qs});
-            QVERIFY(p.waitForStarted());
-            QThread::usleep(unsigned(wholeRun * i / points));
-            ::kill(pid_t(p.processId()), SIGKILL);
-            QVERIFY(p.waitForFinished());
+            QCOMPARE(killable(r.dir, step).first, -1);
 
             const auto left = snapshot();
             int filedNow = 0, staging = 0;
@@ -1004,9 +1048,11 @@ private Q_SLOTS:
             }
             const QStringList archivesLeft = QDir(r.dir + u"lzh").entryList(QDir::Files);
             states.insert(u"%1 filed, %2 archives, %3 staging"_qs.arg(filedNow).arg(archivesLeft.size()).arg(staging));
+            archiveCounts.insert(int(archivesLeft.size()));
             for (const auto& a : archives) // an archive gone: its day stands filed whole
                 if (!archivesLeft.contains(a.name))
-                    QVERIFY2(filedNow > 0, qPrintable(a.name));
+                    for (const QString& path : filedBy.value(a.name))
+                        QVERIFY2(left.value(path) == filed.value(path), qPrintable(a.name + u": " + path));
 
             QCOMPARE(runImport(r.dir, {u"--delete"_qs}), 0);
             QMap<QString, QByteArray> files;
@@ -1019,10 +1065,14 @@ private Q_SLOTS:
             QCOMPARE(files, filed);
             QVERIFY(QDir(r.dir + u"lzh").isEmpty());
         }
-        qInfo("%d kills over a run of %lld us, %d distinct states left; after each re-run %d archives, %d days, "
-              "%d filed files checked byte for byte (%d days in all)",
-              points, wholeRun, int(states.size()), int(archives.size()), int(archives.size()) / 2, int(filed.size()),
-              int(archives.size()) / 2 * points);
+        // Killed before the first step nothing is touched; between them, the kills stop the run
+        // after every archive in turn (the last archive's deletion is the run's last step).
+        QVERIFY(states.contains(u"0 filed, %1 archives, 0 staging"_qs.arg(archives.size())));
+        for (int n = 1; n <= int(archives.size()); ++n)
+            QVERIFY2(archiveCounts.contains(n), qPrintable(QString::number(n)));
+        qInfo("%d kills, one before each step of the run, %d distinct states left; after each re-run %d archives, "
+              "%d days, %d filed files checked byte for byte",
+              steps, int(states.size()), int(archives.size()), int(archives.size()) / 2, int(filed.size()));
     }
 
     // --- turfscan-cli import ---

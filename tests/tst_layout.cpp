@@ -7,6 +7,8 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/window.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -60,6 +62,9 @@ private Q_SLOTS:
             << u8("ダ|ト") << 19.0 << QStringList{u8("ダ"), u8("|"), u8("ト")};
         QTest::newRow("a word goes whole to the next line, its blank dropped")
             << u8("Ver.1.5 For Windows") << 90.0 << QStringList{u8("Ver.1.5 For"), u8("Windows")};
+        QTest::newRow("a line that fills exactly before a blank drops the blank")
+            << u8("Ver.1.5 For Windows") << QFontMetricsF(mincho()).horizontalAdvance(u8("Ver.1.5 For"))
+            << QStringList{u8("Ver.1.5 For"), u8("Windows")};
         QTest::newRow("a word after Japanese text")
             << u8("距離1600m") << 40.0 << QStringList{u8("距離"), u8("1600m")};
         QTest::newRow("a word longer than a line breaks anywhere")
@@ -125,6 +130,54 @@ private Q_SLOTS:
         if (text.endsWith(QChar(0x3000))) // centred without its padding
             QVERIFY2(std::abs((first - inside.left()) - (inside.right() - last)) <= 2,
                      qPrintable(u"ink %1..%2 in %3..%4"_qs.arg(first).arg(last).arg(inside.left()).arg(inside.right())));
+    }
+
+    // The original's fonts resolve to the monospaced IPA faces, full-width characters one em wide
+    // and half-width ones half an em, at the pixel sizes the designs imply.
+    void fontsHaveTheDesignedWidths_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("em"); // pixels
+        QTest::newRow("Mincho 9.75 pt") << u8(ui::Mincho) << 9.75 << u"IPAMincho"_qs << 13;
+        QTest::newRow("Mincho 9 pt") << u8(ui::Mincho) << 9.0 << u"IPAMincho"_qs << 12;
+        QTest::newRow("Gothic 10.5 pt") << u8(ui::Gothic) << 10.5 << u"IPAGothic"_qs << 14;
+        QTest::newRow("System: its one size") << u8(ui::SystemFont) << 13.5 << u"IPAGothic"_qs << 16;
+    }
+    void fontsHaveTheDesignedWidths()
+    {
+        QFETCH(QString, family);
+        QFETCH(double, points);
+        QFETCH(QString, face);
+        QFETCH(int, em);
+        for (const bool bold : {false, true}) {
+            const QFont f = ui::font(family.toUtf8().constData(), points, bold);
+            QCOMPARE(QFontInfo(f).family(), face);
+            const QFontMetricsF fm(f);
+            for (const QChar full : u8("光㎏５斤"))
+                QCOMPARE(fm.horizontalAdvance(full), qreal(em));
+            for (const QChar half : u8("0ﾌ "))
+                QCOMPARE(fm.horizontalAdvance(half), em / 2.0);
+        }
+    }
+
+    // A line taller than its label shows from the label's top, centred or not: the frame numbers at
+    // System 13.5 pt in a row 225 twips high lose only the bottom of their glyphs, as in a label
+    // tall enough for the whole line.
+    void tallLineShowsFromTheTop()
+    {
+        QWidget window;
+        window.setFixedSize(ui::size(3000, 1000));
+        const ui::Look look{{ui::SystemFont, 13.5}, Qt::black, Qt::white, ui::Opaque | ui::Center};
+        const ui::Controls c = ui::build(&window, {ui::label(u"Row"_qs, 0, 0, 255, 225, u"8"_qs, look),
+                                                   ui::label(u"Tall"_qs, 300, 0, 255, 600, u"8"_qs, look)});
+        auto* row = c.get<ui::Label>("Row");
+        row->setAlignment(row->alignment() | Qt::AlignVCenter); // as the detail windows set them
+        QVERIFY(QFontMetricsF(row->font()).height() > row->contentsRect().height());
+        const QImage shown = row->grab().toImage();
+        const QImage whole = c.get<ui::Label>("Tall")->grab().toImage().copy(row->rect());
+        QCOMPARE(shown, whole);
     }
 
     // A single border is black, whatever the text colour, on labels and frames alike.

@@ -53,6 +53,32 @@ private Q_SLOTS:
         QCOMPARE(cp932::encode(QString::fromUtf8("A€")), QByteArray("A?"));
         QCOMPARE(cp932::charCount(sj("東京ab")), 4);
         QCOMPARE(cp932::byteSpan(sj("東京ab"), 3), 5);
+        for (unsigned char outside : {0x80, 0xA0, 0xFD}) // just outside the lead-byte ranges
+            QVERIFY2(!cp932::isLeadByte(outside), qPrintable(QString::number(outside, 16)));
+    }
+
+    // The lead bytes of a two-byte character are 0x81–0x9F and 0xE0–0xFC; the bytes either side of
+    // each range stand alone (0xA0–0xDF are half-width katakana).
+    void leadBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("chars");
+        QTest::newRow("0x81, first of the first range") << QByteArray("\x81\x40" "A") << QString::fromUtf8("　A") << 2;
+        QTest::newRow("0x9F, last of the first range") << QByteArray("\x9f\x40" "A") << QString::fromUtf8("檗A") << 2;
+        QTest::newRow("0xE0, first of the second range") << QByteArray("\xe0\x40" "A") << QString::fromUtf8("漾A") << 2;
+        QTest::newRow("0xFC, last of the second range") << QByteArray("\xfc\x40" "A") << QString::fromUtf8("髜A") << 2;
+        QTest::newRow("0xA0 and 0xDF stand alone") << QByteArray("\xdf\x40" "A") << QString::fromUtf8("ﾟ@A") << 3;
+    }
+    void leadBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, chars);
+        QCOMPARE(cp932::decode(bytes), text);
+        QCOMPARE(cp932::encode(text), bytes);
+        QCOMPARE(cp932::charCount(bytes), chars);
+        QCOMPARE(cp932::byteSpan(bytes, 1), chars == 2 ? 2 : 1);
     }
 
     void parseNumber_data()
@@ -264,9 +290,9 @@ private Q_SLOTS:
     void rootPaths()
     {
         QTemporaryDir dir;
-        QVERIFY(!root::problem(dir.path()).contains(u"/nonexistent"_qs));
-        QVERIFY(root::problem(dir.path()).contains(u"lzh"_qs));
-        QVERIFY(root::problem(dir.filePath(u"nowhere"_qs)).contains(dir.filePath(u"nowhere"_qs)));
+        QCOMPARE(root::problem(dir.path()), QString::fromUtf8("データフォルダ %1 に lzh フォルダがありません。").arg(dir.path()));
+        QCOMPARE(root::problem(dir.filePath(u"nowhere"_qs)),
+                 QString::fromUtf8("データフォルダ %1 がありません。--root で指定して下さい。").arg(dir.filePath(u"nowhere"_qs)));
         QVERIFY(QDir(dir.path()).mkdir(u"lzh"_qs));
         QVERIFY(root::problem(dir.path()).isEmpty());
         QVERIFY(root::set(dir.path()));

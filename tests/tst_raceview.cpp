@@ -333,31 +333,42 @@ private Q_SLOTS:
         QCOMPARE(quinella[0][u"yen"].toInt(), 5680);
     }
 
+    // What `race` prints, and where: a result on stdout alone, a mistake on stderr alone, naming it.
     void cliErrors_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("output"); // a part of stdout
+        QTest::addColumn<QString>("output"); // a part of stdout; empty: stdout is empty
+        QTest::addColumn<QString>("error");  // a part of stderr; empty: stderr is empty
         QTest::newRow("no results: payouts null") << QStringList{u8("96東京31.dat"), u"3"_qs, u"--json"_qs} << 0
-                                                  << u"\"payouts\": null"_qs;
-        QTest::newRow("text table") << QStringList{u8("96東京31.dat"), u"2"_qs} << 0 << u8("馬番連勝  3-7  ¥5680");
-        QTest::newRow("race not on the card") << QStringList{u8("96東京31.dat"), u"9"_qs} << 1 << QString();
-        QTest::newRow("day not filed") << QStringList{u8("96東京99.dat"), u"1"_qs} << 1 << QString();
-        QTest::newRow("race not a number") << QStringList{u8("96東京31.dat"), u"x"_qs} << 2 << QString();
-        QTest::newRow("race 13") << QStringList{u8("96東京31.dat"), u"13"_qs} << 2 << QString();
-        QTest::newRow("no race") << QStringList{u8("96東京31.dat")} << 2 << QString();
+                                                  << u"\"payouts\": null"_qs << QString();
+        QTest::newRow("text table") << QStringList{u8("96東京31.dat"), u"2"_qs} << 0 << u8("馬番連勝  3-7  ¥5680") << QString();
+        QTest::newRow("race not on the card") << QStringList{u8("96東京31.dat"), u"9"_qs} << 1 << QString()
+                                              << u8("race: 96東京31.dat holds no race 9");
+        QTest::newRow("day not filed") << QStringList{u8("96東京99.dat"), u"1"_qs} << 1 << QString()
+                                       << u8("race: 96東京99.dat is no card file filed under ");
+        QTest::newRow("race not a number") << QStringList{u8("96東京31.dat"), u"x"_qs} << 2 << QString()
+                                           << u8("race: R must be a race number from 1 to 12 or all, not x");
+        QTest::newRow("race 13") << QStringList{u8("96東京31.dat"), u"13"_qs} << 2 << QString()
+                                 << u8("race: R must be a race number from 1 to 12 or all, not 13");
+        QTest::newRow("no race") << QStringList{u8("96東京31.dat")} << 2 << QString()
+                                 << u8("usage: turfscan-cli race [--root DIR] DAY R|all");
     }
     void cliErrors()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, output);
+        QFETCH(QString, error);
         OpenDay d;
         QVERIFY(d.opened);
         QProcess p;
         p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", QStringList{u"race"_qs, u"--root"_qs, d.root.path()} + args);
         QVERIFY(p.waitForFinished(30000));
         QTEST(p.exitCode(), "exitCode");
-        QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(output), qPrintable(output));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(output.isEmpty() ? out.isEmpty() : out.contains(output), qPrintable(out));
+        QVERIFY2(error.isEmpty() ? err.isEmpty() : err.contains(error), qPrintable(err));
     }
 
     void cliDays()

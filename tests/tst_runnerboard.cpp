@@ -349,7 +349,8 @@ private Q_SLOTS:
         }
         QVERIFY2(texts(captions[0]) != texts(captions[1]), "the sample views should differ");
 
-        // A new race starts at the first view, and its caption says so.
+        // A new race starts at the first view, and its caption says so: a caption kept from the last
+        // race would name what the column no longer shows.
         QTest::mouseClick(heading, Qt::LeftButton);
         QCOMPARE(heading->text(), captions[1]);
         b.w->selectRace(1);
@@ -453,10 +454,10 @@ private Q_SLOTS:
         QVERIFY(b.opened);
         b.w->selectRace(race);
 
-        // Numbers and amounts as the file stores them: horse numbers "07", frames "3", the amount after
-        // "¥" with its leading blanks.
+        // Numbers and amounts as the file stores them: horse numbers "07", frames "3", the amount with
+        // its leading blanks, which stand before the "¥" so that the sign keeps apart from a pair.
         const auto pay = [](long long yen, int width) -> QString {
-            return QString(QChar(0x00A5)) + QString::number(yen).rightJustified(width, u' ');
+            return QString(QChar(0x00A5) + QString::number(yen)).rightJustified(width + 1, u' ');
         };
         const auto horse = [](int n) -> QString { return fixture::digitsOf(n, 2); };
         const auto pair = [](const fixture::Pay& p, int width) -> QString {

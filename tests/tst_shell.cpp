@@ -5,6 +5,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/form1.h"
 #include "shell/ui/form13.h"
@@ -443,6 +444,18 @@ private Q_SLOTS:
         QCOMPARE(stateOf(chouIni()), chou);
         QVERIFY(!fixture::flow().files().isOpen(KishuIniNo) && !fixture::flow().files().isOpen(ChouIniNo));
         QVERIFY(m_log->seen.empty());
+    }
+
+    // The three captions show whole, each on one line: System's characters are 16 px wide, the
+    // longest caption (13 full-width and 4 half-width) 240 px in a label of 261.
+    void settingsCaptionsShowWhole()
+    {
+        std::unique_ptr<Form13> w(new Form13(fixture::flow().files()));
+        for (QLabel* l : {w->Label1, w->Label2, w->Label3}) {
+            auto* label = qobject_cast<ts::ui::Label*>(l);
+            QVERIFY(label);
+            QCOMPARE(label->captionLines(), QStringList{l->text()});
+        }
     }
 
     // What the box shows for the first 40 characters of "Kishu.ini".

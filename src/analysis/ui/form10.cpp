@@ -24,7 +24,13 @@ using namespace ui::colors;
 
 using ui::Spec;
 
-constexpr ui::FontSpec Normal{ui::Mincho, 9.75, true};
+// The designed 9.75 pt (a 13 px em at 96 dpi) is drawn at 9 pt, 12 px: at 13 px a jockey's name of
+// four full-width characters and a blank (58.5 px), "５００万以下" (78 px) and the heading "斤量" (26 px)
+// are wider than their labels (57, 77 and 25 px inside the borders) and lose their last character.
+constexpr ui::FontSpec Normal{ui::Mincho, 9, true};
+// Two texts need 11 px: "480㎏" takes 30 px even at 12 px in the 29 px of its cell, and the longest
+// class, "１５００万以下", 84 px in the 77 px of Jouken.
+constexpr ui::FontSpec Narrow{ui::Mincho, 8.25, true};
 constexpr ui::FontSpec Large{ui::Mincho, 12, true};
 constexpr ui::FontSpec Title{ui::Mincho, 12.75, true};
 
@@ -37,6 +43,7 @@ struct CellColumn {
     const char* name;
     int left, width;
     QColor bg, fg;
+    ui::FontSpec font = Normal;
 };
 
 // The cells of one finishing-table row, in the order of Form10::Cell.
@@ -51,7 +58,7 @@ const std::array<CellColumn, Form10::CellCount>& cellColumns()
         {"Tim", 5940, 795, Yellow, Black},       {"Tuka1", 6720, 255, Blue, Yellow},
         {"Tuka2", 6960, 255, Blue, Yellow},          {"Tuka3", 7200, 255, Blue, Yellow},
         {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Black},
-        {"Juryo", 8190, 465, LightYellow, Black},
+        {"Juryo", 8190, 465, LightYellow, Black, Narrow},
     }};
     return columns;
 }
@@ -64,7 +71,7 @@ void addRow(std::vector<Spec>& specs, int p, int left, int top)
     const QString frame = ui::member("Frame1", p);
     specs.push_back({ui::Kind::Frame, frame, left, top, 8655, 225, {}, {}, {}, LightGreen});
     for (const CellColumn& c : cellColumns()) {
-        Spec s = ui::label(ui::member(c.name, p), c.left, 0, c.width, 225, {}, ui::Look{Normal, {}, {}, Boxed});
+        Spec s = ui::label(ui::member(c.name, p), c.left, 0, c.width, 225, {}, ui::Look{c.font, {}, {}, Boxed});
         s.fg = c.fg;
         s.bg = c.bg;
         s.parent = frame;
@@ -79,7 +86,7 @@ std::vector<Spec> specs()
         ui::label(u"DaiKai"_s, 1140, 30, 1035, 225, {}, Cell),
         ui::label(u"Daimei"_s, 2250, 30, 6345, 285, {}, ui::Look{Title, {}, {}, Plain}),
         ui::label(u"KaiNiti"_s, 60, 270, 1665, 225, {}, Cell),
-        ui::label(u"Jouken"_s, 1740, 270, 1155, 225, {}, Cell),
+        ui::label(u"Jouken"_s, 1740, 270, 1155, 225, {}, Cell.in(Narrow)),
         ui::label(u"Class"_s, 2910, 270, 1425, 225, {}, Cell),
         ui::label(u"Teiryo"_s, 4320, 270, 645, 225, {}, Cell),
         ui::label(u"Corce"_s, 4950, 270, 1665, 225, {}, Cell),
@@ -108,7 +115,7 @@ std::vector<Spec> specs()
     for (int p = 1; p <= card::MaxRunners; ++p)
         addRow(s, p, 30, rowTop(p));
 
-    // Payouts: numbers at 12 pt, amounts at 9.75 pt.
+    // Payouts: numbers at 12 pt, amounts at the table's size.
     auto number = [](const char* group, int i, int left, int top, int width) {
         return ui::label(ui::member(group, i), left, top, width, 270, {}, Caption);
     };
@@ -162,7 +169,7 @@ Form10::Form10(const FileTable& files, const RaceView& race, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       m_files(files)
 {
-    drawLines(*ui::setUp(this, {u"Form10"_s, u"成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 8685, 5895, {ui::Mincho, 9.75}, Black,
+    drawLines(*ui::setUp(this, {u"Form10"_s, u"成績詳細 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s, 8685, 5895, {ui::Mincho, Normal.points}, Black,
                                 LightGreen, {}, true})
                    .canvas);
 

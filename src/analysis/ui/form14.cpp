@@ -199,11 +199,11 @@ std::vector<Spec> controlTable()
 
         // The logo panel behind the rows.
         {Kind::Label, u"Label5"_s, 0, RowsTop, 7515, 4335, {}, {}, {}, PaleGreen, ui::Opaque},
-        {Kind::Label, ui::member("Label3", 15), 450, 1950, 2100, 1290, u"TS"_s, {ui::Mincho, 49.5, true},
+        {Kind::Label, ui::member("Label3", 15), 450, 1950, 2100, 1290, u"TS"_s, {ui::Mincho, 49.5},
          DarkGreen, {}, ui::Center},
-        {Kind::Label, ui::member("Label3", 1), 2550, 2250, 4800, 870, u"TURF SCAN"_s, {ui::Mincho, 34.5, true},
+        {Kind::Label, ui::member("Label3", 1), 2550, 2250, 4800, 870, u"TURF SCAN"_s, {ui::Mincho, 34.5},
          Navy, {}, ui::Center},
-        {Kind::Label, ui::member("Label3", 12), 5550, 3150, 1500, 360, u"Ver.1.5"_s, {ui::Mincho, 13.5, true},
+        {Kind::Label, ui::member("Label3", 12), 5550, 3150, 1500, 360, u"Ver.1.5"_s, {ui::Mincho, 13.5},
          Navy, {}, ui::Center},
     };
 
@@ -250,7 +250,7 @@ std::vector<Spec> controlTable()
 
     // The status line.
     s.push_back({Kind::Frame, u"Picture2"_s, 0, 5610, 7515, 315, {}, {}, {}, Grey, ui::Border});
-    s.push_back({Kind::Label, u"Label6"_s, 30, 30, 300, 255, u"TS"_s, {ui::Mincho, 10.5, true}, White,
+    s.push_back({Kind::Label, u"Label6"_s, 30, 30, 300, 255, u"TS"_s, {ui::Mincho, 10.5}, White,
                  Teal, ui::Opaque | ui::Center, u"Picture2"_s});
     s.push_back({Kind::Label, u"MoveHyouji"_s, 360, 0, 5955, 285, {}, status, {}, {}, 0, u"Picture2"_s});
     s.push_back({Kind::Label, u"Jikoku"_s, 6330, 30, 1140, 255, {}, status, {}, {}, 0, u"Picture2"_s});
@@ -614,13 +614,19 @@ void Form14::fillPayouts()
     button("ButtonSeiseki")->setAvailable(m_race->payouts.has_value());
     if (!m_race->payouts)
         return;
-    // Numbers and amounts as stored, leading zeros and blanks included.
+    // Numbers and amounts as stored, leading zeros and blanks included. A pair ("07-08") and an
+    // amount fill the column's width between them, so the amount's leading blanks go before the
+    // yen sign: the sign stands by its digits, apart from the pair.
     const QChar yen(0x00A5); // the code page's 0x5C as the screen shows it
     for (const PayoutSpec& g : payoutGroups()) {
         const std::vector<PayoutLine>& paid = (*m_race->payouts).*g.paid;
         for (int line = 0; line < g.lines && line < int(paid.size()); ++line) {
+            const QString& pay = paid[line].pay;
+            qsizetype blanks = 0;
+            while (blanks < pay.size() && pay.at(blanks) == u' ')
+                ++blanks;
             m_ui.get<QLabel>(g.group, 2 * line + 1)->setText(paid[line].shown);
-            m_ui.get<QLabel>(g.group, 2 * line + 2)->setText(yen + paid[line].pay);
+            m_ui.get<QLabel>(g.group, 2 * line + 2)->setText(pay.left(blanks) + yen + pay.mid(blanks));
         }
     }
 }

@@ -206,7 +206,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
         for (QLabel* l : {OmonaX[w], OmonaY[w], OmonaZ[w]})
             l->setText(u8(NoWin));
     m_trainer = trainer;
-    m_courseYear = m_distanceYear = 0;
+    m_courseYear = m_distanceYear = 0; // each fill starts at this year, and the captions say so
     m_years.reset();
 
     const RunnerView& r = race.at(runner);

@@ -173,8 +173,10 @@ void drawBackground(ui::Canvas& c)
     details::shadowBox(c, 3600, 120, 960, 240);  // coat
     details::shadowBox(c, 4680, 120, 2040, 240); // birth date
     details::yellowBox(c, 2820, 540, 3960, 2640);
-    for (int left : {200, 2480, 4760})
-        details::yellowBox(c, left, 3440, 2040, 2520);
+    // Each panel's box starts 80 twips right of its heading, the third's too: at 4760 it would lie
+    // under the first character of that panel's lines (from 4740) and put its outline through them.
+    for (int p = 1; p <= 3; ++p)
+        details::yellowBox(c, PanelLeft[std::size_t(p)] + 80, 3440, 2040, 2520);
 }
 
 // Every field of a past run as read, with its fixed prefix or suffix: the window shows no number

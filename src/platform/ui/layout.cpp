@@ -164,8 +164,8 @@ std::vector<Label::Line> Label::layoutLines() const
 
     const qreal height = fm.height() + fm.lineSpacing() * qreal(texts.size() - 1);
     qreal top = area.top();
-    // A text taller than the label is shown from its first line, whatever the alignment.
-    if (texts.size() == 1 || height <= area.height()) {
+    // A text taller than the label, even a single line, is shown from its top, whatever the alignment.
+    if (height <= area.height()) {
         if (align & Qt::AlignVCenter)
             top = area.top() + (area.height() - height) / 2;
         else if (align & Qt::AlignBottom)
