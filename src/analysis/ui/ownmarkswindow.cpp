@@ -239,6 +239,7 @@ void OwnMarksWindow::markChosen(int runner, int index)
         return;
     stored(m_store.setMark(m_race->day, m_race->race, runner, own::Mark(index)));
     fillRunners(); // shows what the store holds, also after a failure
+    Q_EMIT changed();
 }
 
 void OwnMarksWindow::noteEdited(QTableWidgetItem* item)
@@ -264,7 +265,7 @@ void OwnMarksWindow::addBet()
     if (stored(m_store.addBets({b})))
         numbers->clear();
     fillBets();
-    Q_EMIT betsChanged();
+    Q_EMIT changed();
 }
 
 void OwnMarksWindow::addRecommended()
@@ -276,7 +277,7 @@ void OwnMarksWindow::addRecommended()
         return;
     stored(m_store.addBets(recommended));
     fillBets();
-    Q_EMIT betsChanged();
+    Q_EMIT changed();
 }
 
 void OwnMarksWindow::removeBet()
@@ -286,7 +287,7 @@ void OwnMarksWindow::removeBet()
         return;
     stored(m_store.removeBet(m_bets[std::size_t(row)].id));
     fillBets();
-    Q_EMIT betsChanged();
+    Q_EMIT changed();
 }
 
 } // namespace ts::ownmarks

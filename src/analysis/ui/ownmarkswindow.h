@@ -47,8 +47,8 @@ public:
     QPushButton* removeButton = nullptr;
 
 Q_SIGNALS:
-    // A bet was recorded or removed (the ledger window refills).
-    void betsChanged();
+    // A mark, a note or a bet was changed here (the ledger window refills).
+    void changed();
 
 private:
     void fillRunners();

@@ -238,7 +238,7 @@ ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
 {
     if (!isOpen(m_ownMarks)) {
         m_ownMarks = new ownmarks::OwnMarksWindow(ownStore());
-        connect(m_ownMarks, &ownmarks::OwnMarksWindow::betsChanged, this, [this] {
+        connect(m_ownMarks, &ownmarks::OwnMarksWindow::changed, this, [this] {
             if (m_ledger)
                 m_ledger->refresh();
         });
@@ -268,6 +268,9 @@ void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
         ui::warn(m_board, m_own.error());
     if (m_ownMarks)
         m_ownMarks->refresh();
+    if (m_ledger)
+        m_ledger->refresh(); // its filter of the user's marks
+
 }
 
 void WindowFlow::showRaceCard()
