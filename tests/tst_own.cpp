@@ -139,6 +139,7 @@ private Q_SLOTS:
     void numbersAndNames_data();
     void numbersAndNames();
     void survivesRestart();
+    void newerStoreLeftAlone();
     void killDuringEdits();
     void twoProgramsAtOnce();
     void readOnlyRoot();
@@ -216,6 +217,28 @@ void TstOwn::survivesRestart()
     QVERIFY(!s.addBets({bet(Day, 3, Ticket::Win, "2", 100), bet(Day, 3, Ticket::Win, "2", 150)}));
     QVERIFY(s.error().contains(u"stake"_s));
     QVERIFY(s.bets(Day, 3).empty());
+}
+
+// A store written by a later program (a schema this one does not know) is neither read nor written.
+void TstOwn::newerStoreLeftAlone()
+{
+    QTemporaryDir dir;
+    {
+        own::Store s;
+        s.setRoot(rootOf(dir));
+        QVERIFY(s.setMark(Day, 1, 1, Mark::Honmei));
+    }
+    {
+        sql::Database db;
+        QVERIFY(db.open(rootOf(dir) + u8(own::StoreName), false));
+        QVERIFY(db.exec("PRAGMA user_version=7"));
+    }
+    own::Store s;
+    s.setRoot(rootOf(dir));
+    QVERIFY(s.marks(Day, 1).empty());
+    QVERIFY2(s.error().contains(u"newer version"_s), qPrintable(s.error()));
+    QVERIFY(!s.setMark(Day, 1, 2, Mark::Taikou));
+    QCOMPARE(countRows(rootOf(dir), "marks"), 1);
 }
 
 // A program killed at any moment of its edits leaves each edit whole or absent: batches of 50
@@ -616,7 +639,7 @@ void TstOwn::ownMarksCounted()
     s.setRoot(root.path());
     QVERIFY(s.setMark(Day, 1, 2, Mark::Honmei));
     QVERIFY(s.setMark(Day, 1, 1, Mark::Taikou));
-    ownmarks::Counter counter(s);
+    ownmarks::Counter counter(root.path());
     counter.add(Day, 1);
     counter.add(Day, 2);
     const ownmarks::Counts& c = counter.counts();

@@ -21,7 +21,9 @@ struct Counts {
 
 class Counter {
 public:
-    explicit Counter(own::Store& store) : m_store(store) {}
+    // The store of the data root `rootDir`, read with a connection of the counter's own, so that a
+    // run on a thread of its own shares nothing with the windows.
+    explicit Counter(const QString& rootDir) { m_store.setRoot(rootDir); }
     ~Counter() { m_files.closeAll(); }
     Counter(const Counter&) = delete;
     Counter& operator=(const Counter&) = delete;
@@ -34,7 +36,7 @@ public:
 private:
     bool openDay(const QString& day);
 
-    own::Store& m_store;
+    own::Store m_store;
     FileTable m_files;
     QString m_day;      // the day open in m_files
     bool m_dayOpen = false;
