@@ -201,25 +201,6 @@ void printCsv(const Report& r)
     }
 }
 
-// "--name YYMMDD" taken from `args` into *key; false (with the message printed) when it is not a date.
-bool takeDate(QStringList& args, const QString& name, std::optional<int>* key)
-{
-    bool missing = false;
-    const QString value = takeOption(args, name, &missing);
-    if (missing) {
-        err(u"backtest: " + name + u" needs a date YYMMDD");
-        return false;
-    }
-    if (value.isNull())
-        return true;
-    *key = backtest::dateKey(value);
-    if (!*key) {
-        err(u"backtest: " + name + u" needs a date YYMMDD such as 960921, not " + value);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int backtestCommand(QStringList args)
@@ -244,7 +225,7 @@ int backtestCommand(QStringList args)
     }
     if (!by.isNull())
         options.by = backtest::keyNamed(by);
-    if (!takeDate(args, u"--from"_s, &filter.from) || !takeDate(args, u"--to"_s, &filter.to))
+    if (!takeDate(args, u"backtest"_s, u"--from"_s, &filter.from) || !takeDate(args, u"backtest"_s, u"--to"_s, &filter.to))
         return ExitUsage;
     bool missing = false;
     filter.course = takeOption(args, u"--course"_s, &missing);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace ts::cli {
 
 // Exit codes shared by every command.
@@ -26,11 +28,16 @@ bool wantsHelp(QStringList& args);
 // each other" and returns false.
 bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv);
 
+// "--name YYMMDD" taken from `args` into *key (a backtest date key); false, with the message
+// "COMMAND: --name needs a date …" printed, when it is not a date.
+bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key);
+
 int importCommand(QStringList args);
 int raceCommand(QStringList args);
 int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
 int initCommand(QStringList args);
+int standardTimesCommand(QStringList args);
 int ownCommand(QStringList args);
 int betsCommand(QStringList args);
 

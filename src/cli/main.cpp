@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "analysis/backtest.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
@@ -48,6 +49,24 @@ QString takeOption(QStringList& args, const QString& name, bool* missingValue)
     return value;
 }
 
+bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key)
+{
+    bool missing = false;
+    const QString value = takeOption(args, name, &missing);
+    if (missing) {
+        err(command + u": " + name + u" needs a date YYMMDD");
+        return false;
+    }
+    if (value.isNull())
+        return true;
+    *key = backtest::dateKey(value);
+    if (!*key) {
+        err(command + u": " + name + u" needs a date YYMMDD such as 960921, not " + value);
+        return false;
+    }
+    return true;
+}
+
 bool takeRoot(QStringList& args)
 {
     bool missing = false;
@@ -84,8 +103,9 @@ const Command commands[] = {
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
     {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
+    {"standard-times", standardTimesCommand, "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n                                               derive the standard times from the filed results"},
     {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
-    {"bets", betsCommand, "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n                                               the ledger of the bets recorded, settled"},
+    {"bets", betsCommand, "bets [--root DIR] [--from YYMMDD] [--to YYMMDD] [--by KEY] [--json | --csv]\n                                               the ledger of the bets recorded, settled"},
 };
 
 // To stdout when asked for, to stderr after a mistake.

@@ -6,7 +6,6 @@
 #include "platform/datatree.h"
 #include "platform/text.h"
 
-#include <QDate>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,16 +30,16 @@ const char* const OwnHelp =
     "2 bad arguments or no usable data root.";
 
 const char* const BetsHelp =
-    "turfscan-cli bets [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--ticket TYPE]\n"
+    "turfscan-cli bets [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--ticket TYPE]\n"
     "                  [--mark MARK] [--by month|year|course|ticket] [--json | --csv]\n"
     "\n"
     "The ledger of the bets recorded in the runner board's windows, each settled from its day's\n"
     "results file when that is filed (a bet on a race without results stays open and adds nothing to\n"
     "the totals): the bets, then the stake, return, return rate and profit of the settled ones.\n"
     "\n"
-    "  --from DATE     only bets on days from this date (YYMMDD or YYYY-MM-DD), inclusive; open\n"
+    "  --from YYMMDD   only bets on days from this date (the results file's), inclusive; open\n"
     "                  bets have no date and are left out by --from and --to\n"
-    "  --to DATE       only bets on days up to this date, inclusive\n"
+    "  --to YYMMDD     only bets on days up to this date, inclusive\n"
     "  --course NAME   only bets at this racecourse (東京, 中山, ...)\n"
     "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連 or 馬連\n"
     "  --mark MARK     only bets on a horse the user marked so (◎ ○ ▲ △ ☆ ×, or none)\n"
@@ -108,23 +107,6 @@ int ownCommand(QStringList args)
 }
 
 namespace {
-
-// "--name DATE" (YYMMDD as the backtest takes it, or YYYY-MM-DD) as yyyymmdd.
-bool takeDay(QStringList& args, const QString& name, std::optional<int>* key)
-{
-    bool missing = false;
-    const QString value = takeOption(args, name, &missing);
-    if (value.isNull() && !missing)
-        return true;
-    const QDate iso = QDate::fromString(value, Qt::ISODate);
-    *key = iso.isValid() && value.size() == 10 ? std::optional(iso.year() * 10000 + iso.month() * 100 + iso.day())
-                                               : backtest::dateKey(value);
-    if (!*key) {
-        err(u"bets: " + name + u" needs a date YYMMDD or YYYY-MM-DD such as 961005 or 1996-10-05");
-        return false;
-    }
-    return true;
-}
 
 QJsonValue rateJson(const ledger::Totals& t)
 {
@@ -210,7 +192,7 @@ int betsCommand(QStringList args)
     if (!takeFormat(args, u"bets"_s, &json, &csv))
         return ExitUsage;
     ledger::Filter filter;
-    if (!takeDay(args, u"--from"_s, &filter.from) || !takeDay(args, u"--to"_s, &filter.to))
+    if (!takeDate(args, u"bets"_s, u"--from"_s, &filter.from) || !takeDate(args, u"bets"_s, u"--to"_s, &filter.to))
         return ExitUsage;
     bool missing = false;
     filter.course = takeOption(args, u"--course"_s, &missing);

@@ -145,6 +145,8 @@ void Form1::buildMenus()
     Seiseki = item(KAIT, "Seiseki", "成績解凍(F3)", Qt::Key_F3);
     DIRE = menu("DIRE", "ﾃﾞｨﾚｸﾄﾘｰ (&D)");
     KIFA = item(DIRE, "KIFA", "騎手､調教師ﾌｧｲﾙ(F4)", Qt::Key_F4);
+    StandardTimes = item(DIRE, "StandardTimes", "基準タイムの算出…", {});
+    connect(StandardTimes, &QAction::triggered, this, &Form1::standardTimesRequested);
     hlp = menu("hlp", "ﾍﾙﾌﾟ(&H)");
     mokuji = item(hlp, "mokuji", "目次(&H)", Qt::CTRL | Qt::Key_H);
     mnu = hlp->addSeparator();

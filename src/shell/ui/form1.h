@@ -39,10 +39,13 @@ public:
     QAction* mnu = nullptr;
     QAction* Varjion = nullptr;
     QAction* Backtest = nullptr; // appended to 予想: opens the backtest window
-    QAction* Ledger = nullptr;   // appended after it: opens the ledger of the user's bets
+    QAction* StandardTimes = nullptr; // appended to ﾃﾞｨﾚｸﾄﾘｰ: opens the standard-time window
+
+    QAction* Ledger = nullptr;   // appended to 予想 after it: opens the ledger of the user's bets
 
 Q_SIGNALS:
     void backtestRequested();
+    void standardTimesRequested();
     void ledgerRequested();
 
 Q_SIGNALS:

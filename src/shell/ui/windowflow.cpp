@@ -1,6 +1,7 @@
 #include "shell/ui/windowflow.h"
 
 #include "analysis/ui/backtestwindow.h"
+#include "analysis/ui/standardtimeswindow.h"
 #include "analysis/ui/form10.h"
 #include "analysis/ui/form11.h"
 #include "analysis/ui/form12.h"
@@ -55,7 +56,7 @@ WindowFlow::~WindowFlow()
     const QList<QPointer<QWidget>> windows = detailWindows()
         + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
                                    m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
-                                   m_main.data(), m_splash.data(), m_backtest.data(),
+                                   m_main.data(), m_splash.data(), m_backtest.data(), m_standardTimes.data(),
                                    m_ownMarks.data(), m_ledger.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
@@ -84,6 +85,7 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::versionRequested, this, [this] { showVersion(m_main); });
         connect(m_main, &Form1::endRequested, this, &WindowFlow::endProgram);
         connect(m_main, &Form1::backtestRequested, this, &WindowFlow::showBacktest);
+        connect(m_main, &Form1::standardTimesRequested, this, &WindowFlow::showStandardTimes);
         connect(m_main, &Form1::ledgerRequested, this, &WindowFlow::showLedger);
     }
     present(m_main.data());
@@ -226,6 +228,15 @@ backtest::BacktestWindow* WindowFlow::showBacktest()
         ui::placeOnScreen(m_backtest, 2, 2);
     }
     return present(m_backtest.data());
+}
+
+standardtimes::StandardTimesWindow* WindowFlow::showStandardTimes()
+{
+    if (!isOpen(m_standardTimes)) {
+        m_standardTimes = new standardtimes::StandardTimesWindow;
+        ui::placeOnScreen(m_standardTimes, 2, 2);
+    }
+    return present(m_standardTimes.data());
 }
 
 own::Store& WindowFlow::ownStore()

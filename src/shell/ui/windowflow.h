@@ -22,6 +22,9 @@ class Form10;
 class Form11;
 class Form12;
 class Form18;
+namespace standardtimes {
+class StandardTimesWindow;
+}
 namespace backtest {
 class BacktestWindow;
 }
@@ -94,6 +97,8 @@ public:
     // The backtest window, asked for from the main window's and the board's menus. It reads the data
     // tree with files of its own, so it stays open across the flow's days.
     backtest::BacktestWindow* showBacktest();
+    // The standard-time window, asked for from the main window's ﾃﾞｨﾚｸﾄﾘｰ menu.
+    standardtimes::StandardTimesWindow* showStandardTimes();
     // The user's marks, notes and bets of the board's race, asked for from the board's menu; it
     // follows the board's race and closes with the board.
     ownmarks::OwnMarksWindow* showOwnMarks();
@@ -134,6 +139,7 @@ private:
     QPointer<QTextBrowser> m_help;
     QPointer<board::Form14> m_board;
     QPointer<backtest::BacktestWindow> m_backtest;
+    QPointer<standardtimes::StandardTimesWindow> m_standardTimes;
     QPointer<ownmarks::OwnMarksWindow> m_ownMarks;
     QPointer<ledger::LedgerWindow> m_ledger;
     own::Store m_own;

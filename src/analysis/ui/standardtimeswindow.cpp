@@ -1,0 +1,189 @@
+#include "analysis/ui/standardtimeswindow.h"
+
+#include "datastore/racecourse.h"
+#include "platform/datatree.h"
+#include "platform/text.h"
+#include "platform/ui/busy.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/messages.h"
+#include "platform/writerlock.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ts::standardtimes {
+
+namespace {
+
+constexpr const char* Headings[] = {"競馬場", "芝・ダート", "距離", "現在", "算出", "差", "レース数", "置き換え"};
+
+int dateKeyOf(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
+
+QString differenceText(const Cell& c)
+{
+    if (!c.current || !c.derived)
+        return u"-"_s;
+    const int d = *c.derived - *c.current;
+    return (d > 0 ? u"+"_s : d < 0 ? u"-"_s : QString()) + QString::number(std::abs(d) / 100.0, 'f', 2);
+}
+
+} // namespace
+
+StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(u"StandardTimesWindow"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u8("基準タイムの算出 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+    setFont(ui::font(ui::Gothic, 10.5));
+
+    auto* top = new QVBoxLayout(this);
+    auto* settings = new QHBoxLayout;
+    period = new QCheckBox(u8("期間"));
+    period->setObjectName(u"period"_s);
+    from = new QDateEdit(QDate(1996, 1, 1));
+    to = new QDateEdit(QDate::currentDate());
+    for (QDateEdit* d : {from, to}) {
+        d->setDisplayFormat(u"yyyy/MM/dd"_s);
+        d->setCalendarPopup(true);
+        d->setEnabled(false);
+        connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
+    }
+    from->setObjectName(u"from"_s);
+    to->setObjectName(u"to"_s);
+    minRaces = new QSpinBox;
+    minRaces->setObjectName(u"minRaces"_s);
+    minRaces->setRange(1, 999);
+    minRaces->setValue(DefaultMinRaces);
+    deriveButton = new QPushButton(u8("算出"));
+    deriveButton->setObjectName(u"deriveButton"_s);
+    writeButton = new QPushButton(u8("基準Ｔﾌｧｲﾙに書き込む"));
+    writeButton->setObjectName(u"writeButton"_s);
+    writeButton->setEnabled(false);
+    settings->addWidget(period);
+    settings->addWidget(from);
+    settings->addWidget(new QLabel(u8("〜")));
+    settings->addWidget(to);
+    settings->addSpacing(16);
+    settings->addWidget(new QLabel(u8("置き換えに要るレース数")));
+    settings->addWidget(minRaces);
+    settings->addSpacing(16);
+    settings->addWidget(deriveButton);
+    settings->addWidget(writeButton);
+    settings->addStretch();
+    top->addLayout(settings);
+
+    auto* recipe = new QLabel(u8("500万下・良馬場・平地のレースの勝ちタイムの中央値を、競馬場・芝ダート・距離の区画ごとに求めます。"));
+    recipe->setWordWrap(true);
+    top->addWidget(recipe);
+
+    cells = new QTableWidget(0, int(std::size(Headings)));
+    cells->setObjectName(u"cells"_s);
+    QStringList headings;
+    for (const char* h : Headings)
+        headings << u8(h);
+    cells->setHorizontalHeaderLabels(headings);
+    cells->verticalHeader()->hide();
+    cells->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cells->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cells->horizontalHeader()->setStretchLastSection(true);
+    top->addWidget(cells, 1);
+
+    status = new QLabel;
+    status->setObjectName(u"status"_s);
+    top->addWidget(status);
+
+    connect(deriveButton, &QPushButton::clicked, this, &StandardTimesWindow::derive);
+    connect(writeButton, &QPushButton::clicked, this, &StandardTimesWindow::write);
+    // A changed setting makes the shown table another one than would be written.
+    auto stale = [this] { writeButton->setEnabled(false); };
+    connect(period, &QCheckBox::toggled, this, stale);
+    connect(from, &QDateEdit::dateChanged, this, stale);
+    connect(to, &QDateEdit::dateChanged, this, stale);
+    connect(minRaces, &QSpinBox::valueChanged, this, stale);
+    resize(760, 620);
+}
+
+bool StandardTimesWindow::derive()
+{
+    const QString path = root::dir() + u8(StandardTimeName);
+    QByteArray current;
+    QString error;
+    if (!fs::readFile(path, 1 << 20, &current, &error)) {
+        status->setText(u8("基準Ｔﾌｧｲﾙが見つかりません (%1: %2)").arg(path, error));
+        writeButton->setEnabled(false);
+        return false;
+    }
+    Period p;
+    if (period->isChecked()) {
+        p.from = dateKeyOf(from->date());
+        p.to = dateKeyOf(to->date());
+    }
+    {
+        ui::BusyCursor busy;
+        m_derivation = standardtimes::derive(current, p, minRaces->value());
+    }
+    showDerivation(m_derivation);
+    return true;
+}
+
+void StandardTimesWindow::showDerivation(const Derivation& d)
+{
+    int rows = 0, replaced = 0;
+    for (const Cell& c : d.cells)
+        rows += c.races > 0;
+    cells->setRowCount(rows);
+    int row = 0;
+    for (const Cell& c : d.cells) {
+        if (c.races == 0)
+            continue;
+        replaced += c.replaced;
+        const QStringList texts = {racecourseName(QString::number(c.course).rightJustified(2, u'0')),
+                                   c.surface == Surface::Turf ? u8("芝") : u8("ダート"),
+                                   QString::number(c.distance) + u'm',
+                                   timeText(c.current),
+                                   timeText(c.derived),
+                                   differenceText(c),
+                                   QString::number(c.races),
+                                   c.replaced ? u8("○") : QString()};
+        for (int col = 0; col < texts.size(); ++col) {
+            auto* item = new QTableWidgetItem(texts[col]);
+            item->setTextAlignment(col >= 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            cells->setItem(row, col, item);
+        }
+        ++row;
+    }
+    status->setText(u8("%1日  %2レース  %3区画にレースがあり、%4区画を置き換えます").arg(d.days).arg(d.races).arg(rows).arg(replaced));
+    writeButton->setEnabled(replaced > 0);
+}
+
+bool StandardTimesWindow::write()
+{
+    const WriterLock lock = WriterLock::acquire(root::dir(), u"turfscan 基準タイムの算出"_s);
+    if (!lock.held()) {
+        ui::warn(this, u8("データフォルダに別の書き込み (%1) が行われています。書き込みませんでした").arg(lock.error()));
+        return false;
+    }
+    QString kept;
+    const QString problem = replaceTable(m_derivation.table, &kept);
+    if (!problem.isEmpty()) {
+        ui::warn(this, problem);
+        return false;
+    }
+    writeButton->setEnabled(false);
+    ui::show({this, ui::appTitle(),
+              u8("基準Ｔﾌｧｲﾙを書き込みました。元のﾌｧｲﾙは %1 に残してあります").arg(kept.isEmpty() ? u8("(なし)") : kept),
+              ui::Icon::Information, ui::Buttons::Ok});
+    Q_EMIT written();
+    return true;
+}
+
+} // namespace ts::standardtimes
