@@ -4,7 +4,7 @@
 // after one season and after all three (the days are streamed, so it must not grow with them); a
 // breakdown run; and one `turfscan-cli backtest --json` as a user starts it. Prints figures.
 //   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
 #include "platform/datatree.h"
 #include "support/seasons.h"
 

@@ -1,4 +1,5 @@
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
+#include "analysis/backtest/report.h"
 #include "analysis/raceview.h"
 #include "datastore/horsefile.h"
 #include "datastore/people.h"

@@ -1,6 +1,7 @@
 // The backtest window: its tables and charts against the core's figures, its filters, a run on its
 // own thread (refused twice at once, stopped by closing the window) and the menus that open it.
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
+#include "analysis/backtest/report.h"
 #include "analysis/ui/backtestwindow.h"
 #include "analysis/ui/form14.h"
 #include "platform/filetable.h"

@@ -1,6 +1,6 @@
 #include "analysis/ledger.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/days.h"
 #include "analysis/tickets.h"
 #include "datastore/digits.h"
 #include "datastore/openday.h"

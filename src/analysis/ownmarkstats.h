@@ -4,7 +4,8 @@
 // first three) and what a win ticket of 100 yen on every ◎ returned, the user's and the program's
 // side by side. The backtest hands over the races it counted; this reads their results and the
 // prediction from the day's files itself, with files of its own.
-#include "analysis/backtest.h"
+#include "analysis/backtest/count.h"
+#include "analysis/backtest/report.h"
 #include "datastore/own/ownstore.h"
 #include "platform/filetable.h"
 

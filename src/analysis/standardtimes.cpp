@@ -1,6 +1,6 @@
 #include "analysis/standardtimes.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/days.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
@@ -9,7 +9,6 @@
 #include "platform/recordfile.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +59,11 @@ Derivation derive(const QByteArray& current, const Period& period, int minRaces)
         out.table.append(QByteArray(TableSize - out.table.size(), '0'));
 
     std::map<std::pair<int, int>, std::vector<int>> times; // (course, cell): winning times
-    for (const QString& cardPath : openday::filedCardFiles()) {
-        const QString resultsPath = root::seiseki() + openday::resultsFileName(QFileInfo(cardPath).fileName());
-        RecordFile cardFile, res;
-        if (!res.open(resultsPath) || !cardFile.open(cardPath))
+    for (const backtest::DayRef& day : backtest::daysToCount({})) {
+        if ((period.from || period.to) && (day.date == 0 || (period.from && day.date < *period.from) || (period.to && day.date > *period.to)))
             continue;
-        const int date = backtest::dayDate(resultsPath).value_or(0);
-        if ((period.from || period.to) && (date == 0 || (period.from && date < *period.from) || (period.to && date > *period.to)))
+        RecordFile cardFile, res;
+        if (!res.open(root::seiseki() + openday::resultsFileName(day.name)) || !cardFile.open(day.path))
             continue;
         ++out.days;
         for (int r = 1; r <= card::MaxRaces && results::hasRace(&res, r); ++r) {

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
+#include "analysis/backtest/report.h"
 #include "datastore/racecourse.h"
 #include "platform/text.h"
 

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/days.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"

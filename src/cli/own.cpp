@@ -1,6 +1,5 @@
 #include "cli/cli.h"
 
-#include "analysis/backtest.h"
 #include "analysis/ledger.h"
 #include "datastore/own/ownstore.h"
 #include "platform/datatree.h"

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
 #include "analysis/raceview.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"

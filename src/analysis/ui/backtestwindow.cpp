@@ -1,5 +1,6 @@
 #include "analysis/ui/backtestwindow.h"
 
+#include "analysis/backtest/report.h"
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"

@@ -2,7 +2,7 @@
 // The backtest window: filters, the marks and tickets tables of a run, the cumulative return rate
 // race by race and the ◎ rates per group of a breakdown. A run goes on a thread of its own, so the
 // window stays live, shows how far it is and can stop it; closing the window stops it too.
-#include "analysis/backtest.h"
+#include "analysis/backtest/backtest.h"
 #include "platform/ui/busy.h"
 
 #include <QList>
