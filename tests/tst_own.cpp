@@ -661,6 +661,20 @@ void TstOwn::ownMarksCounted()
     QCOMPARE(t.rows[0][0], u"◎ 自分"_s);
     QCOMPARE(t.rows[1][0], u"◎ 予想"_s);
     QCOMPARE(ownmarks::winTable(c).rows[1][5], u"¥250"_s);
+
+    // The same through `backtest --own`, which hands the counter the races it counted.
+    std::unique_ptr<QProcess> p(cli({u"backtest"_s, u"--root"_s, root.path(), u"--own"_s, u"--json"_s}));
+    QCOMPARE(p->exitCode(), 0);
+    const QJsonObject o = QJsonDocument::fromJson(p->readAllStandardOutput()).object().value(u"own"_s).toObject();
+    QCOMPARE(o.value(u"races"_s).toInt(), 1);
+    QCOMPARE(o.value(u"marks"_s).toObject().value(u"◎"_s).toObject(),
+             (QJsonObject{{u"runners"_s, 1}, {u"wins"_s, 0}, {u"top2"_s, 1}, {u"top3"_s, 1}}));
+    QCOMPARE(o.value(u"program"_s).toObject().value(u"◎"_s).toObject().value(u"wins"_s).toInt(), 1);
+    QCOMPARE(o.value(u"win"_s).toObject().value(u"program"_s).toObject().value(u"return"_s).toInt(), 250);
+    p.reset(cli({u"backtest"_s, u"--root"_s, root.path(), u"--own"_s}));
+    QVERIFY(QString::fromUtf8(p->readAllStandardOutput()).contains(u"自分の印  1レース"_s));
+    p.reset(cli({u"backtest"_s, u"--root"_s, root.path(), u"--own"_s, u"--csv"_s}));
+    QCOMPARE(p->exitCode(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstOwn)

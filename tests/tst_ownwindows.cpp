@@ -1,5 +1,6 @@
 // The user's own marks on the runner board (its row menu and keys), the own marks window that
 // follows the board and edits marks, notes and the race's bets in place, and the ledger window.
+#include "analysis/ui/backtestwindow.h"
 #include "analysis/ui/form14.h"
 #include "analysis/ui/ledgerwindow.h"
 #include "analysis/ui/ownmarkswindow.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -313,6 +315,28 @@ private Q_SLOTS:
         OwnMarksWindow* own = fixture::flow().showOwnMarks();
         own->fromTickets->click();
         QCOMPARE(w->bets->rowCount(), 4 + 5);
+    }
+
+    // The backtest window counts the user's marks beside the program's (the fixture of
+    // TstOwn::ownMarksCounted: ◎ on 2 and ○ on 1 in 96東京31 R1, 1 wins ¥250, 2 second).
+    void backtestWindowShowsOwnMarks()
+    {
+        Days d;
+        QVERIFY(d.ok);
+        QVERIFY(d.store().setMark(Tokyo, 1, 2, Mark::Honmei));
+        QVERIFY(d.store().setMark(Tokyo, 1, 1, Mark::Taikou));
+        backtest::BacktestWindow w;
+        QSignalSpy done(&w, &backtest::BacktestWindow::finished);
+        QVERIFY(w.start());
+        QVERIFY(done.wait(30000));
+        QCOMPARE(w.ownCounts().races, 1);
+        QCOMPARE(w.ownSummary->text(), u"自分の印  1レース"_s);
+        QCOMPARE(w.ownMarks->item(0, 0)->text(), u"◎ 自分"_s);
+        QCOMPARE(w.ownMarks->item(0, 1)->text(), u"1"_s);
+        QCOMPARE(w.ownMarks->item(0, 2)->text(), u"0"_s);
+        QCOMPARE(w.ownMarks->item(1, 0)->text(), u"◎ 予想"_s);
+        QCOMPARE(w.ownMarks->item(1, 2)->text(), u"1"_s);
+        QCOMPARE(w.ownWins->item(1, 5)->text(), u"¥250"_s);
     }
 };
 

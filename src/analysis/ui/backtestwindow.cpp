@@ -2,6 +2,7 @@
 
 #include "analysis/backtest/report.h"
 #include "datastore/racecourse.h"
+#include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -163,6 +164,7 @@ struct BacktestWindow::Run {
     std::atomic<int> done = 0, total = 0;
     openday::ReferenceResult result = openday::ReferenceResult::Opened;
     Report report;
+    std::optional<ownmarks::Counter> own; // made by the window, used on the run's thread only
     std::array<QList<QPointF>, LineCount> points;
     Groups groups;
 };
@@ -192,6 +194,17 @@ BacktestWindow::BacktestWindow(QWidget* parent)
         tables->addLayout(column);
         tables->addSpacing(16);
     }
+    // The user's own marks, side by side with the program's over the races the user marked.
+    ownMarks = newTable(u"ownMarks"_s);
+    ownWins = newTable(u"ownWins"_s);
+    ownSummary = new QLabel(ownmarks::summaryText({}));
+    ownSummary->setObjectName(u"ownSummary"_s);
+    auto* ownColumn = new QVBoxLayout;
+    ownColumn->addWidget(ownSummary);
+    ownColumn->addWidget(ownMarks);
+    ownColumn->addWidget(ownWins);
+    ownColumn->addStretch();
+    tables->addLayout(ownColumn);
     tables->addStretch();
     top->addLayout(tables);
 
@@ -351,7 +364,9 @@ bool BacktestWindow::start()
     m_run->options = options();
     Run* run = m_run.get();
     // Called on the run's thread: the cumulative lines and the groups of every key, race by race.
+    run->own.emplace(root::dir());
     run->options.onRace = [run, sum = Figures{}](const RaceOutcome& race) mutable {
+        run->own->add(race.day, race.race);
         add(sum, race.figures);
         const std::array<const TicketCounts*, LineCount> lines = {&sum.win, &sum.quinella, &sum.favouriteWin,
                                                                   &sum.favouriteQuinella};
@@ -418,6 +433,7 @@ void BacktestWindow::runEnded()
     m_report = std::move(m_run->report);
     m_points = std::move(m_run->points);
     m_groups = std::move(m_run->groups);
+    m_own = m_run->own->counts();
     m_run.reset();
 
     if (result != openday::ReferenceResult::Opened)
@@ -434,6 +450,9 @@ void BacktestWindow::showTables()
 {
     fillTable(marks, marksTable(m_report.total));
     fillTable(tickets, ticketsTable(m_report.total));
+    ownSummary->setText(ownmarks::summaryText(m_own));
+    fillTable(ownMarks, ownmarks::marksTable(m_own));
+    fillTable(ownWins, ownmarks::winTable(m_own));
 }
 
 void BacktestWindow::showReturns()

@@ -3,6 +3,7 @@
 // race by race and the ◎ rates per group of a breakdown. A run goes on a thread of its own, so the
 // window stays live, shows how far it is and can stop it; closing the window stops it too.
 #include "analysis/backtest/backtest.h"
+#include "analysis/ownmarkstats.h"
 #include "platform/ui/busy.h"
 
 #include <QList>
@@ -45,6 +46,8 @@ public:
 
     // What the last finished run counted.
     const Report& report() const { return m_report; }
+    // The user's own marks over the races it counted that the user marked.
+    const ownmarks::Counts& ownCounts() const { return m_own; }
 
     // The cumulative return lines: recommended win and quinella, favourite win and quinella.
     enum Line { WinLine, QuinellaLine, FavouriteWinLine, FavouriteQuinellaLine, LineCount };
@@ -60,6 +63,9 @@ public:
     QPushButton* stopButton = nullptr;
     QTableWidget* marks = nullptr;
     QTableWidget* tickets = nullptr;
+    QLabel* ownSummary = nullptr;      // "自分の印  12レース"
+    QTableWidget* ownMarks = nullptr;  // the user's marks beside the program's, over the races marked
+    QTableWidget* ownWins = nullptr;   // a win ticket on each ◎ of both
     QChartView* returns = nullptr;
     std::array<QLineSeries*, LineCount> returnLines{};
     QComboBox* breakdown = nullptr; // data: the Key
@@ -90,6 +96,7 @@ private:
     QTimer* m_progressTimer = nullptr;
     std::optional<ui::BusyCursor> m_busy;
     Report m_report;
+    ownmarks::Counts m_own;
     std::array<QList<QPointF>, LineCount> m_points; // x: races counted, y: return rate in percent
     Groups m_groups;
 };
