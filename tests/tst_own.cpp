@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,8 +294,10 @@ void TstOwn::twoProgramsAtOnce()
             for (int i = 0; i < Edits; ++i) {
                 if (!s.addBets({bet(Day, 1 + c, Ticket::Win, "1", 100 * (i + 1))})
                     || !s.setMark(Day, 1 + c, 1 + i % 18, Mark(1 + i % 6))
-                    || !s.writeNote({u"馬%1"_s.arg(c), 1990}, u"1990"_s, u"%1"_s.arg(i), QDate(2026, 12, 20)))
+                    || !s.writeNote({u"馬%1"_s.arg(c), 1990}, u"1990"_s, u"%1"_s.arg(i), QDate(2026, 12, 20))) {
+                    std::fprintf(stderr, "edit %d: %s\n", i, qPrintable(s.error()));
                     ::_exit(3);
+                }
             }
             ::_exit(0);
         }
@@ -505,6 +508,9 @@ void TstOwn::settleDeadHeatAndNoResults()
     QVERIFY(!ledger::payoutsOf(Nakayama, 1));
     QVERIFY(!ledger::settle(bet(Nakayama, 1, Ticket::Win, "1", 100), ledger::payoutsOf(Nakayama, 1)).settled);
     QVERIFY(!ledger::settle(bet(Day, 9, Ticket::Win, "1", 100), ledger::payoutsOf(Day, 9)).settled);
+    results::Payouts noWinner = *r2;
+    noWinner.win = {{u"00"_s, {}, u"0000000"_s}};
+    QVERIFY(!ledger::settle(bet(Day, 2, Ticket::Quinella, "3-5", 200), noWinner).settled);
 }
 
 void TstOwn::ledgerTotalsByHand()

@@ -86,7 +86,9 @@ struct DayResults {
 Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& payouts)
 {
     Settlement s;
-    if (!payouts)
+    // A record without a winner's number is a race that has no result (yet): the bet stays open
+    // rather than being counted as lost.
+    if (!payouts || payouts->win.empty() || parseNumber(payouts->win.front().first.toLatin1()).value_or(0) < 1)
         return s;
     s.settled = true;
     for (const results::Paid& p : paidOf(*payouts, bet.ticket)) {

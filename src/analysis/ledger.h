@@ -19,8 +19,9 @@ struct Settlement {
     bool hit = false;
     qint64 payout = 0;    // yen for the bet's stake
 };
-// The bet against the race's payouts (none: no results for the race). A dead heat pays both of
-// its entries: a win bet on either winner, a quinella on either pair, is a hit at its own payout.
+// The bet against the race's payouts (none: no results for the race; a record without a winner
+// counts as none). A dead heat pays both of its entries: a win bet on either winner, a quinella on
+// either pair, is a hit at its own payout.
 Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& payouts);
 
 // The payouts of a race from the day's filed results file; none while it is not filed.
