@@ -574,7 +574,8 @@ void TstOwn::ledgerTotalsByHand()
     const QStringList csv = ledger::csvLines(all);
     QCOMPARE(csv.size(), 9);
     QCOMPARE(csv[1], u"96東京31.dat,1,1996-10-05,東京,単勝,1,1000,1,1,2500,◎"_s);
-    QCOMPARE(csv[8], u"96中山41.dat,1,,中山,単勝,1,1000,0,0,,"_s);
+    QCOMPARE(csv[4], u"96東京31.dat,1,1996-10-05,東京,馬連,2-3,300,1,0,0,- △"_s);
+    QCOMPARE(csv[8], u"96中山41.dat,1,,中山,単勝,1,1000,0,0,,-"_s);
 }
 
 void TstOwn::betsCommand()

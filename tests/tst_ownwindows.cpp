@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split(u'\n');
         QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines[1], u"96東京31.dat,1,1996-10-05,東京,単勝,1,1000,1,1,2500,"_s);
+        QCOMPARE(lines[1], u"96東京31.dat,1,1996-10-05,東京,単勝,1,1000,1,1,2500,-"_s);
 
         // A bet recorded in the own marks window shows in the open ledger.
         Form14* b = fixture::flow().showBoard();

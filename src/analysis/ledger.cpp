@@ -274,7 +274,7 @@ QStringList csvLines(const std::vector<Entry>& entries)
     for (const Entry& e : entries) {
         QStringList marks;
         for (own::Mark m : e.marks)
-            marks << own::markText(m);
+            marks << (m == own::Mark::None ? u"-"_s : own::markText(m));
         lines << QStringList{csvText(e.bet.day), QString::number(e.bet.race), dateText(e.date), csvText(e.course),
                              own::ticketText(e.bet.ticket), e.bet.numbers, QString::number(e.bet.stake),
                              e.result.settled ? u"1"_s : u"0"_s, e.result.hit ? u"1"_s : u"0"_s,

@@ -73,7 +73,8 @@ std::vector<Group> groups(const std::vector<Entry>& entries, By by);
 // The running profit after each settled bet, in date order: (date, profit so far).
 std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entries);
 
-// The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted).
+// The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted); `marks` the
+// user's marks of the horses bet on, "-" for a horse without one, separated by blanks.
 QStringList csvLines(const std::vector<Entry>& entries);
 
 // "1996-10-05" from yyyymmdd; empty for 0.
