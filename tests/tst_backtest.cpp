@@ -9,8 +9,10 @@
 #include "platform/text.h"
 #include "support/backtestdays.h"
 #include "support/fixtureroot.h"
+#include "support/marketreport.h"
 #include "support/seasons.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +22,9 @@
 #include <QTest>
 
 #include <set>
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace ts;
 using namespace ts::fixture;
@@ -572,6 +577,82 @@ private Q_SLOTS:
                               u8("96阪神31.dat 2 馬ﾌｧｲﾙが途中で切れている"), u8("96京都31.dat 0 レースなし")}));
     }
 
+    // Results that cannot be of the card's field (every digit 9, or another day's) are left out with
+    // their reason, the races beside them counted.
+    void resultsOutsideTheField()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        const RaceDay day = dayAt("05", "3", "1", {ranked(5), ranked(5), ranked(5), ranked(5)});
+        RaceResult nines = result({99, 99, 99, 99, 99}, {1, 2, 3, 4, 5});
+        nines.win = {99, 0, 9999999};
+        RaceResult winOutside = plainResult("10", "05");
+        winOutside.win = {9, 0, 150};
+        RaceResult quinellaOutside = plainResult("10", "05");
+        quinellaOutside.quinella = {1, 6, 400};
+        QVERIFY(root.fileDay(day, {nines, winOutside, quinellaOutside, plainResult("10", "05")}));
+        FileTable files;
+        Report report;
+        QCOMPARE(backtest::run(files, {}, report), openday::ReferenceResult::Opened);
+        QCOMPARE(report.total.races, 1);
+        QCOMPARE(skippedTexts(report), (QStringList{u8("96東京31.dat 1 着順・馬番が出走頭数を超える"),
+                                                    u8("96東京31.dat 2 着順・馬番が出走頭数を超える"),
+                                                    u8("96東京31.dat 3 着順・馬番が出走頭数を超える")}));
+    }
+
+    // A folder or file of the tree that is there but cannot be read is named and counted, never
+    // taken for one that is not there; the days beside it are counted.
+    void unreadableTree_data()
+    {
+        QTest::addColumn<QString>("path"); // relative to the root
+        QTest::newRow("racecourse folder") << u8("開催場/中山");
+        QTest::newRow("meeting folder") << u8("開催場/中山/3");
+        QTest::newRow("card file") << u8("開催場/中山/3/96中山31.dat");
+        QTest::newRow("results file") << u8("成績/96中山31.sei");
+    }
+    void unreadableTree()
+    {
+        QFETCH(QString, path);
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(root.fileDay(dayAt("05", "3", "1", {ranked(5)}), {plainResult("10", "05")}));
+        QVERIFY(root.fileDay(dayAt("06", "3", "1", {ranked(5)}), {plainResult("10", "06")}));
+        const QString denied = root.filePath(path);
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString& p) {
+            return s == fs::Step::Read && QDir::cleanPath(p) == QDir::cleanPath(denied) ? EACCES : 0;
+        });
+        FileTable files;
+        Report report;
+        QCOMPARE(backtest::run(files, {}, report), openday::ReferenceResult::Opened);
+        QStringList listed;
+        const QStringList cards = openday::filedCardFiles(&listed);
+        fs::setFaultHook(previous);
+        QCOMPARE(report.total.days, 1);
+        QCOMPARE(report.unreadable, QStringList{QDir::cleanPath(denied) + u" (Permission denied)"});
+        QCOMPARE(cards.size(), path.startsWith(u8("成績")) ? 2 : 1);
+        QCOMPARE(listed.size(), path.startsWith(u8("成績")) ? 0 : 1);
+    }
+    // The command line says so on stderr, one line per path and their count.
+    void unreadableTreeCli()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the rights of a folder or file do not hold for root");
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(root.fileDay(dayAt("05", "3", "1", {ranked(5)}), {plainResult("10", "05")}));
+        QVERIFY(root.fileDay(dayAt("06", "3", "1", {ranked(5)}), {plainResult("10", "06")}));
+        const QString denied = root.filePath(u8("開催場/中山/3"));
+        QVERIFY(QFile::setPermissions(denied, {}));
+        for (const QString& command : {u"days"_qs, u"backtest"_qs}) {
+            QProcess p;
+            runCli(p, {command, u"--root"_qs, root.path()});
+            const QString errors = QString::fromUtf8(p.readAllStandardError());
+            QCOMPARE(p.exitCode(), 0);
+            QVERIFY2(errors.contains(u8("1件")) && errors.contains(QDir::cleanPath(denied)), qPrintable(errors));
+        }
+        QFile::setPermissions(denied, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     void cliArguments_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -636,6 +717,22 @@ private Q_SLOTS:
         const double meanField = double(summary.runs) / summary.races;
         QVERIFY2(meanField >= 12 && meanField <= 16, qPrintable(QString::number(meanField)));
         QVERIFY(summary.jumps > 0 && summary.turf > summary.jumps && summary.dirt > summary.jumps);
+
+        // Its betting market behaves like a real one, within what one season can show: the
+        // favourite wins a third of the races at a return under the takeout's 80 %, the long
+        // shots pay within the records, and dead heats are paid as second entries.
+        const std::optional<Market> market = measureMarket(dir.path());
+        QVERIFY(market);
+        QCOMPARE(market->races, 288 * 12);
+        const double favouriteWins = double(market->byRank[1].hits) / market->races;
+        QVERIFY2(favouriteWins > 0.29 && favouriteWins < 0.36, qPrintable(marketText(*market)));
+        QVERIFY2(market->byRank[1].rate() > 0.70 && market->byRank[1].rate() < 0.84, qPrintable(marketText(*market)));
+        QVERIFY2(market->everyWin.rate() > 0.65 && market->everyWin.rate() < 0.82, qPrintable(marketText(*market)));
+        QVERIFY2(market->everyQuinella.rate() > 0.60 && market->everyQuinella.rate() < 0.85, qPrintable(marketText(*market)));
+        QVERIFY2(market->longShots.rate() < 0.75, qPrintable(marketText(*market)));
+        QVERIFY2(market->maxWin <= 60'000 && market->maxQuinella <= 700'000, qPrintable(marketText(*market)));
+        QVERIFY2(market->deadHeatsFirst + market->deadHeatsSecond >= 1, qPrintable(marketText(*market)));
+        QVERIFY2(market->closeFinishes >= 0.45 * market->timed, qPrintable(marketText(*market)));
 
         QVERIFY(root::set(dir.path()));
         FileTable files;

@@ -5,6 +5,7 @@
 #include "platform/filetable.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
+#include "platform/writerlock.h"
 #include "shell/ui/windowflow.h"
 #include "support/lhaarchive.h"
 #include "support/ui/windows.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -32,6 +35,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ts;
 using import::Kind;
@@ -57,6 +61,8 @@ struct Root {
             QDir().mkpath(dir + u8(sub));
         fixture::writeBytes(dir + u8("Kishu.ini"), "kishu.dat\r\n");
         fixture::writeBytes(dir + u8("基準Ｔ.yes"), "standard times");
+        // As a root that a writer has locked before: the lock file is not part of what a run files.
+        fixture::writeBytes(dir + QLatin1String(WriterLockName), "");
         root::set(dir);
     }
     // The scratch folder holds the root and nothing else.
@@ -200,14 +206,6 @@ QByteArray corruptLastMember(QByteArray archive)
     const qsizetype at = (last.data + last.end) / 2;
     archive[at] = char(archive[at] ^ 0x5a);
     return archive;
-}
-
-// Makes a folder look `seconds` old.
-bool setAge(const QString& path, int seconds)
-{
-    const timespec t{::time(nullptr) - seconds, 0};
-    const timespec times[2] = {t, t};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // A member large and regular enough for lha to compress it.
@@ -479,6 +477,7 @@ private Q_SLOTS:
         QTest::newRow("meeting number names the racecourse folder") << Kind::RaceData << u"dot"_qs << u"jra#den1.dat"_qs;
         QTest::newRow("results header cut short") << Kind::Results << u"shortHeader"_qs << u"jra#sei1.dat"_qs;
         QTest::newRow("card file in two cases") << Kind::RaceData << u"twoCases"_qs << u8("大文字と小文字を違えて複数あります");
+        QTest::newRow("horse file of another day") << Kind::RaceData << u"otherHorses"_qs << u8("出馬表と馬ﾌｧｲﾙが合いません");
         QTest::newRow("no module") << Kind::RaceData << u"noModule"_qs << u8("解凍モジュール");
         QTest::newRow("no 成績 folder") << Kind::Results << u"noResultsFolder"_qs << u8("成績");
         QTest::newRow("no archive") << Kind::RaceData << u"noArchive"_qs << u8("ありません");
@@ -499,6 +498,11 @@ private Q_SLOTS:
             m.push_back({u"JRA#DEN1.DAT"_qs, m.front().bytes});
         if (setup == u"shortHeader")
             m.front().bytes = "059";
+        if (setup == u"otherHorses") {
+            auto other = raceDay(u"05"_qs);
+            other.races.front().runners.push_back(fixture::Runner{});
+            m.back().bytes = fixture::horseFile(other);
+        }
         if (setup == u"slash" || setup == u"dot")
             m.front().bytes.replace(4, 1, setup == u"slash" ? "/" : ".");
         if (setup == u"corrupted")
@@ -540,7 +544,7 @@ private Q_SLOTS:
         QTest::newRow("horse file far too large") << u"tooLarge"_qs << u8("%1 の jra#umaj.dat は大きすぎて、取り出せませんでした。") << u"4194304"_qs;
         QTest::newRow("foreign archive") << u"foreign"_qs
             << u8("%1 から jra#den1.dat と jra#umaj.dat を取り出せませんでした。壊れているか、競走馬データのアーカイブではありません。")
-            << u"1 extracted"_qs;
+            << u"1 not asked for"_qs;
     }
     void archiveProblems()
     {
@@ -575,8 +579,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(root::lzh() + name));
     }
 
-    // Staging folders left by a killed run go at the next run; a young one may be another run's, and
-    // folders of other names are not the program's.
+    // Staging folders left by killed runs go at the start of the next import, however young (it
+    // holds the writer lock, so none is another run's), also when there is nothing to file; folders
+    // of other names are not the program's.
     void staleStagingRemoved()
     {
         Root r;
@@ -584,13 +589,14 @@ private Q_SLOTS:
         for (const QString& f : folders) {
             QVERIFY(QDir().mkpath(root::dir() + f + u"/inner"));
             QVERIFY(fixture::writeBytes(root::dir() + f + u"/jra#den1.dat", "left behind"));
-            if (f != u".unpack-YOUNG1")
-                QVERIFY(setAge(root::dir() + f, 3600));
         }
-        QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, raceDay(u"05"_qs))));
-        QCOMPARE(import::fileArchive(Kind::Results, root::lzh() + archiveName(Kind::Results), false).status, Status::Filed);
-        for (const QString& f : folders)
-            QVERIFY2(QFileInfo::exists(root::dir() + f) == (f != u".unpack-Ab12Cd"), qPrintable(f));
+        QString out;
+        QCOMPARE(runImport(r.dir, {}, &out), 0);
+        QVERIFY(out.isEmpty()); // no archives
+        QVERIFY(!QFileInfo::exists(root::dir() + u".unpack-YOUNG1"));
+        QVERIFY(!QFileInfo::exists(root::dir() + u".unpack-Ab12Cd"));
+        QVERIFY(QFileInfo::exists(root::dir() + u".unpack-toolong1"));
+        QVERIFY(QFileInfo::exists(root::dir() + u"unpack-Ab12Cd"));
     }
 
     // The module on its own, run in the data root as the original ran it.
@@ -1073,6 +1079,343 @@ private Q_SLOTS:
         qInfo("%d kills, one before each step of the run, %d distinct states left; after each re-run %d archives, "
               "%d days, %d filed files checked byte for byte",
               steps, int(states.size()), int(archives.size()), int(archives.size()) / 2, int(filed.size()));
+    }
+
+    // A data root and an archive named with bytes that are not UTF-8: the archive is listed, filed
+    // and deleted, and named with U+FFFD.
+    void namesNotUtf8()
+    {
+        QByteArray archive;
+        const auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        {
+            Root once;
+            QVERIFY(makeArchive(archiveName(Kind::RaceData), m));
+            archive = readAll(root::lzh() + archiveName(Kind::RaceData));
+        }
+        // Qt's file classes would take these names for others: the bytes go to the system as they are.
+        const auto rawRead = [](const QByteArray& path) {
+            QFile f;
+            std::FILE* c = std::fopen(path.constData(), "rb");
+            return c && f.open(c, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? f.readAll() : QByteArray();
+        };
+        QTemporaryDir outer;
+        const QByteArray rootBytes = QFile::encodeName(outer.path()) + "/data\xff";
+        // Renamed back at the end, so that the scratch folder's removal finds the files by their names.
+        const auto cleanUp = qScopeGuard([&] { ::rename(rootBytes.constData(), QFile::encodeName(outer.path() + u"/data").constData()); });
+        for (const QByteArray& folder : {rootBytes, QByteArray(rootBytes + "/lzh")})
+            QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const QByteArray archivePath = rootBytes + "/lzh/9\xff.lzh";
+        {
+            QFile f;
+            QVERIFY(f.open(std::fopen(archivePath.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(f.write(archive), archive.size());
+        }
+        const QByteArray before = qgetenv("TURFSCAN_ROOT");
+        qputenv("TURFSCAN_ROOT", rootBytes); // a QProcess argument would be made UTF-8 first
+        QProcess p;
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--delete"_qs});
+        QVERIFY(p.waitForFinished(60000));
+        qputenv("TURFSCAN_ROOT", before);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), u8("9\uFFFD.lzh\t新たに開催場所、回を作成しました\n"));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(::access(archivePath.constData(), F_OK) != 0);
+        const QByteArray filed = rootBytes + QByteArray("/開催場/東京/3/96東京31");
+        QCOMPARE(rawRead(filed + ".dat"), m[0].bytes);
+        QCOMPARE(rawRead(filed + ".ddt"), m[1].bytes);
+
+        // The window lists it with U+FFFD and files it by the name the folder holds.
+        {
+            Root once;
+            QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, raceDay(u"05"_qs))));
+            archive = readAll(root::lzh() + archiveName(Kind::Results));
+        }
+        QFile f;
+        QVERIFY(f.open(std::fopen(QByteArray(rootBytes + "/lzh/s\xff.lzh").constData(), "wb"), QIODevice::WriteOnly,
+                       QFileDevice::AutoCloseHandle));
+        QCOMPARE(f.write(archive), archive.size());
+        f.close();
+        QVERIFY(root::set(fs::decodeName(rootBytes)));
+        auto* w = openWindow(Kind::Results);
+        QVERIFY(w);
+        QCOMPARE(items(w->File1), QStringList{u8("s\uFFFD.lzh")});
+        QVERIFY(w->select(fs::decodeName("s\xff.lzh")));
+        w->Check1->setChecked(true);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(w->Label2->text(), u8("終わりました"));
+        QCOMPARE(w->File1->count(), 0);
+        QVERIFY(!rawRead(rootBytes + QByteArray("/成績/96東京31.sei")).isEmpty());
+        w->close();
+        root::set(QDir::tempPath());
+    }
+
+    // --- One writer at a time ---
+
+    // Two imports started together on one root, with and without --delete, many times over: the
+    // second waits for the first, so every day ends filed byte for byte and whole, no archive is gone
+    // while its day is not filed, and no run reports a failure.
+    void pairedImports()
+    {
+        std::vector<fixture::Member> archives;
+        QMap<QString, QByteArray> filed; // what the batch files, relative to the root
+        {
+            Root r;
+            int nithi = 0;
+            for (const auto& [course, stem] : {std::pair{"05", "96053301"}, {"06", "96063301"}, {"09", "96093301"}}) {
+                auto day = raceDay(u8(course));
+                day.nithi = QString::number(++nithi);
+                for (Kind kind : {Kind::RaceData, Kind::Results}) {
+                    const QString name = archiveName(kind, stem);
+                    QVERIFY(makeArchive(name, members(kind, day)));
+                    archives.push_back({name, readAll(root::lzh() + name)});
+                }
+            }
+            const auto before = snapshot();
+            QCOMPARE(runImport(r.dir, {}), 0);
+            const auto after = snapshot();
+            for (const QString& path : added(before, after))
+                if (after.value(path) != "<dir>")
+                    filed[path] = after.value(path);
+            QCOMPARE(filed.size(), 9);
+        }
+        const QStringList success = {u8("新たに開催場所、回を作成しました"), u8("新たに開催回を追加しました"), u8("終わりました"),
+                                     u8("もう解凍してますよ")};
+        const std::array<std::pair<bool, bool>, 3> modes = {{{true, true}, {false, false}, {true, false}}};
+        const int pairs = 51;
+        int waited = 0, lines = 0;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < pairs; ++i) {
+            Root r;
+            for (const auto& a : archives)
+                QVERIFY(fixture::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
+            const auto [deleteA, deleteB] = modes[std::size_t(i) % modes.size()];
+            QProcess a, b;
+            auto start = [&](QProcess& p, bool del) {
+                QStringList args{u"import"_qs, u"--root"_qs, r.dir};
+                if (del)
+                    args << u"--delete"_qs;
+                p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", args);
+            };
+            start(a, deleteA);
+            start(b, deleteB);
+            for (QProcess* p : {&a, &b}) {
+                QVERIFY(p->waitForFinished(60000));
+                const QString where = u"pair %1, %2"_qs.arg(i).arg(p == &a ? u"A"_qs : u"B"_qs);
+                const QString out = QString::fromUtf8(p->readAllStandardOutput());
+                const QString errors = QString::fromUtf8(p->readAllStandardError());
+                QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(where + u": " + out + errors));
+                waited += errors.contains(u8(WaitingForWriterText)) ? 1 : 0;
+                const QStringList got = out.split(u'\n', Qt::SkipEmptyParts);
+                // A run that waited lists the archives after the other ran: with --delete there, none.
+                const bool otherDeleted = p == &a ? deleteB : deleteA;
+                QVERIFY2(got.size() == qsizetype(archives.size()) || (otherDeleted && got.isEmpty()),
+                         qPrintable(where + u": " + out + errors));
+                for (const QString& line : got) // a day that ends filed is never reported as failed
+                    QVERIFY2(success.contains(line.section(u'\t', 1)), qPrintable(where + u": " + line));
+                lines += int(got.size());
+            }
+            QMap<QString, QByteArray> files;
+            const auto done = snapshot();
+            for (auto it = done.cbegin(); it != done.cend(); ++it)
+                if (it.value() != "<dir>" && it.key().contains(u'/'))
+                    files[it.key()] = it.value();
+            QCOMPARE(files, filed); // every day whole, byte for byte, no staging left
+            const QStringList left = QDir(r.dir + u"lzh").entryList(QDir::Files);
+            QCOMPARE(left.size(), deleteA || deleteB ? 0 : qsizetype(archives.size()));
+        }
+        qInfo("%d pairs of imports of %d archives (%d with --delete on both, %d on neither, %d on one) in %lld ms; "
+              "%d runs waited for the other; %d result lines and %d filed files checked after each pair",
+              pairs, int(archives.size()), pairs / 3, pairs / 3, pairs / 3, t.elapsed(), waited, lines, int(filed.size()));
+    }
+
+    // An import held just before its second move: a second import waits for it and then finds the day
+    // filed, one with --no-wait refuses at once naming the holder, and nothing is moved back.
+    void heldImport()
+    {
+        Root r;
+        const auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        QVERIFY(makeArchive(archiveName(Kind::RaceData), m));
+        const QString archive = root::lzh() + archiveName(Kind::RaceData);
+        QProcess waiting, refused;
+        waiting.setReadChannel(QProcess::StandardError);
+        QString refusedText;
+        int refusedExit = -1;
+        bool stillWaiting = false;
+        import::Outcome o;
+        {
+            const WriterLock lock = lockDataRoot(u"turfscan-cli import"_qs);
+            QVERIFY(lock.held());
+            int renames = 0;
+            const auto previous = fs::setFaultHook([&](fs::Step s, const QString&) {
+                if (s != fs::Step::Rename || ++renames != 2)
+                    return 0;
+                waiting.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import"_qs, u"--root"_qs, r.dir, u"--delete"_qs});
+                QElapsedTimer t;
+                t.start();
+                QByteArray said;
+                while (!said.contains(WaitingForWriterText) && t.elapsed() < 20000 && waiting.waitForReadyRead(20000))
+                    said += waiting.readAllStandardError();
+                refused.start(u8(TS_BIN_DIR) + u"/turfscan-cli",
+                              {u"import"_qs, u"--root"_qs, r.dir, u"--delete"_qs, u"--no-wait"_qs});
+                if (refused.waitForFinished(20000)) {
+                    refusedExit = refused.exitCode();
+                    refusedText = QString::fromUtf8(refused.readAllStandardError());
+                }
+                stillWaiting = said.contains(WaitingForWriterText) && !waiting.waitForFinished(300);
+                return 0;
+            });
+            o = import::fileArchive(Kind::RaceData, archive, false);
+            fs::setFaultHook(previous);
+        }
+        QCOMPARE(o.status, Status::NewRacecourse);
+        QVERIFY(stillWaiting);
+        QCOMPARE(refusedExit, 1);
+        QVERIFY2(refusedText.contains(u"turfscan-cli import") && refusedText.contains(QString::number(QCoreApplication::applicationPid())),
+                 qPrintable(refusedText));
+        QVERIFY(waiting.waitForFinished(20000));
+        QCOMPARE(waiting.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(waiting.readAllStandardOutput()), archiveName(Kind::RaceData) + u8("\tもう解凍してますよ\n"));
+        QVERIFY(!QFile::exists(archive));
+        const QString filed = root::meeting(u8("東京"), u"3"_qs) + u8("96東京31");
+        QCOMPARE(readAll(filed + u".dat"), m[0].bytes);
+        QCOMPARE(readAll(filed + u".ddt"), m[1].bytes);
+    }
+
+    // A window finds the root held by another writer: it says which, and files nothing.
+    void windowWhileLocked_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("Form6") << Kind::RaceData;
+        QTest::newRow("Form9") << Kind::Results;
+    }
+    void windowWhileLocked()
+    {
+        QFETCH(Kind, kind);
+        Root r;
+        QVERIFY(makeArchive(archiveName(kind), members(kind, raceDay(u"05"_qs))));
+        const WriterLock lock = lockDataRoot(u"turfscan-cli import"_qs);
+        QVERIFY(lock.held());
+        const auto before = snapshot();
+        Messages messages;
+        auto* w = openWindow(kind);
+        QVERIFY(w);
+        messages.window = w;
+        select(w->File1, archiveName(kind));
+        w->Check1->setChecked(true);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCOMPARE(messages.seen.size(), std::size_t(1));
+        const QString text = messages.seen.front().message.text;
+        QVERIFY2(text.contains(u"turfscan-cli import") && text.contains(QString::number(QCoreApplication::applicationPid())),
+                 qPrintable(text));
+        QCOMPARE(snapshot(), before);
+        QVERIFY(QFile::exists(root::lzh() + archiveName(kind)));
+        QVERIFY(w->Command1->isEnabled());
+        QVERIFY(w->Label2->text().isEmpty());
+    }
+
+    // The archive's name given to another file between extraction and deletion, or the file
+    // rewritten in place: what was extracted is filed, the archive there now is kept and named, and
+    // the next run files it.
+    void archiveReplaced_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("renamed over, before the moves") << int(fs::Step::Rename) << false;
+        QTest::newRow("renamed over, at the deletion") << int(fs::Step::Remove) << false;
+        QTest::newRow("rewritten in place, at the deletion") << int(fs::Step::Remove) << true;
+    }
+    void archiveReplaced()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, inPlace);
+        Root r;
+        const QString archive = root::lzh() + archiveName(Kind::Results);
+        auto first = raceDay(u"05"_qs), second = raceDay(u"06"_qs);
+        QVERIFY(makeArchive(u"s-second.lzh"_qs, members(Kind::Results, second)));
+        const QByteArray reissued = readAll(root::lzh() + u"s-second.lzh");
+        QVERIFY(QFile::remove(root::lzh() + u"s-second.lzh"));
+        QVERIFY(makeArchive(archiveName(Kind::Results), members(Kind::Results, first)));
+        bool replaced = false;
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString&) {
+            if (int(s) != step || replaced)
+                return 0;
+            replaced = true;
+            if (inPlace) {
+                QFile f(archive);
+                if (f.open(QIODevice::ReadWrite | QIODevice::Truncate))
+                    f.write(reissued);
+            } else {
+                fixture::writeBytes(archive + u".new", reissued);
+                QFile::remove(archive);
+                QFile::rename(archive + u".new", archive);
+            }
+            return 0;
+        });
+        const import::Outcome o = import::fileArchive(Kind::Results, archive, true);
+        fs::setFaultHook(previous);
+        QVERIFY(replaced);
+        QCOMPARE(o.status, Status::Filed);
+        QVERIFY2(o.deleteError.contains(u8("解凍中に書庫が置き換えられました")), qPrintable(o.deleteError));
+        QCOMPARE(readAll(archive), reissued);
+        QVERIFY(QFile::exists(root::seiseki() + u8("96東京31.sei")));
+        const import::Outcome next = import::fileArchive(Kind::Results, archive, true);
+        QCOMPARE(next.status, Status::Filed);
+        QVERIFY(next.deleteError.isEmpty());
+        QCOMPARE(readAll(root::seiseki() + u8("96中山31.sei")), members(Kind::Results, second).front().bytes);
+        QVERIFY(!QFile::exists(archive));
+    }
+
+    // A file that appears at a target after it was looked at (as another writer not holding the
+    // lock would put it): the member itself counts as filed; another file makes the run keep the
+    // archive, with what it moved taken back and the file found left alone.
+    void targetAppears_data()
+    {
+        QTest::addColumn<bool>("same");
+        QTest::newRow("the member") << true;
+        QTest::newRow("another file") << false;
+    }
+    void targetAppears()
+    {
+        QFETCH(bool, same);
+        Root r;
+        const auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        QVERIFY(makeArchive(archiveName(Kind::RaceData), m));
+        const QString base = root::meeting(u8("東京"), u"3"_qs) + u8("96東京31");
+        const QByteArray planted = same ? m[1].bytes : QByteArray("another day's horses");
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString& path) {
+            if (s == fs::Step::Rename && path == base + u".ddt")
+                fixture::writeBytes(path, planted);
+            return 0;
+        });
+        const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + archiveName(Kind::RaceData), true);
+        fs::setFaultHook(previous);
+        QCOMPARE(o.status, same ? Status::NewRacecourse : Status::FiledDiffers);
+        QCOMPARE(readAll(base + u".ddt"), planted);
+        QCOMPARE(QFile::exists(base + u".dat"), same);
+        if (same)
+            QCOMPARE(readAll(base + u".dat"), m[0].bytes);
+        QCOMPARE(QFile::exists(root::lzh() + archiveName(Kind::RaceData)), !same);
+    }
+
+    // Only the day's members are written out, however many others the archive holds.
+    void onlyMembersStaged()
+    {
+        Root r;
+        auto m = members(Kind::RaceData, raceDay(u"05"_qs));
+        for (int i = 0; i < 20; ++i)
+            m.push_back({u"extra%1.dat"_qs.arg(i), compressible().repeated(40)});
+        QVERIFY(makeArchive(archiveName(Kind::RaceData), m));
+        QStringList staged;
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString&) {
+            if (s == fs::Step::Rename && staged.isEmpty())
+                for (const QString& folder : QDir(root::dir()).entryList({u".unpack-*"_qs}, QDir::Dirs | QDir::Hidden))
+                    staged += QDir(root::dir() + folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            return 0;
+        });
+        const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + archiveName(Kind::RaceData), false);
+        fs::setFaultHook(previous);
+        QCOMPARE(o.status, Status::NewRacecourse);
+        QCOMPARE(staged, (QStringList{u"jra#den1.dat"_qs, u"jra#umaj.dat"_qs}));
     }
 
     // --- turfscan-cli import ---

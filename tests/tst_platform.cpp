@@ -2,12 +2,18 @@
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/recordfile.h"
+#include "platform/writerlock.h"
 #include "support/unblock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -285,6 +291,73 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new contents"));
         QVERIFY(!fs::writeAtomically(dir.filePath(u"no/such/dir"_qs), "x"));
+    }
+
+    // One writer at a time: a second taker is refused naming the holder, or waits until the holder
+    // lets go; the lock goes with its holder, and a link at the lock file's name is not followed.
+    void writerLock()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        {
+            const WriterLock first = WriterLock::acquire(root, QStringLiteral("turfscan-cli import"));
+            QVERIFY(first.held());
+            const WriterLock second = WriterLock::acquire(root, QStringLiteral("成績ﾌｧｲﾙ解凍"));
+            QVERIFY(!second.held());
+            QVERIFY(second.busy());
+            QCOMPARE(second.error(), QString::number(QCoreApplication::applicationPid()) + u" turfscan-cli import");
+            const QString refusal = lockRefusal(second);
+            QVERIFY2(refusal.contains(u"turfscan-cli import") && refusal.contains(root), qPrintable(refusal));
+        }
+        // Released with its holder: taken again at once, and a waiter gets it once the holder ends.
+        WriterLock holder = WriterLock::acquire(root, QStringLiteral("holder"));
+        QVERIFY(holder.held());
+        int waited = 0;
+        std::thread release([&] {
+            QThread::msleep(200);
+            holder = WriterLock();
+        });
+        const WriterLock waiter = WriterLock::acquire(root, QStringLiteral("waiter"), [&] { ++waited; });
+        release.join();
+        QVERIFY(waiter.held());
+        QCOMPARE(waited, 1);
+
+        QTemporaryDir other;
+        QVERIFY(QFile::link(other.filePath(QStringLiteral("target")), other.path() + u'/' + QLatin1String(WriterLockName)));
+        const WriterLock throughLink = WriterLock::acquire(other.path(), QStringLiteral("x"));
+        QVERIFY(!throughLink.held());
+        QVERIFY(!throughLink.busy());
+        QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
+    }
+
+    // Names as the file system gives them: bytes that are not UTF-8 survive the round trip, are
+    // listed, and are shown as U+FFFD; UTF-8 names are the plain text.
+    void namesAsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("96東京31.dat") << QString::fromUtf8("96東京31.dat");
+        QTest::newRow("a lone byte") << QByteArray("9\xff.lzh") << QString::fromUtf8("9\uFFFD.lzh");
+        QTest::newRow("CP932") << cp932::encode(QString::fromUtf8("9東京.lzh")) << QString::fromUtf8("9\uFFFD\uFFFD\uFFFD\uFFFD.lzh");
+        QTest::newRow("cut sequence") << QByteArray("9\xe6\x9d.lzh") << QString::fromUtf8("9\uFFFD\uFFFD.lzh");
+        QTest::newRow("encoded surrogate") << QByteArray("9\xed\xb3\xbf.lzh") << QString::fromUtf8("9\uFFFD\uFFFD\uFFFD.lzh");
+        QTest::newRow("beside a pair") << QByteArray("9\xf0\x9f\x90\x8e\x80.lzh") << QString::fromUtf8("9🐎\uFFFD.lzh");
+    }
+    void namesAsBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString name = fs::decodeName(bytes);
+        QCOMPARE(fs::encodeName(name), bytes);
+        QCOMPARE(fs::shownName(name), shown);
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + bytes;
+        QFile f;
+        QVERIFY(f.open(std::fopen(path.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        f.close();
+        QCOMPARE(fs::list(dir.path(), u"9*.lzh"_qs), bytes.startsWith('9') && bytes.endsWith(".lzh") ? QStringList{name} : QStringList{});
+        QVERIFY(fs::exists(dir.path() + u'/' + name));
+        QVERIFY(fs::remove(dir.path() + u'/' + name));
     }
 
     void rootPaths()

@@ -118,6 +118,16 @@ QString timeText(std::optional<int> hundredths)
     return u"%1:%2.%3"_s.arg(t / 6000).arg(t % 6000 / 100, 2, 10, QChar(u'0')).arg(t % 100, 2, 10, QChar(u'0'));
 }
 
+QString differenceText(const Cell& c)
+{
+    if (!c.current || !c.derived)
+        return u"-"_s;
+    const int d = *c.derived - *c.current;
+    return (d > 0 ? u"+"_s : d < 0 ? u"-"_s : QString()) + QString::number(std::abs(d) / 100.0, 'f', 2);
+}
+
+QString surfaceText(Surface s) { return s == Surface::Turf ? u"芝"_s : u"ダート"_s; }
+
 QString replaceTable(const QByteArray& table, QString* keptAs)
 {
     const QString path = root::dir() + QString::fromUtf8(StandardTimeName);

@@ -48,6 +48,10 @@ Derivation derive(const QByteArray& current, const Period& period, int minRaces)
 
 // "1:34.50" for a time in hundredths; "-" for none.
 QString timeText(std::optional<int> hundredths);
+// Derived less current in seconds, "+0.30", "-1.10", "0.00"; "-" when either is missing.
+QString differenceText(const Cell& c);
+// "芝", "ダート".
+QString surfaceText(Surface s);
 
 // Replaces the data root's standard-time file with `table`, after keeping the previous file
 // beside it as "基準Ｔ.YYYYMMDD-hhmmss.yes" (*keptAs). The caller holds the data root's writer lock.

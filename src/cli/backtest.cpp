@@ -298,6 +298,7 @@ int backtestCommand(QStringList args)
         err(u"backtest: " + openday::message(ref));
         return ExitFailed;
     }
+    printUnreadable(u"backtest"_s, report.unreadable);
     if (json) {
         QJsonObject o = options.by ? breakdownJson(*options.by, report) : totalJson(report);
         if (ownMarks)

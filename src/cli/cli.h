@@ -1,6 +1,7 @@
 #pragma once
 // turfscan-cli: the readers, filing and prediction of the program without windows.
 #include "cli/output.h"
+#include "platform/writerlock.h"
 
 #include <QStringList>
 
@@ -18,6 +19,13 @@ inline constexpr int ExitUsage = 2;
 // before the data root is looked at. On that, a missing root or lzh folder, prints the message and
 // returns false.
 bool takeRoot(QStringList& args);
+// Takes the data root's writer lock for the command `what` (lockDataRoot): waits for another writer
+// with the line "別の取り込みが終わるのを待っています" on stderr, or with `noWait` refuses at once.
+// When the lock is not held, the message saying why has been printed.
+WriterLock lockWriter(const QString& what, bool noWait);
+// On stderr, one line per folder or file of the tree that is there but could not be read, then
+// their count: "COMMAND: PATH (reason) を読めません", "COMMAND: 読めないフォルダ・ファイル N件".
+void printUnreadable(const QString& command, const QStringList& unreadable);
 // Takes a bare flag such as "--json" out of `args`.
 bool takeFlag(QStringList& args, const QString& flag);
 // Takes "--name VALUE"; empty when absent. Sets *missingValue when the option ends the line.

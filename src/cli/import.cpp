@@ -3,6 +3,7 @@
 #include "import/filing.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli import [--root DIR] [--delete] [ARCHIVE...]\n"
+    "turfscan-cli import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n"
     "\n"
     "Files race-data archives (9*.lzh) and results archives (s*.lzh) into the data tree, exactly as\n"
     "the windows 競争解凍 and 成績解凍 do. Without ARCHIVE, every 9*.lzh and then every s*.lzh in the\n"
@@ -27,6 +28,11 @@ const char* const Help =
     "\n"
     "  --root DIR   the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
     "  --delete     delete each archive once all it holds is filed (消去?)\n"
+    "  --no-wait    when another import or writer holds the data root, stop at once (exit 1)\n"
+    "               instead of waiting for it to finish\n"
+    "\n"
+    "One writer at a time per data root: while another import, init or an unpacking window writes\n"
+    "it, import says so on stderr (別の取り込みが終わるのを待っています) and waits.\n"
     "\n"
     "One line per archive: its name, a tab, and the status the window shows\n"
     "(新たに開催場所、回を作成しました, 新たに開催回を追加しました, 終わりました, もう解凍してますよ,\n"
@@ -75,10 +81,15 @@ int importCommand(QStringList args)
         return ExitOk;
     }
     const bool deleteArchives = takeFlag(args, u"--delete"_s);
+    const bool noWait = takeFlag(args, u"--no-wait"_s);
     // Paths on the command line are taken from where the command was started, not the data root.
     const QDir startDir = QDir::current();
     if (!takeRoot(args))
         return ExitUsage;
+    const WriterLock lock = lockWriter(u"turfscan-cli import"_s, noWait);
+    if (!lock.held())
+        return ExitFailed;
+    import::clearStaging();
     // As at program start: the filing folders exist beside lzh.
     fs::createFolder(root::kaisai());
     fs::createFolder(root::seiseki());

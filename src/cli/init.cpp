@@ -4,6 +4,9 @@
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +39,16 @@ int initCommand(QStringList args)
         err(missing ? u"--root needs a directory"_s : u"unexpected argument: " + args.constFirst());
         return ExitUsage;
     }
-    const newroot::Report r = newroot::create(dir, install::dataDir());
+    // Laying out goes through Qt's file classes, which would make a folder of another name.
+    if (fs::encodeName(dir) != QFile::encodeName(dir)) {
+        err(u"%1: UTF-8 でない名前のフォルダにはデータフォルダを作れません"_s.arg(fs::shownName(dir)));
+        return ExitFailed;
+    }
+    WriterLock lock;
+    const newroot::Report r = newroot::create(dir, install::dataDir(), [&](const QString& made) {
+        lock = WriterLock::acquire(made, u"turfscan-cli init"_s, [] { err(u8(WaitingForWriterText)); });
+        return lock.held() ? QString() : lockRefusal(lock);
+    });
     out((r.createdFolder ? u"作成\t%1"_s : u"既存\t%1"_s).arg(r.dir));
     for (const QString& name : r.created)
         out(u"作成\t"_s + name);

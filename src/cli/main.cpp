@@ -89,6 +89,22 @@ bool takeRoot(QStringList& args)
     return root::set(dir);
 }
 
+WriterLock lockWriter(const QString& what, bool noWait)
+{
+    WriterLock lock = noWait ? lockDataRoot(what) : lockDataRoot(what, [] { err(u8(WaitingForWriterText)); });
+    if (!lock.held())
+        err(lockRefusal(lock));
+    return lock;
+}
+
+void printUnreadable(const QString& command, const QStringList& unreadable)
+{
+    for (const QString& path : unreadable)
+        err(command + u": " + path + u" を読めません");
+    if (!unreadable.isEmpty())
+        err(u"%1: 読めないフォルダ・ファイル %2件"_s.arg(command).arg(unreadable.size()));
+}
+
 namespace {
 
 struct Command {
@@ -98,7 +114,7 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"import", importCommand, "import [--root DIR] [--delete] [ARCHIVE...]    file race-data and results archives"},
+    {"import", importCommand, "import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n                                               file race-data and results archives"},
     {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
     {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
     {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
@@ -148,7 +164,11 @@ int main(int argc, char** argv)
 {
     ts::cli::guardStandardStreams();
     QCoreApplication app(argc, argv);
-    const int code = ts::cli::run(app.arguments().mid(1));
+    // The arguments as bytes: a path that is not UTF-8 still names its file (fs::decodeName).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << ts::fs::decodeName(argv[i]);
+    const int code = ts::cli::run(args);
     // Output that did not arrive is a failure, also of a command that did its work.
     if (!ts::cli::finishOutput() && code == ts::cli::ExitOk)
         return ts::cli::ExitFailed;

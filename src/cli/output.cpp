@@ -1,5 +1,7 @@
 #include "cli/output.h"
 
+#include "platform/datatree.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,7 +67,7 @@ int writeError = 0; // errno of the first write to stdout that failed
 
 void write(std::FILE* stream, const QString& text)
 {
-    const QByteArray b = (replaceControls(text, true) + u'\n').toUtf8();
+    const QByteArray b = (replaceControls(fs::shownName(text), true) + u'\n').toUtf8();
     if (std::fwrite(b.constData(), 1, std::size_t(b.size()), stream) != std::size_t(b.size()) && stream == stdout
         && writeError == 0)
         writeError = errno ? errno : EIO;

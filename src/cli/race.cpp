@@ -314,10 +314,10 @@ FiledDay filedDay(const QString& path)
 
 // Days in date order, a day without a date after the dated days of its year (the card's year; a
 // year that is no number puts it last), days of one date in name order.
-std::vector<FiledDay> filedDays()
+std::vector<FiledDay> filedDays(QStringList* unreadable)
 {
     std::vector<FiledDay> days;
-    for (const QString& path : openday::filedCardFiles())
+    for (const QString& path : openday::filedCardFiles(unreadable))
         days.push_back(filedDay(path));
     const auto order = [](const FiledDay& d) {
         if (d.date)
@@ -440,7 +440,9 @@ int daysCommand(QStringList args)
         err(u"days: unexpected argument " + args.first());
         return ExitUsage;
     }
-    const std::vector<FiledDay> days = filedDays();
+    QStringList unreadable;
+    const std::vector<FiledDay> days = filedDays(&unreadable);
+    printUnreadable(u"days"_s, unreadable);
     if (json) {
         QJsonArray array;
         for (const FiledDay& d : days)

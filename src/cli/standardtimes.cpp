@@ -39,8 +39,6 @@ const char* const Usage =
     "usage: turfscan-cli standard-times [--root DIR] [--from YYMMDD] [--to YYMMDD] [--min-races N]\n"
     "                                   [--write] [--json]";
 
-QString surfaceText(Surface s) { return s == Surface::Turf ? u"芝"_s : u"ダート"_s; }
-
 QJsonValue orNull(std::optional<int> v) { return v ? QJsonValue(*v) : QJsonValue(); }
 
 QJsonObject toJson(const standardtimes::Derivation& d, int minRaces)
@@ -50,7 +48,7 @@ QJsonObject toJson(const standardtimes::Derivation& d, int minRaces)
         const auto difference = c.current && c.derived ? std::optional<int>(*c.derived - *c.current) : std::nullopt;
         cells.append(QJsonObject{{u"course"_s, QString::number(c.course).rightJustified(2, u'0')},
                                  {u"racecourse"_s, racecourseName(QString::number(c.course).rightJustified(2, u'0'))},
-                                 {u"surface"_s, surfaceText(c.surface)},
+                                 {u"surface"_s, standardtimes::surfaceText(c.surface)},
                                  {u"distance"_s, c.distance},
                                  {u"cell"_s, c.cell},
                                  {u"current"_s, orNull(c.current)},
@@ -62,13 +60,6 @@ QJsonObject toJson(const standardtimes::Derivation& d, int minRaces)
     return {{u"days"_s, d.days}, {u"races"_s, d.races}, {u"min_races"_s, minRaces}, {u"cells"_s, cells}};
 }
 
-QString differenceText(const standardtimes::Cell& c)
-{
-    if (!c.current || !c.derived)
-        return u"-"_s;
-    const int d = *c.derived - *c.current;
-    return (d > 0 ? u"+"_s : d < 0 ? u"-"_s : QString()) + QString::number(std::abs(d) / 100.0, 'f', 2);
-}
 
 void printTable(const standardtimes::Derivation& d, int minRaces)
 {
@@ -82,9 +73,9 @@ void printTable(const standardtimes::Derivation& d, int minRaces)
         if (c.races == 0)
             continue;
         out(padRight(racecourseName(QString::number(c.course).rightJustified(2, u'0')), 6)
-            + padRight(surfaceText(c.surface), 8) + padLeft(QString::number(c.distance) + u'm', 6)
+            + padRight(standardtimes::surfaceText(c.surface), 8) + padLeft(QString::number(c.distance) + u'm', 6)
             + padLeft(standardtimes::timeText(c.current), 9) + padLeft(standardtimes::timeText(c.derived), 9)
-            + padLeft(differenceText(c), 7) + padLeft(QString::number(c.races), 6) + (c.replaced ? u" *"_s : QString()));
+            + padLeft(standardtimes::differenceText(c), 7) + padLeft(QString::number(c.races), 6) + (c.replaced ? u" *"_s : QString()));
     }
 }
 

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-
 using namespace Qt::StringLiterals;
 
 namespace ts::newroot {
@@ -65,7 +63,7 @@ bool settingsFile(Report& r, const char* iniName, const char* names, int padding
 }
 } // namespace
 
-Report create(const QString& dir, const QString& sourceDir)
+Report create(const QString& dir, const QString& sourceDir, const std::function<QString(const QString& dir)>& beforeWriting)
 {
     Report r;
     const QString abs = QFileInfo(dir).absoluteFilePath();
@@ -80,6 +78,11 @@ Report create(const QString& dir, const QString& sourceDir)
             return r;
         }
         r.createdFolder = true;
+    }
+    if (beforeWriting) {
+        r.error = beforeWriting(r.dir);
+        if (!r.ok())
+            return r;
     }
     // The two filed-data folders are made at every start of the windowed program; making them here
     // lets turfscan-cli import file into a root it has just laid out.

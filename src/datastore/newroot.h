@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ts::newroot {
 
 inline const char* const JockeyFileName = "kishu.dat";
@@ -20,7 +22,10 @@ struct Report {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Lays out `dir` with the files of `sourceDir` (normally install::dataDir()).
-Report create(const QString& dir, const QString& sourceDir);
+// Lays out `dir` with the files of `sourceDir` (normally install::dataDir()). `beforeWriting`, when
+// given, is called once `dir` exists and before anything is made in it (the writer takes the data
+// root's lock there); an error it returns stops the run with that error.
+Report create(const QString& dir, const QString& sourceDir,
+              const std::function<QString(const QString& dir)>& beforeWriting = {});
 
 } // namespace ts::newroot

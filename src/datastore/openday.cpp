@@ -88,16 +88,30 @@ DayResult openDay(FileTable& files, const QString& meetingFolder, const QString&
     return DayResult::Opened;
 }
 
-QStringList filedCardFiles()
+QStringList filedCardFiles(QStringList* unreadable)
 {
+    // A folder or file that cannot be read is named, never taken for one that is not there.
+    const auto readable = [&](const QString& path) {
+        const QString why = fs::unreadable(path);
+        if (!why.isEmpty() && unreadable)
+            *unreadable << u"%1 (%2)"_s.arg(path, why);
+        return why.isEmpty();
+    };
     QStringList out;
     const QDir kaisai(root::kaisai());
+    if (!readable(kaisai.path()))
+        return out;
     for (const QString& course : kaisai.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QDir courseDir(kaisai.filePath(course));
+        if (!readable(courseDir.path()))
+            continue;
         for (const QString& meeting : courseDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
             const QDir meetingDir(courseDir.filePath(meeting));
+            if (!readable(meetingDir.path()))
+                continue;
             for (const QString& card : meetingDir.entryList({u"*.dat"_s}, QDir::Files, QDir::Name))
-                out << meetingDir.filePath(card);
+                if (readable(meetingDir.filePath(card)))
+                    out << meetingDir.filePath(card);
         }
     }
     return out;

@@ -30,6 +30,7 @@ QString resultsFileName(const QString& cardName);
 // A filed card file by name ("96東京31.dat") or by path; empty when there is none.
 QString findCardFile(const QString& nameOrPath);
 // Every filed card file under the data root, sorted by name: racecourse folder, meeting, day.
-QStringList filedCardFiles();
+// *unreadable gets "path (reason)" for every folder or card file that is there but cannot be read.
+QStringList filedCardFiles(QStringList* unreadable = nullptr);
 
 } // namespace ts::openday

@@ -1,5 +1,6 @@
 #include "import/filing.h"
 
+#include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
@@ -8,7 +9,6 @@
 #include "platform/recordfile.h"
 #include "platform/text.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,9 +77,10 @@ Outcome failure(const QString& text) { return {Status::Failed, text, {}}; }
 constexpr int BufferSize = 8000;
 using LhaFunction = int (*)(const char*, char*, int);
 
-// Has the module extract the archive into `folder`, which is the working directory for the two
-// calls. *report gets the module's own text (what it refused and why).
-bool extract(const QString& archivePath, const QString& folder, QString* report, QString* error)
+// Has the module extract the members of the archive at `archivePath` into `folder`, which is the
+// working directory for the two calls; nothing else the archive holds is written. *report gets the
+// module's own text (what it refused and why).
+bool extract(const QString& archivePath, const Design& d, const QString& folder, QString* report, QString* error)
 {
     QLibrary module(install::lhaModulePath());
     const auto lha = reinterpret_cast<LhaFunction>(module.resolve("LHA"));
@@ -94,7 +95,9 @@ bool extract(const QString& archivePath, const QString& folder, QString* report,
     }
     std::vector<char> buffer(BufferSize, '\0');
     lha("", buffer.data(), 0);
-    const QByteArray command = "x " + QFile::encodeName(archivePath);
+    QByteArray command = "x " + QFile::encodeName(archivePath);
+    for (const Member& m : d.members)
+        command += '\n' + QByteArray(m.extracted);
     lha(command.constData(), buffer.data(), BufferSize);
     QDir::setCurrent(previous);
     buffer.back() = '\0';
@@ -133,18 +136,6 @@ QString extractionFailure(const Design& d, const QString& archiveName, const QSt
 
 // Staging folders are the program's own: ".unpack-" and six letters or digits, in the data root.
 constexpr const char* StagingPrefix = ".unpack-";
-// A run takes seconds; a staging folder this old was left by a run that was killed.
-constexpr int StaleStagingSeconds = 10 * 60;
-
-void removeStaleStaging()
-{
-    static const QRegularExpression name(u"^\\.unpack-[A-Za-z0-9]{6}$"_s);
-    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-StaleStagingSeconds);
-    const QFileInfoList entries = QDir(root::dir()).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& e : entries)
-        if (!e.isSymLink() && name.match(e.fileName()).hasMatch() && e.lastModified().toUTC() < staleBefore)
-            QDir(e.absoluteFilePath()).removeRecursively();
-}
 
 // The folder one run extracts into; it goes with everything left in it.
 struct Staging {
@@ -159,14 +150,38 @@ struct Staging {
     }
 };
 
-// The extracted file of the member's name, whatever the letter case the packer stored.
-QStringList extractedAs(const QString& folder, const char* member)
+// The extracted file of the member's name, whatever the letter case the packer stored; the module
+// writes at most one.
+QString extractedAs(const QString& folder, const char* member)
 {
-    QStringList out;
     for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (f.compare(QLatin1String(member), Qt::CaseInsensitive) == 0)
-            out << folder + f;
-    return out;
+            return folder + f;
+    return {};
+}
+
+// The module refused a second member of the name in another letter case: which one is the day's
+// is not for the program to guess.
+bool nameTwice(const QString& report, const char* member)
+{
+    for (const QString& line : report.split(u'\n'))
+        if (line.section(u": "_s, 0, 0).compare(QLatin1String(member), Qt::CaseInsensitive) == 0
+            && line.section(u": "_s, 2) == u"another member has this name")
+            return true;
+    return false;
+}
+
+// The horse file holds one record for every runner of the card's races, in order; one of another
+// length is another day's and would show other horses under the card.
+bool belongTogether(const QString& cardPath, const QString& horsePath)
+{
+    RecordFile card;
+    if (!card.open(cardPath))
+        return false;
+    qint64 runners = 0;
+    for (int r = 1; r <= card::MaxRaces && !card.eofAt(card::raceBase(r) + card::Runners.pos + card::Runners.bytes - 1); ++r)
+        runners += card::runnersOf(card, r);
+    return QFileInfo(horsePath).size() == runners * horse::RecordSize;
 }
 
 // Takes back folders a failed run made (an empty racecourse folder would offer a racecourse with
@@ -230,28 +245,44 @@ std::optional<Status> prepareFolders(const DayName& day, QStringList* created, Q
     return status;
 }
 
-// Moves every member or none: when a move fails, the members moved before go back.
+enum class Filed { No, Same, Differs };
+std::optional<Filed> compareFiled(const QString& member, const QString& target, QString* error);
+
+// Moves every member or none: when a move fails, the members this run moved go back. A target that
+// appeared since it was looked at counts as filed when it is the member byte for byte.
 Outcome moveAll(const QStringList& from, const QStringList& to, Status done)
 {
+    std::vector<fs::Move> moved(std::size_t(from.size()), fs::Move{fs::MoveResult::Failed, {}});
     for (qsizetype i = 0; i < from.size(); ++i) {
         const fs::Move m = fs::moveNoReplace(from[i], to[i]);
+        moved[std::size_t(i)] = m;
         if (m.result == fs::MoveResult::Moved)
             continue;
+        QString why = m.error;
+        std::optional<Filed> there;
+        if (m.result == fs::MoveResult::TargetExists) {
+            there = compareFiled(from[i], to[i], &why);
+            if (there == Filed::Same)
+                continue;
+        }
         QString undoError;
         for (qsizetype j = i - 1; j >= 0; --j) {
-            const fs::Move back = fs::moveNoReplace(to[j], from[j]);
-            if (back.result != fs::MoveResult::Moved)
+            const fs::Move& mine = moved[std::size_t(j)];
+            if (mine.result != fs::MoveResult::Moved)
+                continue;
+            // Only a file this run put there goes back.
+            if (!fs::isMoved(to[j], mine) || fs::moveNoReplace(to[j], from[j]).result != fs::MoveResult::Moved)
                 undoError += u"\n%1 を元に戻せませんでした"_s.arg(to[j]);
         }
-        // A file that appeared since the check was not compared: nothing is taken as filed.
-        const QString why = m.result == fs::MoveResult::TargetExists ? u"同じ名前のファイルがあります"_s : m.error;
+        if (there == Filed::Differs && undoError.isEmpty())
+            return completed(Status::FiledDiffers);
+        if (there == Filed::Differs)
+            why = statusText(Status::FiledDiffers);
         return failure(u"%1 を %2 へ移動できません: %3"_s.arg(QFileInfo(from[i]).fileName(), to[i], why)
                        + undoError);
     }
     return completed(done);
 }
-
-enum class Filed { No, Same, Differs };
 
 // Whether `target` is there, and whether it is the extracted `member` byte for byte.
 std::optional<Filed> compareFiled(const QString& member, const QString& target, QString* error)
@@ -275,6 +306,15 @@ std::optional<Filed> compareFiled(const QString& member, const QString& target, 
 
 QString pattern(Kind kind) { return u8(design(kind).pattern); }
 
+void clearStaging()
+{
+    static const QRegularExpression name(u"^\\.unpack-[A-Za-z0-9]{6}$"_s);
+    const QFileInfoList entries = QDir(root::dir()).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries)
+        if (!e.isSymLink() && name.match(e.fileName()).hasMatch())
+            QDir(e.absoluteFilePath()).removeRecursively();
+}
+
 std::optional<Kind> kindOf(const QString& fileName)
 {
     for (Kind k : {Kind::RaceData, Kind::Results}) {
@@ -290,37 +330,43 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
 {
     const Design& d = design(kind);
     const QString archiveName = QFileInfo(archivePath).fileName();
-    if (!QFileInfo(archivePath).isFile())
-        return failure(u"%1 がありません"_s.arg(archivePath));
+    // Read through the descriptor and deleted only while its name still denotes it: an archive put
+    // in its place meanwhile is neither mixed into this run nor deleted unfiled.
+    QString error;
+    fs::HeldFile archive = fs::HeldFile::open(archivePath, &error);
+    if (!archive.isOpen())
+        return failure(fs::exists(archivePath)
+                           ? u"%1 を読めません (%2)"_s.arg(archivePath, error)
+                           : u"%1 がありません"_s.arg(archivePath));
     const QString filedFolder = kind == Kind::RaceData ? root::kaisai() : root::seiseki();
     if (!fs::folderExists(filedFolder))
         return failure(u"フォルダ %1 がありません"_s.arg(filedFolder));
 
     // The members are extracted into a folder of their own inside the data root, so that nothing an
     // archive holds can land beside the program's files, and every leftover goes with the folder.
-    removeStaleStaging();
     Staging staging;
-    QString error;
     staging.path = fs::createUniqueFolder(root::dir() + QLatin1String(StagingPrefix) + u"XXXXXX", &error);
     if (staging.path.isEmpty())
         return failure(u"作業フォルダを作成できません (%1)"_s.arg(error));
     const QString work = staging.path + u'/';
     QString report;
-    if (!extract(QFileInfo(archivePath).absoluteFilePath(), work, &report, &error))
+    if (!extract(archive.readPath(), d, work, &report, &error))
         return failure(error);
 
     QStringList from;
     for (const Member& m : d.members) {
-        const QStringList found = extractedAs(work, m.extracted);
+        if (nameTwice(report, m.extracted))
+            return failure(u"%1 に %2 が大文字と小文字を違えて複数あります"_s.arg(archiveName, u8(m.extracted)));
+        const QString found = extractedAs(work, m.extracted);
         if (found.isEmpty())
             return failure(extractionFailure(d, archiveName, u8(m.extracted), report));
-        if (found.size() > 1)
-            return failure(u"%1 に %2 が大文字と小文字を違えて複数あります"_s.arg(archiveName, u8(m.extracted)));
-        from << found.first();
+        from << found;
     }
     const auto day = readHeader(from.first(), d);
     if (!day)
         return failure(u"%1 の先頭の開催場、年、回、日が読めません"_s.arg(u8(d.members.front().extracted)));
+    if (kind == Kind::RaceData && !belongTogether(from[0], from[1]))
+        return failure(u"%1: 出馬表と馬ﾌｧｲﾙが合いません (jra#umaj.dat の大きさが出走馬の数と違います)"_s.arg(archiveName));
 
     const QString target = kind == Kind::RaceData ? root::meeting(day->course, day->kai) : root::seiseki();
     QStringList to;
@@ -353,13 +399,22 @@ Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive)
         if (!folders)
             return failure(error);
         outcome = moveAll(moveFrom, moveTo, moveFrom.size() == from.size() ? *folders : Status::PartlyFiled);
-        if (outcome.failed()) {
+        if (!outcome.filed()) {
             removeFolders(created);
             return outcome;
         }
     }
-    if (deleteArchive && !fs::remove(archivePath, &error))
-        outcome.deleteError = u"%1 を消去できません (%2)"_s.arg(archivePath, error);
+    if (deleteArchive) {
+        switch (archive.removeName(&error)) {
+        case fs::HeldFile::Removal::Removed: break;
+        case fs::HeldFile::Removal::Replaced:
+            outcome.deleteError = u"解凍中に書庫が置き換えられました。%1 は消去せずに残します"_s.arg(archivePath);
+            break;
+        case fs::HeldFile::Removal::Failed:
+            outcome.deleteError = u"%1 を消去できません (%2)"_s.arg(archivePath, error);
+            break;
+        }
+    }
     return outcome;
 }
 

@@ -39,6 +39,12 @@ struct Outcome {
 // filed, all of them or none. With `deleteArchive` the archive is deleted once all it holds is
 // filed (also when the day was filed before), never otherwise. A run interrupted at any point
 // loses nothing: the next run completes the day.
+// The caller holds the data root's writer lock (lockDataRoot) for the whole run, so that no other
+// writer files, moves or deletes meanwhile.
 Outcome fileArchive(Kind kind, const QString& archivePath, bool deleteArchive);
+
+// Removes the staging folders that runs killed before their end left in the data root. Called at
+// the start of every import run, with the writer lock held: no other run can be using one then.
+void clearStaging();
 
 } // namespace ts::import

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -32,10 +36,22 @@ namespace root {
 
 bool set(const QString& dir)
 {
-    const QFileInfo info(dir);
-    if (!info.isDir())
+    if (!fs::folderExists(dir))
         return false;
-    rootDir() = withSlash(info.absoluteFilePath());
+    if (fs::encodeName(dir) == QFile::encodeName(dir)) {
+        rootDir() = withSlash(QFileInfo(dir).absoluteFilePath());
+        return QDir::setCurrent(rootDir());
+    }
+    // A path that is not UTF-8 has no QString Qt's file classes would take: the root is reached
+    // through a descriptor of the folder, held for the life of the process.
+    static int held = -1;
+    const int fd = ::open(fs::encodeName(dir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (held >= 0)
+        ::close(held);
+    held = fd;
+    rootDir() = u"/proc/self/fd/%1/"_s.arg(fd);
     return QDir::setCurrent(rootDir());
 }
 
@@ -85,7 +101,7 @@ int sync(Step step, const QString& path)
 {
     if (const int err = injected(step, path))
         return err;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     const int err = ::fsync(fd) == 0 ? 0 : errno;
@@ -99,6 +115,76 @@ QString folderOf(const QString& path)
     return dir.isEmpty() ? u"."_s : dir;
 }
 } // namespace
+
+namespace {
+// The length of the well-formed UTF-8 sequence at b[i], or 0 when there is none.
+int utf8Length(const QByteArray& b, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < b.size() ? quint8(b[k]) : 0; };
+    const quint8 c = at(i);
+    const auto cont = [&](qsizetype k, quint8 lo = 0x80, quint8 hi = 0xbf) { return at(k) >= lo && at(k) <= hi; };
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf)
+        return cont(i + 1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        const quint8 lo = c == 0xe0 ? 0xa0 : 0x80, hi = c == 0xed ? 0x9f : 0xbf;
+        return cont(i + 1, lo, hi) && cont(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        const quint8 lo = c == 0xf0 ? 0x90 : 0x80, hi = c == 0xf4 ? 0x8f : 0xbf;
+        return cont(i + 1, lo, hi) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A kept byte: a low surrogate of the range, not the second half of a pair.
+bool keptByte(const QString& s, qsizetype i)
+{
+    const char16_t c = s[i].unicode();
+    return c >= 0xdc80 && c <= 0xdcff && (i == 0 || !s[i - 1].isHighSurrogate());
+}
+} // namespace
+
+QString decodeName(const QByteArray& bytes)
+{
+    QString out;
+    qsizetype run = 0; // start of the well-formed bytes not yet decoded
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int n = utf8Length(bytes, i);
+        if (n > 0) {
+            i += n;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + run, i - run);
+        out += QChar(char16_t(0xdc00 + quint8(bytes[i])));
+        run = ++i;
+    }
+    return out + QString::fromUtf8(bytes.constData() + run, bytes.size() - run);
+}
+
+QByteArray encodeName(const QString& name)
+{
+    QByteArray out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!keptByte(name, i))
+            continue;
+        out += QStringView(name).mid(run, i - run).toUtf8();
+        out += char(name[i].unicode() - 0xdc00);
+        run = i + 1;
+    }
+    return out + QStringView(name).mid(run).toUtf8();
+}
+
+QString shownName(const QString& name)
+{
+    QString out = name;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (keptByte(name, i))
+            out[i] = QChar(0xfffd);
+    return out;
+}
 
 const char* stepName(Step step)
 {
@@ -116,7 +202,11 @@ const char* stepName(Step step)
 
 FaultHook setFaultHook(FaultHook hook) { return std::exchange(faultHook(), std::move(hook)); }
 
-bool folderExists(const QString& dir) { return QFileInfo(dir).isDir(); }
+bool folderExists(const QString& dir)
+{
+    struct stat st;
+    return ::stat(encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool createFolder(const QString& dir, QString* error)
 {
@@ -127,10 +217,10 @@ bool createFolder(const QString& dir, QString* error)
     QString path = dir;
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
-    if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0)
+    if (::mkdir(encodeName(path).constData(), 0755) != 0)
         return errno == EEXIST && folderExists(dir) ? true : fail(error, errno);
     if (const int err = sync(Step::SyncFolder, folderOf(path))) {
-        ::rmdir(QFile::encodeName(path).constData()); // made, but not for sure: as if never made
+        ::rmdir(encodeName(path).constData()); // made, but not for sure: as if never made
         return fail(error, err);
     }
     return true;
@@ -142,25 +232,45 @@ QString createUniqueFolder(const QString& pattern, QString* error)
         fail(error, err);
         return {};
     }
-    QByteArray name = QFile::encodeName(pattern);
+    QByteArray name = encodeName(pattern);
     if (!::mkdtemp(name.data())) {
         fail(error, errno);
         return {};
     }
-    return QFile::decodeName(name);
+    return decodeName(name);
 }
 
 QStringList list(const QString& dir, const QString& pattern)
 {
-    return QDir(dir).entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    // Read as bytes: a name that is not UTF-8 has no QString of its own that Qt's listing could give.
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    const QByteArray folder = encodeName(dir);
+    DIR* d = ::opendir(folder.constData());
+    if (!d)
+        return out;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray bytes(e->d_name);
+        struct stat st;
+        if (bytes == "." || bytes == ".." || ::stat(QByteArray(prefix + bytes).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QString name = decodeName(bytes);
+        if (match.match(shownName(name)).hasMatch())
+            out << name;
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 Move moveNoReplace(const QString& from, const QString& to)
 {
     if (const int err = sync(Step::SyncFile, from))
         return {MoveResult::Failed, reason(err)};
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
+    const QByteArray src = encodeName(from);
+    const QByteArray dst = encodeName(to);
     int err = injected(Step::Rename, to);
     if (err == 0) {
         if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) != 0) {
@@ -182,17 +292,143 @@ Move moveNoReplace(const QString& from, const QString& to)
         ::renameat2(AT_FDCWD, dst.constData(), AT_FDCWD, src.constData(), RENAME_NOREPLACE);
         return {MoveResult::Failed, reason(syncErr)};
     }
-    return {MoveResult::Moved, {}};
+    Move moved{MoveResult::Moved, {}};
+    struct stat st;
+    if (::lstat(dst.constData(), &st) == 0) {
+        moved.device = quint64(st.st_dev);
+        moved.inode = quint64(st.st_ino);
+    }
+    return moved;
+}
+
+bool isMoved(const QString& path, const Move& m)
+{
+    struct stat st;
+    return m.result == MoveResult::Moved && ::lstat(encodeName(path).constData(), &st) == 0
+        && quint64(st.st_dev) == m.device && quint64(st.st_ino) == m.inode;
 }
 
 bool remove(const QString& path, QString* error)
 {
     if (const int err = injected(Step::Remove, path))
         return fail(error, err);
-    return ::unlink(QFile::encodeName(path).constData()) == 0 || fail(error, errno);
+    return ::unlink(encodeName(path).constData()) == 0 || fail(error, errno);
 }
 
-bool exists(const QString& path) { return QFileInfo::exists(path); }
+namespace {
+template <typename Id>
+Id identityOf(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+} // namespace
+
+HeldFile::~HeldFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_opened(other.m_opened)
+{
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+        m_opened = other.m_opened;
+    }
+    return *this;
+}
+
+HeldFile HeldFile::open(const QString& path, QString* error)
+{
+    HeldFile f;
+    if (const int err = injected(Step::Read, path)) {
+        fail(error, err);
+        return f;
+    }
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        fail(error, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return f;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(error, EISDIR);
+        return f;
+    }
+    f.m_fd = fd;
+    f.m_path = path;
+    f.m_opened = identityOf<Identity>(st);
+    return f;
+}
+
+QString HeldFile::readPath() const { return u"/proc/self/fd/"_s + QString::number(m_fd); }
+
+HeldFile::Removal HeldFile::removeName(QString* error)
+{
+    if (const int err = injected(Step::Remove, m_path)) {
+        fail(error, err);
+        return Removal::Failed;
+    }
+    const QByteArray name = encodeName(m_path);
+    struct stat now, named;
+    // Written in place since it was opened, or the name given to another file: the name is kept.
+    if (::fstat(m_fd, &now) != 0 || identityOf<Identity>(now) != m_opened)
+        return Removal::Replaced;
+    if (::stat(name.constData(), &named) != 0) {
+        fail(error, errno);
+        return Removal::Failed;
+    }
+    if (identityOf<Identity>(named) != m_opened)
+        return Removal::Replaced;
+    if (::unlink(name.constData()) != 0) {
+        fail(error, errno);
+        return Removal::Failed;
+    }
+    return Removal::Removed;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::stat(encodeName(path).constData(), &st) == 0;
+}
+
+QString unreadable(const QString& path)
+{
+    if (!exists(path))
+        return {};
+    if (const int err = injected(Step::Read, path))
+        return reason(err);
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return reason(errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && S_ISDIR(st.st_mode)) {
+        // A folder opens without the right to list it: reading its entries is what needs it.
+        if (DIR* d = ::fdopendir(fd)) {
+            errno = 0;
+            err = ::readdir(d) || errno == 0 ? 0 : errno;
+            ::closedir(d);
+            return err ? reason(err) : QString();
+        }
+        err = errno;
+    }
+    ::close(fd);
+    return err ? reason(err) : QString();
+}
 
 bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error)
 {
@@ -239,7 +475,7 @@ QString choose(const QString& fromArgument)
 {
     if (!fromArgument.isEmpty())
         return fromArgument;
-    const QString env = qEnvironmentVariable("TURFSCAN_ROOT");
+    const QString env = fs::decodeName(qgetenv("TURFSCAN_ROOT"));
     if (!env.isEmpty())
         return env;
     return QDir::homePath() + u"/turfscan";
@@ -247,11 +483,11 @@ QString choose(const QString& fromArgument)
 
 QString problem(const QString& dir)
 {
-    const QString abs = QFileInfo(dir).absoluteFilePath();
-    if (!QFileInfo(abs).isDir())
-        return u"データフォルダ %1 がありません。--root で指定して下さい。"_s.arg(abs);
-    if (!QFileInfo(abs + u"/lzh").isDir())
-        return u"データフォルダ %1 に lzh フォルダがありません。"_s.arg(abs);
+    const QString abs = QDir::isAbsolutePath(dir) ? dir : QDir::currentPath() + u'/' + dir;
+    if (!fs::folderExists(abs))
+        return u"データフォルダ %1 がありません。--root で指定して下さい。"_s.arg(fs::shownName(abs));
+    if (!fs::folderExists(abs + u"/lzh"))
+        return u"データフォルダ %1 に lzh フォルダがありません。"_s.arg(fs::shownName(abs));
     return {};
 }
 

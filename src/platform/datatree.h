@@ -28,25 +28,73 @@ inline const char* const StandardTimeName = "基準Ｔ.yes";
 inline const char* const HelpFileName = "ﾀｰﾌｽｷｬﾝ.hlp";
 
 namespace fs {
+// File names as the system gives them: a byte that is not part of UTF-8 is kept as one of the
+// characters U+DC80 to U+DCFF, so that a name read from a folder (or given on the command line)
+// opens the same file again. Every path of this module goes to the system through encodeName.
+QString decodeName(const QByteArray& bytes);
+QByteArray encodeName(const QString& name);
+// The name as the user sees it: each byte kept that way is U+FFFD.
+QString shownName(const QString& name);
+
 bool folderExists(const QString& dir);
 // An existing folder is not an error. A new folder is flushed into its parent, so that what is
 // filed in it survives a power loss. *error gets the system's reason on failure.
 bool createFolder(const QString& dir, QString* error = nullptr);
 // Creates a new folder from `pattern`, whose last six characters are "XXXXXX"; empty on failure.
 QString createUniqueFolder(const QString& pattern, QString* error = nullptr);
-// Names of the regular files of `dir` matching the wildcard pattern, sorted by name.
+// Names of the regular files of `dir` matching the wildcard pattern (letter case ignored), sorted
+// by name; names that are not UTF-8 are listed too (decodeName).
 QStringList list(const QString& dir, const QString& pattern);
 
 enum class MoveResult { Moved, TargetExists, Failed };
 struct Move {
     MoveResult result;
     QString error; // the system's reason when Failed
+    quint64 device = 0, inode = 0; // the file moved, when Moved
 };
 // Renames `from` to `to` and never replaces an existing `to`. The file's data is flushed before
 // the rename and the target folder after it: a move that reports Moved survives a power loss.
 Move moveNoReplace(const QString& from, const QString& to);
+// Whether `path` is still the file that move `m` put there (not one put in its place since).
+bool isMoved(const QString& path, const Move& m);
 bool remove(const QString& path, QString* error = nullptr);
+
+// A file held by its descriptor from the moment it is opened: what is read through readPath() is
+// that file even when its name is given to another meanwhile, and removeName() takes the name away
+// only while it still denotes that file, unchanged.
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile();
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Opens `path` for reading; not isOpen() with *error set when it cannot be read.
+    static HeldFile open(const QString& path, QString* error = nullptr);
+    bool isOpen() const { return m_fd >= 0; }
+    // A path that opens this very file again (the process's view of the descriptor).
+    QString readPath() const;
+    enum class Removal { Removed, Replaced, Failed };
+    // Removes the name the file was opened by, when the name still denotes it and neither its size
+    // nor its modification time changed since it was opened (device, inode, size, mtime); Replaced,
+    // keeping the name, when not. A Remove step for the hook; *error gets the reason of Failed.
+    Removal removeName(QString* error = nullptr);
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    struct Identity {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, mtimeNs = 0;
+        bool operator==(const Identity&) const = default;
+    } m_opened;
+};
 bool exists(const QString& path);
+// Empty when `path` can be read (a folder listed, a file opened) or is not there; otherwise the
+// system's reason, as for a folder or file the user may not read. A Read step for the hook.
+QString unreadable(const QString& path);
 // Reads a whole file of at most `limit` bytes; a larger file is an error.
 bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error = nullptr);
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so that a crash

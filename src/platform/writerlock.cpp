@@ -1,5 +1,7 @@
 #include "platform/writerlock.h"
 
+#include "platform/datatree.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -33,7 +35,8 @@ WriterLock::~WriterLock()
         ::close(m_fd); // releases the flock
 }
 
-WriterLock::WriterLock(WriterLock&& other) noexcept : m_fd(other.m_fd), m_error(std::move(other.m_error))
+WriterLock::WriterLock(WriterLock&& other) noexcept
+    : m_fd(other.m_fd), m_error(std::move(other.m_error)), m_busy(other.m_busy), m_root(std::move(other.m_root))
 {
     other.m_fd = -1;
 }
@@ -45,6 +48,8 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept
             ::close(m_fd);
         m_fd = other.m_fd;
         m_error = std::move(other.m_error);
+        m_busy = other.m_busy;
+        m_root = std::move(other.m_root);
         other.m_fd = -1;
     }
     return *this;
@@ -53,6 +58,7 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept
 WriterLock WriterLock::acquire(const QString& rootDir, const QString& what, const std::function<void()>& waiting)
 {
     WriterLock lock;
+    lock.m_root = withSlash(rootDir);
     const QByteArray path = QFile::encodeName(withSlash(rootDir) + QString::fromLatin1(WriterLockName));
     // O_NOFOLLOW: a link planted at the lock file's name is refused, never written through.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -69,6 +75,7 @@ WriterLock WriterLock::acquire(const QString& rootDir, const QString& what, cons
         const QString holder = holderOf(fd);
         if (!waiting) {
             lock.m_error = holder;
+            lock.m_busy = true;
             ::close(fd);
             return lock;
         }
@@ -88,6 +95,24 @@ WriterLock WriterLock::acquire(const QString& rootDir, const QString& what, cons
     }
     lock.m_fd = fd;
     return lock;
+}
+
+WriterLock lockDataRoot(const QString& what, const std::function<void()>& waiting)
+{
+    return WriterLock::acquire(root::dir(), what, waiting);
+}
+
+QString lockRefusal(const WriterLock& lock)
+{
+    if (!lock.busy())
+        return u"データフォルダ %1 の %2 を使えません (%3)"_s.arg(lock.rootDir(), QLatin1String(WriterLockName), lock.error());
+    // The holder wrote "<pid> <what>"; a holder that had not written it yet is named by neither.
+    const QString pid = lock.error().section(u' ', 0, 0);
+    const QString what = lock.error().section(u' ', 1);
+    if (what.isEmpty())
+        return u"データフォルダ %1 には別のプログラムが書き込み中です。終わってからもう一度して下さい。"_s.arg(lock.rootDir());
+    return u"データフォルダ %1 には %2 (プロセス %3) が書き込み中です。終わってからもう一度して下さい。"_s.arg(
+        lock.rootDir(), what, pid);
 }
 
 } // namespace ts

@@ -29,10 +29,26 @@ public:
     bool held() const { return m_fd >= 0; }
     // Why the lock was not taken: the holder's name and process, or the system's reason.
     QString error() const { return m_error; }
+    // True when it was not taken because another writer holds it (error() then names that writer).
+    bool busy() const { return m_busy; }
+    QString rootDir() const { return m_root; }
 
 private:
     int m_fd = -1;
     QString m_error;
+    bool m_busy = false;
+    QString m_root;
 };
+
+// How every writer of the data tree begins (turfscan-cli import and init, the two unpacking windows,
+// and any writer added later): before its first write it takes the lock of the current data root
+// (root::dir()) with this, and holds the returned lock until its last write. With `waiting` the call
+// waits for another writer to finish (calling `waiting` once first); without, it refuses at once.
+WriterLock lockDataRoot(const QString& what, const std::function<void()>& waiting = {});
+// What a writer that did not get the lock tells the user: which writer holds its data root, or why
+// the lock file could not be used.
+QString lockRefusal(const WriterLock& lock);
+// The line a waiting writer of the command line shows.
+inline const char* const WaitingForWriterText = "別の取り込みが終わるのを待っています";
 
 } // namespace ts

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <numbers>
 #include <numeric>
 
 namespace ts::fixture {
@@ -44,6 +45,24 @@ long long placePayout(double takeout, double stakeOnHorse, double stakeOnAllPlac
 
 namespace {
 
+// How far apart the horses of a race finish: every seconds figure of a horse's own (its ability and
+// how it grows and drifts, what suits it, its weight and rider, the luck of the run) is this share
+// of the model's unit, so that half the races are won by 0.2 s or less, as in real racing.
+constexpr double Spread = 0.45;
+constexpr double RunNoise = 0.65; // sd of the luck of a run, before the spread
+// What the public knows of the run to come beyond the files (the paddock, the workouts, the
+// stable's intent): this share of the variance of the run's luck, and how much of its reading the
+// files make (the rest is the horse as it truly stands).
+constexpr double KnownShare = 0.12;
+constexpr double FilesWeight = 0.85;
+// The spread of the runs the public allows for around its readings when it works out the chances.
+constexpr double PublicDoubt = 0.355;
+constexpr double MoneyNoise = 0.05;
+// Money on every runner and every pair however hopeless (shares of the pool).
+constexpr double WinFloor = 0.003, PlaceFloor = 0.003, PairFloor = 0.0003;
+constexpr double PlaceLean = 1.45;
+// Seconds between two horses the photograph cannot part: a dead heat.
+constexpr double DeadHeatGap = 0.00025;
 
 constexpr double WinTakeout = 0.20, PlaceTakeout = 0.20, QuinellaTakeout = 0.225;
 constexpr double SecondPower = 0.81, ThirdPower = 0.65; // the discount of the chances of second and third
@@ -62,9 +81,9 @@ double parPerKm(int course, Surface s, int distance)
 {
     // Per mille: turf, dirt of racecourses 01 to 10 (hilly, small or deep tracks are slower).
     static const int courseAdjust[10][2] = {{6, 9},  {9, 10}, {7, 6},  {-3, 3}, {0, 1},
-                                            {5, -1}, {6, 7},  {-6, -2}, {2, 0}, {4, 6}};
+                                            {5, 8},  {6, 7},  {-6, -2}, {2, 0}, {4, 6}};
     const double x = std::log(distance / 1200.0);
-    double par = s == Turf ? 57.9 + 5.6 * x : s == Dirt ? 60.4 + 6.2 * x : 66.0 + 4.0 * x;
+    double par = s == Turf ? 57.9 + 5.6 * x : s == Dirt ? 61.2 + 6.6 * x : 66.0 + 4.0 * x;
     if (s != Jump)
         par *= 1.0 + courseAdjust[course - 1][s] / 1000.0;
     return par;
@@ -77,7 +96,7 @@ double goingPerKm(Surface s, int going)
 }
 // The early pace of a class: the lower classes dawdle and finish slower than their horses could.
 const double ClassPace[] = {0.30, 0.12, 0.0, -0.08, -0.15};
-constexpr double WeightPerKg = 0.12; // seconds per 1000 m a kilogram carried above 55 kg costs
+constexpr double WeightPerKg = 0.12 * Spread; // seconds per 1000 m a kilogram carried above 55 kg costs
 
 struct Track {
     std::vector<int> turf, dirt;
@@ -208,7 +227,7 @@ struct Tally {
 
 int dayNumber(const QDate& d) { return int(d.toJulianDay()); }
 // Seconds per 1000 m a week adds at an age: young horses grow, the old fade.
-double weeklyGrowth(int age) { return age <= 3 ? 0.03 : age == 4 ? 0.012 : age == 5 ? 0.002 : age == 6 ? -0.006 : -0.014; }
+double weeklyGrowth(int age) { return Spread * (age <= 3 ? 0.03 : age == 4 ? 0.012 : age == 5 ? 0.002 : age == 6 ? -0.006 : -0.014); }
 int ageIn(int birthYear, int year) { return year - birthYear + 1; }
 
 // Statistics entry (0-based) of a racecourse and surface in the jockey and trainer files.
@@ -354,6 +373,25 @@ private:
     std::unique_ptr<Packer> m_packer; // with archives
 };
 
+// The chance that runner i wins if every run falls around the public's reading of it with the
+// spread `sd` (seconds per 1000 m): the integral over i's run of the chance that each other
+// runner is slower.
+double winChance(const std::vector<Start>& starts, size_t i, double sd)
+{
+    constexpr int Steps = 48;
+    constexpr double From = -6.0, Step = 12.0 / Steps;
+    double chance = 0;
+    for (int s = 0; s <= Steps; ++s) {
+        const double z = From + s * Step;
+        double p = std::exp(-0.5 * z * z) * Step / std::sqrt(2 * std::numbers::pi);
+        for (size_t j = 0; j < starts.size() && p > 1e-300; ++j)
+            if (j != i)
+                p *= 0.5 * std::erfc(-((starts[i].market - starts[j].market) / sd + z) / std::sqrt(2.0));
+        chance += p;
+    }
+    return chance;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void World::makePeople()
@@ -465,8 +503,8 @@ Horse World::newHorse(int birthYear, int available)
     const int sireIndex = m_rng.between(0, int(m_sires.size()) - 1);
     h.sire = m_sires[size_t(sireIndex)];
     const double sire = (sireIndex * 7919 % 1000) / 1000.0 - 0.5;
-    h.ability = -0.6 + 0.5 * sire + 0.75 * m_rng.normal();
-    h.surfaceGap = 0.9 * m_rng.normal();
+    h.ability = Spread * (-0.6 + 0.5 * sire + 0.75 * m_rng.normal());
+    h.surfaceGap = Spread * 0.9 * m_rng.normal();
     h.mudder = m_rng.unit();
     h.bestDistance = std::clamp(int(1700 + 350 * m_rng.normal()) / 100 * 100, 1000, 3000);
     h.style = m_rng.unit();
@@ -500,8 +538,8 @@ void World::startPopulation(int year)
     for (int age = 4; age <= 8; ++age) {
         for (int i = 0; i < counts[age - 4]; ++i) {
             Horse h = newHorse(year - age + 1, dayNumber(start));
-            const double z = (h.ability + 0.6) / 0.75 + 0.5 * m_rng.normal();
-            h.ability += grown[age - 4];
+            const double z = (h.ability / Spread + 0.6) / 0.75 + 0.5 * m_rng.normal();
+            h.ability += Spread * grown[age - 4];
             if (age == 4)
                 h.tier = z < 0 ? Maiden : z < 0.8 ? C500 : z < 1.5 ? C900 : Open;
             else
@@ -746,7 +784,7 @@ std::vector<int> World::enter(const Program& p, int course, const QDate& date, i
             double score = m_rng.unit() + std::min(70, today - h.lastRun) / 45.0;
             if (p.surface != Jump) {
                 const double gap = p.surface == Turf ? -h.surfaceGap : h.surfaceGap;
-                score -= std::max(0.0, gap) * 0.8;
+                score -= std::max(0.0, gap) / Spread * 0.8;
                 score -= std::abs(h.bestDistance - p.distance) / 1000.0;
             }
             const bool local = localCourse(course);
@@ -768,20 +806,20 @@ int World::carriedWeight(const Program& p, const Horse& h, int year, double hand
     if (p.surface == Jump)
         return filly ? 580 : 600;
     if (p.weightRule == u"1")
-        return std::clamp(int(std::lround((55 + 2.5 * handicapMark) * 2)) * 5, 480, 600) - (filly ? 20 : 0);
+        return std::clamp(int(std::lround((55 + 2.5 / Spread * handicapMark) * 2)) * 5, 480, 600) - (filly ? 20 : 0);
     int kg = p.category == 11 ? 54 : p.category == 12 ? 56 : age == 4 ? 56 : 57;
     if (p.weightRule == u"2")
         kg += std::min(3, h.starts / 12); // more for the experienced winners
     return kg * 10 - (filly ? 20 : 0);
 }
 
-// The public's reading of a horse: the figures of its recent runs, the latest weighing most; for
-// an unraced horse the paddock and the family, a rough guess. Noisy either way.
+// What the files tell the public of a horse: the figures of its recent runs, weighed nearly alike
+// (form drifts slowly, a single run tells little); for an unraced horse its family, a rough guess.
 double World::publicForm(const Horse& h, int today)
 {
     if (h.runs.empty())
-        return -0.6 + 0.5 * (h.ability + 0.6) + 0.45 * m_rng.normal();
-    static const double weights[] = {0.45, 0.25, 0.15, 0.10, 0.05};
+        return Spread * (-0.6 + 0.5 * (h.ability / Spread + 0.6));
+    static const double weights[] = {0.28, 0.24, 0.19, 0.16, 0.13};
     double sum = 0, w = 0;
     const double growth = weeklyGrowth(ageIn(h.birthYear, m_year)); // the public allows for it
     for (size_t k = 0; k < h.runs.size(); ++k) {
@@ -791,7 +829,7 @@ double World::publicForm(const Horse& h, int today)
         w += wk;
     }
     const double doubt = h.runs.size() >= 3 ? 0 : 0.1; // little to go on: the public is a touch wary
-    return sum / w - doubt + 0.12 * m_rng.normal();
+    return sum / w - Spread * doubt;
 }
 
 std::vector<Person> World::people(bool jockeys) const
@@ -823,8 +861,8 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
     std::vector<RaceResult> results;
 
     const int weather = m_rng.weighted({55, 28, 12, 5}) + 1;
-    const int turfGoing = weather <= 2 ? m_rng.weighted({82, 15, 3, 0}) + 1 : m_rng.weighted({15, 40, 30, 15}) + 1;
-    const int dirtGoing = weather <= 2 ? m_rng.weighted({72, 22, 6, 0}) + 1 : m_rng.weighted({5, 30, 40, 25}) + 1;
+    const int turfGoing = weather <= 2 ? m_rng.weighted({90, 9, 1, 0}) + 1 : m_rng.weighted({20, 40, 28, 12}) + 1;
+    const int dirtGoing = weather <= 2 ? m_rng.weighted({84, 13, 3, 0}) + 1 : m_rng.weighted({8, 32, 37, 23}) + 1;
     const bool left = leftHanded(rd.course);
     // Steeplechases on Saturdays at the racecourses with a jumping course.
     const bool jumpDay = date.dayOfWeek() == Qt::Saturday && rd.course >= 3 && rd.course != 4 && rd.course != 7;
@@ -867,7 +905,7 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
         }
         const int going = p.surface == Dirt ? dirtGoing : turfGoing;
         const double par = parPerKm(rd.course, p.surface, p.distance) + ClassPace[p.tier] + goingPerKm(p.surface, going)
-                         + 0.25 * m_rng.normal(); // today's pace
+                         + Spread * 0.25 * m_rng.normal(); // today's pace
         const double wet = (going - 1) / 3.0;
 
         // Saddling: form, weights, riders, and the run itself.
@@ -892,19 +930,24 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
             }
             riding.insert(j);
             s.jockey = j;
-            double lost = WeightPerKg * (s.weight / 10.0 - 55.0) - 0.25 * m_riders[size_t(j)].skill;
+            double lost = WeightPerKg * (s.weight / 10.0 - 55.0) - Spread * 0.25 * m_riders[size_t(j)].skill;
             if (p.surface != Jump) {
                 const double gap = p.surface == Turf ? -h.surfaceGap : h.surfaceGap;
                 const double off = (p.distance - h.bestDistance) / 1000.0;
-                const double unsuited = std::max(0.0, gap) + 1.1 * off * off;
+                const double unsuited = std::max(0.0, gap) + Spread * 1.1 * off * off;
                 lost += unsuited;
                 s.market -= 0.7 * unsuited; // the public knows most of what suits the horse
                 // A mudder minds soft turf less and likes wet dirt more.
-                lost -= p.surface == Turf ? 0.5 * h.mudder * goingPerKm(Turf, going) : 0.3 * wet * (h.mudder - 0.5);
+                lost -= Spread * (p.surface == Turf ? 0.5 * h.mudder * goingPerKm(Turf, going) : 0.3 * wet * (h.mudder - 0.5));
             }
-            s.perKm = par - h.ability + lost + 0.32 * m_rng.normal();
+            const double known = Spread * RunNoise * std::sqrt(KnownShare) * m_rng.normal();
+            const double unknown = Spread * RunNoise * std::sqrt(1 - KnownShare) * m_rng.normal();
+            s.perKm = par - h.ability + lost + known + unknown;
             // The public weighs the weights, a little, and knows its jockeys.
-            s.market += -WeightPerKg * 0.5 * (s.weight / 10.0 - 55.0) + 0.2 * m_riders[size_t(j)].skill;
+            s.market += -WeightPerKg * 0.5 * (s.weight / 10.0 - 55.0) + Spread * 0.2 * m_riders[size_t(j)].skill;
+            // Beyond the files the public sees the horse as it stands today and some of how its run
+            // will go: its reading is mostly a signal of the run to come, not noise beside it.
+            s.market = FilesWeight * s.market + (1 - FilesWeight) * (h.ability - lost) - known;
         }
 
         // Places follow the times.
@@ -922,19 +965,34 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
             if (k > 0) // a time is never faster than that of the horse ahead
                 tenths[size_t(order[size_t(k)])] = std::max(tenths[size_t(order[size_t(k)])], tenths[size_t(order[size_t(k - 1)])]);
         }
+        // Two horses the photograph cannot part share the place: a dead heat for first or second
+        // (none further back, where the results file has no room for a fourth place payout).
+        int deadHeat = 0;
+        for (int k = 0; k < 2 && k + 1 < n && !deadHeat; ++k) {
+            const int a = order[size_t(k)], b = order[size_t(k + 1)];
+            if ((starts[size_t(b)].perKm - starts[size_t(a)].perKm) * p.distance / 1000.0 < DeadHeatGap) {
+                deadHeat = k + 1;
+                place[size_t(b)] = place[size_t(a)];
+                tenths[size_t(b)] = tenths[size_t(a)];
+            }
+        }
 
-        // The pools: the public backs its reading of the form. Win shares from it; place and
-        // quinella shares from the same chances, run through the order of finish they imply.
+        // The pools: the public backs the chances its readings give. Win shares from them; place
+        // and quinella shares from the same chances, run through the order of finish they imply.
         std::vector<double> chance(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
-            chance[size_t(k)] = std::exp(starts[size_t(k)].market / 0.40) * std::exp(0.12 * m_rng.normal());
+            chance[size_t(k)] = winChance(starts, size_t(k), PublicDoubt) * std::exp(MoneyNoise * m_rng.normal());
         const double total = std::accumulate(chance.begin(), chance.end(), 0.0);
         for (double& c : chance)
             c /= total;
+        // Every runner draws some money, however hopeless: the win pool's shares.
+        std::vector<double> winShare(chance);
+        for (double& c : winShare)
+            c = (c + WinFloor) / (1 + n * WinFloor);
         std::vector<int> byPopularity(static_cast<size_t>(n));
         std::iota(byPopularity.begin(), byPopularity.end(), 0);
         std::sort(byPopularity.begin(), byPopularity.end(), [&](int a, int b) {
-            return chance[size_t(a)] != chance[size_t(b)] ? chance[size_t(a)] > chance[size_t(b)] : a < b;
+            return winShare[size_t(a)] != winShare[size_t(b)] ? winShare[size_t(a)] > winShare[size_t(b)] : a < b;
         });
         std::vector<int> popularity(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
@@ -968,26 +1026,35 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
                 }
             }
         }
+        // Place bettors keep to the likely horses: their money goes by the chance of a place raised
+        // to a power.
         double placeTotal = 0;
         for (double& s : placeShare)
-            placeTotal += (s *= std::exp(0.1 * m_rng.normal()));
+            placeTotal += (s = std::pow(s, PlaceLean) * std::exp(0.1 * m_rng.normal()));
         for (double& s : placeShare)
-            s /= placeTotal;
-        const int first = order[0], second = order[1];
+            s = (s / placeTotal + PlaceFloor) / (1 + n * PlaceFloor);
         // A quinella's share of its pool, after the noise of the betting.
         double pairTotal = 0;
         for (int a = 0; a < n; ++a)
             for (int b = a + 1; b < n; ++b)
                 pairTotal += (pair[size_t(a)][size_t(b)] *= std::exp(0.15 * m_rng.normal()));
-        const double quinellaShare = pair[size_t(std::min(first, second))][size_t(std::max(first, second))] / pairTotal;
-        const int fa = ts::frameOf(n, first + 1), fb = ts::frameOf(n, second + 1);
-        double bracketShare = 0;
+        const int pairs = n * (n - 1) / 2;
         for (int a = 0; a < n; ++a)
-            for (int b = a + 1; b < n; ++b) {
-                const int x = ts::frameOf(n, a + 1), y = ts::frameOf(n, b + 1);
-                if ((x == fa && y == fb) || (x == fb && y == fa))
-                    bracketShare += pair[size_t(a)][size_t(b)] / pairTotal;
-            }
+            for (int b = a + 1; b < n; ++b)
+                pair[size_t(a)][size_t(b)] = (pair[size_t(a)][size_t(b)] / pairTotal + PairFloor) / (1 + pairs * PairFloor);
+        auto pairShare = [&](int a, int b) { return pair[size_t(std::min(a, b))][size_t(std::max(a, b))]; };
+        auto bracketShare = [&](int fa, int fb) {
+            double share = 0;
+            for (int a = 0; a < n; ++a)
+                for (int b = a + 1; b < n; ++b) {
+                    const int x = ts::frameOf(n, a + 1), y = ts::frameOf(n, b + 1);
+                    if ((x == fa && y == fb) || (x == fb && y == fa))
+                        share += pair[size_t(a)][size_t(b)];
+                }
+            return share;
+        };
+        auto frame = [&](int k) { return ts::frameOf(n, k + 1); };
+        auto ordered = [](int a, int b) { return std::pair{std::min(a, b), std::max(a, b)}; };
 
         RaceResult result;
         result.month = digitsOf(date.month(), 2);
@@ -996,15 +1063,46 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
         result.edition = digitsOf(p.edition, 3);
         result.weather = QString::number(weather);
         result.going = QString::number(going);
-        result.win = {first + 1, 0, poolPayout(WinTakeout, chance[size_t(first)])};
+        const int first = order[0], second = order[1];
+        // A dead heat shares the pool as the place pool does: what is left after takeout and the
+        // stakes on both is halved between them, then shared by each one's stakes.
+        if (deadHeat == 1) {
+            const auto [a, b] = ordered(first, second);
+            const double both = winShare[size_t(a)] + winShare[size_t(b)];
+            result.win = {a + 1, 0, placePayout(WinTakeout, winShare[size_t(a)], both, 2)};
+            result.win2 = {b + 1, 0, placePayout(WinTakeout, winShare[size_t(b)], both, 2)};
+        } else {
+            result.win = {first + 1, 0, poolPayout(WinTakeout, winShare[size_t(first)])};
+        }
+        // The place pool is shared by the horses placed (three when two dead-heat for second in a
+        // small field).
+        const int placed = deadHeat == 2 ? std::max(placesPaid, 3) : placesPaid;
         double onPlaced = 0;
-        for (int k = 0; k < placesPaid; ++k)
+        for (int k = 0; k < placed; ++k)
             onPlaced += placeShare[size_t(order[size_t(k)])];
-        for (int k = 0; k < placesPaid; ++k)
+        for (int k = 0; k < placed; ++k)
             result.place[size_t(k)] = {order[size_t(k)] + 1, 0,
-                                       placePayout(PlaceTakeout, placeShare[size_t(order[size_t(k)])], onPlaced, placesPaid)};
-        result.quinella = {std::min(first, second) + 1, std::max(first, second) + 1, poolPayout(QuinellaTakeout, quinellaShare)};
-        result.bracket = {std::min(fa, fb), std::max(fa, fb), poolPayout(QuinellaTakeout, bracketShare)};
+                                       placePayout(PlaceTakeout, placeShare[size_t(order[size_t(k)])], onPlaced, placed)};
+        if (deadHeat == 2) {
+            // Two seconds: two quinellas, and two bracket quinellas unless their frames make one pair.
+            const int third = order[2];
+            const auto q1 = ordered(first, second), q2 = ordered(first, third);
+            const double both = pairShare(first, second) + pairShare(first, third);
+            result.quinella = {q1.first + 1, q1.second + 1, placePayout(QuinellaTakeout, pairShare(first, second), both, 2)};
+            result.quinella2 = {q2.first + 1, q2.second + 1, placePayout(QuinellaTakeout, pairShare(first, third), both, 2)};
+            const auto b1 = ordered(frame(first), frame(second)), b2 = ordered(frame(first), frame(third));
+            if (b1 == b2) {
+                result.bracket = {b1.first, b1.second, poolPayout(QuinellaTakeout, bracketShare(b1.first, b1.second))};
+            } else {
+                const double s1 = bracketShare(b1.first, b1.second), s2 = bracketShare(b2.first, b2.second);
+                result.bracket = {b1.first, b1.second, placePayout(QuinellaTakeout, s1, s1 + s2, 2)};
+                result.bracket2 = {b2.first, b2.second, placePayout(QuinellaTakeout, s2, s1 + s2, 2)};
+            }
+        } else {
+            const auto q = ordered(first, second), b = ordered(frame(first), frame(second));
+            result.quinella = {q.first + 1, q.second + 1, poolPayout(QuinellaTakeout, pairShare(first, second))};
+            result.bracket = {b.first, b.second, poolPayout(QuinellaTakeout, bracketShare(b.first, b.second))};
+        }
 
         Race race;
         race.name = result.name;
@@ -1149,7 +1247,7 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
             h.lastRun = today;
             ++h.starts;
             h.body = std::clamp((h.body * 3 + s.body) / 4, 400, 540);
-            h.ability += 0.10 * m_rng.normal(); // form comes and goes
+            h.ability += Spread * 0.10 * m_rng.normal(); // form comes and goes
             const bool turf = p.surface == Turf;
             if (p.surface != Jump) {
                 tally(h.stats[size_t((turf ? 0 : 2) + (left ? 1 : 0))], x.place);
@@ -1186,10 +1284,12 @@ void World::runDay(const RaceDate& rd, bool write, SeasonsSummary& summary, QStr
             summary.minField = std::min(summary.minField, n);
             summary.maxField = std::max(summary.maxField, n);
             (p.surface == Turf ? summary.turf : p.surface == Dirt ? summary.dirt : summary.jumps)++;
-            if (byPopularity[0] == first) {
-                ++summary.favouriteWins;
-                summary.favouriteWinReturn += result.win.yen;
-            }
+            const int favourite = byPopularity[0] + 1;
+            for (const Pay& w : {result.win, result.win2})
+                if (w.first == favourite) {
+                    ++summary.favouriteWins;
+                    summary.favouriteWinReturn += w.yen;
+                }
         }
         day.races.push_back(std::move(race));
         results.push_back(std::move(result));

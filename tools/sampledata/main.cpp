@@ -1,7 +1,9 @@
 // sampledata --out DIR [--seed N] [--seasons N [--archives]]: writes the demo data root, the quick
 // one of a few days or whole seasons. A folder that holds anything but a previous demo root is left
-// alone, so user data is never deleted.
+// alone, so user data is never deleted. sampledata --market-report DIR prints how the betting market
+// of a data root's filed results behaves.
 #include "support/demodata.h"
+#include "support/marketreport.h"
 #include "support/seasons.h"
 
 #include <QCommandLineParser>
@@ -38,10 +40,24 @@ int main(int argc, char** argv)
     parser.addOption(out);
     parser.addOption(seed);
     parser.addOption(seasons);
+    const QCommandLineOption marketReport(QStringLiteral("market-report"),
+                                          QStringLiteral("Prints the betting market of the data root's filed results "
+                                                         "(returns by popularity, payouts, margins, going)."),
+                                          QStringLiteral("DIR"));
     parser.addOption(archives);
+    parser.addOption(marketReport);
     parser.process(app);
 
     QTextStream err(stderr);
+    if (parser.isSet(marketReport)) {
+        const auto market = measureMarket(parser.value(marketReport));
+        if (!market) {
+            err << "sampledata: " << parser.value(marketReport) << " holds no filed race day with results\n";
+            return 1;
+        }
+        QTextStream(stdout) << marketText(*market);
+        return 0;
+    }
     if (!parser.isSet(out)) {
         err << "sampledata: --out DIR is required\n";
         return 2;

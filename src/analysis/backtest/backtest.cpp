@@ -22,7 +22,7 @@ openday::ReferenceResult run(FileTable& files, const Options& options, Report& r
         files.closeAll();
         return ref;
     }
-    const std::vector<DayRef> days = daysToCount(options.filter);
+    const std::vector<DayRef> days = daysToCount(options.filter, &report.unreadable);
     std::map<int, GroupCount> groups;
     {
         DayQueue queue(days, options.filter);

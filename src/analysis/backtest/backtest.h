@@ -10,6 +10,8 @@
 #include "datastore/openday.h"
 #include "platform/filetable.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +27,7 @@ struct Report {
     Figures total;
     std::vector<Skipped> skipped;
     std::vector<Group> groups; // of the breakdown asked for, in group order; only groups with races
+    QStringList unreadable;    // "path (reason)": folders and files of the tree there but unreadable, not counted
 };
 
 struct Options {

@@ -31,6 +31,7 @@ QString whyText(Why why)
     case Why::FieldSize: return u"出走頭数が読めない"_s;
     case Why::Payouts: return u"払戻が読めない"_s;
     case Why::Places: return u"着順が読めない"_s;
+    case Why::OutsideField: return u"着順・馬番が出走頭数を超える"_s;
     case Why::CardRecord: return u"出馬表が途中で切れている"_s;
     case Why::HorseRecords: return u"馬ﾌｧｲﾙが途中で切れている"_s;
     case Why::DayFiles: return u"出馬表・馬ﾌｧｲﾙが開けない"_s;
@@ -170,6 +171,14 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
     const std::optional<RacePays> paid = readPaid(res, race);
     if (!paid)
         return Why::Payouts;
+    // A results file of another field (or of nines) would pay tickets no runner of the card holds.
+    const auto inField = [&](int horse) { return horse >= 1 && horse <= runners; };
+    for (const RacePays::Win& w : paid->win)
+        if (!inField(w.horse))
+            return Why::OutsideField;
+    for (const RacePays::Quinella& q : paid->quinella)
+        if (!inField(q.a) || !inField(q.b))
+            return Why::OutsideField;
 
     std::array<int, card::MaxRunners + 1> place{};
     std::array<std::pair<int, int>, card::MaxRunners> favourites{}; // (popularity, horse), readable ranks only
@@ -179,6 +188,8 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
         const auto p = res->number(results::LinePlace, line);
         if (!p)
             return Why::Places;
+        if (*p > runners)
+            return Why::OutsideField;
         place[std::size_t(n)] = *p;
         const int popularity = res->number(results::LinePopularity, line).value_or(0);
         if (popularity >= 1 && popularity <= card::MaxRunners)

@@ -44,6 +44,7 @@ enum class Why {
     FieldSize,       // the card's number of runners holds no number
     Payouts,         // a win or quinella entry whose numbers or amount hold no number
     Places,          // a finishing place of the field holds no number (or the record ends before it)
+    OutsideField,    // a finishing place, or a horse the win or quinella pays, beyond the field size
     CardRecord,      // the card file ends before the race's entries (cut short or empty)
     HorseRecords,    // the horse file ends before the records of the race's runners
     DayFiles,        // the whole day: its card or horse file cannot be opened

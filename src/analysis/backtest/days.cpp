@@ -64,14 +64,19 @@ QString dayCourse(const QString& cardPath)
 
 } // namespace
 
-std::vector<DayRef> daysToCount(const Filter& filter)
+std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
 {
     std::vector<DayRef> days;
-    for (const QString& path : openday::filedCardFiles()) {
+    for (const QString& path : openday::filedCardFiles(unreadable)) {
         const QString name = QFileInfo(path).fileName();
         const QString resultsPath = root::seiseki() + openday::resultsFileName(name);
         if (!QFileInfo(resultsPath).isFile())
             continue;
+        if (const QString why = fs::unreadable(resultsPath); !why.isEmpty()) {
+            if (unreadable)
+                *unreadable << u"%1 (%2)"_s.arg(resultsPath, why);
+            continue;
+        }
         if (!filter.course.isEmpty() && dayCourse(path) != filter.course)
             continue;
         days.push_back({path, name, dayDate(resultsPath).value_or(0)});

@@ -4,6 +4,7 @@
 #include "analysis/backtest/count.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <mutex>
@@ -26,7 +27,8 @@ struct DayRef {
 };
 
 // The filed days with results at the racecourse asked for, in date order, the undated last.
-std::vector<DayRef> daysToCount(const Filter& filter);
+// *unreadable gets "path (reason)" for each folder or file of the tree there but unreadable.
+std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable = nullptr);
 
 // What one day gives: its races as counted, and what was left out.
 struct DayCount {

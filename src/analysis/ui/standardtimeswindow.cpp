@@ -28,13 +28,6 @@ constexpr const char* Headings[] = {"競馬場", "芝・ダート", "距離", "�
 
 int dateKeyOf(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
 
-QString differenceText(const Cell& c)
-{
-    if (!c.current || !c.derived)
-        return u"-"_s;
-    const int d = *c.derived - *c.current;
-    return (d > 0 ? u"+"_s : d < 0 ? u"-"_s : QString()) + QString::number(std::abs(d) / 100.0, 'f', 2);
-}
 
 } // namespace
 
@@ -147,7 +140,7 @@ void StandardTimesWindow::showDerivation(const Derivation& d)
             continue;
         replaced += c.replaced;
         const QStringList texts = {racecourseName(QString::number(c.course).rightJustified(2, u'0')),
-                                   c.surface == Surface::Turf ? u8("芝") : u8("ダート"),
+                                   surfaceText(c.surface),
                                    QString::number(c.distance) + u'm',
                                    timeText(c.current),
                                    timeText(c.derived),

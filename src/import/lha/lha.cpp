@@ -1,5 +1,9 @@
 // The archive module loaded by the unpacking runs: LHA(command, buffer, size). The one command,
 // "x " followed by an archive path, extracts the archive's members into the working directory.
+// Lines after the path (each after a line feed) name the only members to extract, letter case
+// ignored: the others are passed over unwritten, and of members whose names differ only in letter
+// case the first is written and the others are refused, so no archive can stage more than the
+// named members' worth of bytes.
 //
 // Members come from downloaded files, so only regular files with plain names are written, never one
 // of the program's own files, and each member goes to a temporary file first and is renamed into
@@ -20,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <iconv.h>
 #include <locale.h>
@@ -197,6 +202,7 @@ struct Report {
     std::string lines;
     int extracted = 0;
     int notExtracted = 0;
+    int passedOver = 0; // not among the members asked for
 
     void problem(const std::string& name, const char* kind, const std::string& detail)
     {
@@ -210,7 +216,29 @@ struct Report {
     }
 };
 
-int extract(const char* path, Report& report)
+// Members named on the command line, each written at most once.
+struct Wanted {
+    std::vector<std::string> names; // empty: every member
+    std::vector<bool> taken;
+
+    // Whether the member is to be written; *duplicate when one of its name came before.
+    bool wants(const std::string& name, bool* duplicate)
+    {
+        *duplicate = false;
+        if (names.empty())
+            return true;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!equalsIgnoringAsciiCase(name, names[i]))
+                continue;
+            *duplicate = taken[i];
+            taken[i] = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+int extract(const char* path, Wanted& wanted, Report& report)
 {
     Utf8Names utf8;
     archive* a = archive_read_new();
@@ -234,9 +262,17 @@ int extract(const char* path, Report& report)
         }
         const std::optional<std::string> decoded = decodedName(archive_entry_pathname_w(entry));
         const std::string name = decoded.value_or("");
+        bool duplicate = false;
+        if (r != ARCHIVE_WARN && decoded && !wanted.wants(name, &duplicate)) {
+            ++report.passedOver;
+            archive_read_data_skip(a);
+            continue;
+        }
         const char* refused = nullptr;
         if (r == ARCHIVE_WARN || !decoded)
             refused = "name cannot be decoded";
+        else if (duplicate)
+            refused = "another member has this name";
         else if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
             refused = "not a regular file";
         else
@@ -282,16 +318,30 @@ extern "C" __attribute__((visibility("default"))) int LHA(const char* command, c
         fill(buffer, size, "");
         return Extracted;
     }
-    // Everything after "x " is the one path, blanks and quotes included.
+    // Everything after "x " up to a line feed is the one path, blanks and quotes included.
     if (cmd.size() < 3 || cmd.substr(0, 2) != "x ") {
         fill(buffer, size, "unknown command\n");
         return BadCommand;
     }
-    const std::string path(cmd.substr(2));
+    std::string_view rest = cmd.substr(2);
+    const size_t pathEnd = rest.find('\n');
+    const std::string path(rest.substr(0, pathEnd));
+    Wanted wanted;
+    for (size_t at = pathEnd; at != std::string_view::npos;) {
+        const size_t next = rest.find('\n', at + 1);
+        const std::string_view name = rest.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+        if (!name.empty())
+            wanted.names.emplace_back(name);
+        at = next;
+    }
+    wanted.taken.assign(wanted.names.size(), false);
     Report report;
-    const int result = extract(path.c_str(), report);
+    const int result = extract(path.c_str(), wanted, report);
     report.lines += std::to_string(report.extracted) + " extracted, " + std::to_string(report.notExtracted)
-        + " not extracted\n";
+        + " not extracted";
+    if (report.passedOver > 0)
+        report.lines += ", " + std::to_string(report.passedOver) + " not asked for";
+    report.lines += "\n";
     fill(buffer, size, report.lines);
     return result;
 }

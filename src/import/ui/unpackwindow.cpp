@@ -2,6 +2,7 @@
 
 #include "platform/datatree.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/colors.h"
@@ -83,11 +84,13 @@ UnpackWindow::UnpackWindow(const WindowDesign& design, QWidget* owner)
 
 bool UnpackWindow::select(const QString& name)
 {
-    const QList<QListWidgetItem*> found = File1->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty())
-        return false;
-    File1->setCurrentItem(found.constFirst());
-    return true;
+    for (int i = 0; i < File1->count(); ++i) {
+        if (File1->item(i)->data(Qt::UserRole).toString() == name) {
+            File1->setCurrentItem(File1->item(i));
+            return true;
+        }
+    }
+    return false;
 }
 
 void UnpackWindow::unpack()
@@ -100,9 +103,17 @@ void UnpackWindow::unpack()
         Command1->setEnabled(true);
         return;
     }
+    // One writer at a time: while another holds the data root, nothing is filed.
+    const WriterLock lock = lockDataRoot(windowTitle());
+    if (!lock.held()) {
+        ui::warn(this, lockRefusal(lock));
+        Command1->setEnabled(true);
+        return;
+    }
     import::Outcome outcome;
     {
         ui::BusyCursor busy;
+        import::clearStaging();
         outcome = import::fileArchive(m_kind, root::lzh() + name, Check1->isChecked());
         // A failed run changed nothing: the list keeps its selection for another try.
         if (!outcome.failed())

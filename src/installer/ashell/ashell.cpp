@@ -159,21 +159,45 @@ std::optional<QString> memberTarget(const QString& dir, const QString& name)
     return dir + u'/' + parts.join(u'/');
 }
 
+// Makes the folders from `dir` down to `folder` (inside it) one level at a time. A level that is a
+// link is not gone through, as copy replaces a link rather than write through it: whatever it
+// points to stays untouched. Empty when `folder` stands, else why not.
+QString makeFoldersIn(const QString& dir, const QString& folder)
+{
+    QString path = dir;
+    for (const QString& part : folder.mid(dir.size()).split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(name.constData(), 0755) != 0 && errno != EEXIST))
+                return QString::fromUtf8("ディレクトリ%1を作成出来ません: %2").arg(path, systemError());
+            if (::lstat(name.constData(), &st) != 0)
+                return QString::fromUtf8("ディレクトリ%1を作成出来ません: %2").arg(path, systemError());
+        }
+        if (S_ISLNK(st.st_mode))
+            return QString::fromUtf8("%1はリンクです。リンクの先には展開しません").arg(path);
+        if (!S_ISDIR(st.st_mode))
+            return QString::fromUtf8("%1はディレクトリではありません").arg(path);
+    }
+    return {};
+}
+
 QString archiveError(archive* a)
 {
     const char* why = archive_error_string(a);
     return why ? QString::fromUtf8(why) : QString::fromUtf8("読み込みエラー");
 }
 
-// Writes the current member to `target`; empty when it was placed or kept, else why not.
-QString extractFile(archive* a, archive_entry* entry, const QString& target)
+// Writes the current member to `target` inside `dir`; empty when it was placed or kept, else why not.
+QString extractFile(archive* a, archive_entry* entry, const QString& dir, const QString& target)
 {
+    if (const QString why = makeFoldersIn(dir, QFileInfo(target).path()); !why.isEmpty())
+        return why;
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
         archive_read_data_skip(a);
         return {};
     }
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return QString::fromUtf8("ディレクトリを作成出来ません");
     NewFile out(target, NewFile::Existing::Keep);
     if (!out.open())
         return out.file().errorString();
@@ -235,9 +259,9 @@ Result extract(const QStringList& args)
         if (!target)
             why = QString::fromUtf8("名前が不正です");
         else if (archive_entry_filetype(entry) == AE_IFDIR && !archive_entry_hardlink(entry))
-            why = QDir().mkpath(*target) ? QString() : QString::fromUtf8("ディレクトリを作成出来ません");
+            why = makeFoldersIn(dir, *target);
         else if (archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry))
-            why = extractFile(a, entry, *target);
+            why = extractFile(a, entry, dir, *target);
         else
             why = QString::fromUtf8("通常のファイルではありません");
         if (!why.isEmpty()) {

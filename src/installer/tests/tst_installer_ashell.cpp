@@ -91,6 +91,7 @@ private Q_SLOTS:
     void extract();
     void extractRefusesHostileMembers();
     void extractDamagedArchive();
+    void extractThroughNoLink();
     void setpath();
 
 private:
@@ -282,6 +283,27 @@ void TestCommandLibrary::extractDamagedArchive()
     QCOMPARE(call(m_library, d, "extract <D>/crc.lzh <D>/to").result, 1);
     // Neither a half-written file nor a temporary one is left.
     QCOMPARE(QDir(d + QStringLiteral("/to")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A link already inside the target folder is not gone through: a member below it is refused and
+// what the link points to stays untouched; the other members are unpacked.
+void TestCommandLibrary::extractThroughNoLink()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    QVERIFY(writeFile(d + QStringLiteral("/src/pre/userlink/evil"), "evil"));
+    QVERIFY(writeFile(d + QStringLiteral("/src/pre/good"), "fine"));
+    QVERIFY(lhaArchive(d + QStringLiteral("/LINK.LZH"), d + QStringLiteral("/src"), {QStringLiteral("pre")}));
+    QVERIFY(QDir().mkpath(d + QStringLiteral("/out")));
+    QVERIFY(QDir().mkpath(d + QStringLiteral("/dst/pre")));
+    QVERIFY(QFile::link(d + QStringLiteral("/out"), d + QStringLiteral("/dst/pre/userlink")));
+
+    const Call c = call(m_library, d, "extract <D>/LINK.LZH <D>/dst");
+    QCOMPARE(c.result, 1);
+    QVERIFY2(c.error.contains(QString::fromUtf8("%1/dst/pre/userlinkはリンクです").arg(d)), qPrintable(c.error));
+    QVERIFY(QDir(d + QStringLiteral("/out")).isEmpty());
+    QVERIFY(QFileInfo(d + QStringLiteral("/dst/pre/userlink")).isSymLink());
+    QCOMPARE(readFile(d + QStringLiteral("/dst/pre/good")), QByteArray("fine"));
 }
 
 void TestCommandLibrary::setpath()

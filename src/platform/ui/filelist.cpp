@@ -15,14 +15,19 @@ void FileList::setFolder(const QString& dir)
 {
     m_folder = dir;
     m_list->clear();
-    if (!dir.isEmpty())
-        m_list->addItems(fs::list(dir, m_pattern));
+    if (dir.isEmpty())
+        return;
+    // Shown with U+FFFD for bytes that are not UTF-8; the item keeps the name that opens the file.
+    for (const QString& name : fs::list(dir, m_pattern)) {
+        auto* item = new QListWidgetItem(fs::shownName(name), m_list);
+        item->setData(Qt::UserRole, name);
+    }
 }
 
 QString FileList::selectedName() const
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QString() : selected.first()->data(Qt::UserRole).toString();
 }
 
 } // namespace ts::ui

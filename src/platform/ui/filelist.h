@@ -17,7 +17,7 @@ public:
     // Lists the folder again, so that deleted or added files show; the selection is lost.
     void refresh() { setFolder(m_folder); }
     QString folder() const { return m_folder; }
-    // The selected entry's name; empty when no entry is selected.
+    // The selected entry's name as the folder holds it (fs::decodeName); empty when none is selected.
     QString selectedName() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
+#include "platform/writerlock.h"
 #include "platform/ui/messages.h"
 
 #include <QFileInfo>
@@ -24,7 +25,12 @@ bool offerDataRoot(const QString& dir)
                                  .arg(abs);
     if (!ui::confirm(nullptr, question))
         return false;
-    const newroot::Report r = newroot::create(abs, install::dataDir());
+    // A writer like init: another writer at work on the folder makes this one stop, saying which.
+    WriterLock lock;
+    const newroot::Report r = newroot::create(abs, install::dataDir(), [&](const QString& made) {
+        lock = WriterLock::acquire(made, u8("ターフスキャン"));
+        return lock.held() ? QString() : lockRefusal(lock);
+    });
     if (!r.ok()) {
         ui::warn(nullptr, r.error);
         return false;
