@@ -257,7 +257,7 @@ private Q_SLOTS:
             QVERIFY(!w->write());
             QCOMPARE(readAll(path), before);
             QCOMPARE(boxes.size(), 1u);
-            QVERIFY(boxes.back().text.contains(u8("書き込みませんでした")));
+            QVERIFY2(boxes.back().text.contains(u8("test (プロセス")), qPrintable(boxes.back().text));
         }
         QTest::mouseClick(w->writeButton, Qt::LeftButton);
         QCOMPARE(boxes.size(), 2u);

@@ -31,13 +31,15 @@ const char* const Help =
     "  --min-races N    races a cell needs to be replaced (default 10)\n"
     "  --write          replace the data root's 基準Ｔ.yes with the derived table, keeping the\n"
     "                   previous file beside it as 基準Ｔ.YYYYMMDD-hhmmss.yes\n"
+    "  --no-wait        with --write: refuse at once when another writer holds the data root,\n"
+    "                   instead of waiting for it\n"
     "  --json           one JSON object (UTF-8) instead of the table\n"
     "\n"
     "Exit status: 0 done, 1 the standard-time file cannot be read or written, 2 bad arguments.";
 
 const char* const Usage =
     "usage: turfscan-cli standard-times [--root DIR] [--from YYMMDD] [--to YYMMDD] [--min-races N]\n"
-    "                                   [--write] [--json]";
+    "                                   [--write [--no-wait]] [--json]";
 
 QJsonValue orNull(std::optional<int> v) { return v ? QJsonValue(*v) : QJsonValue(); }
 
@@ -89,6 +91,7 @@ int standardTimesCommand(QStringList args)
     }
     const bool json = takeFlag(args, u"--json"_s);
     const bool write = takeFlag(args, u"--write"_s);
+    const bool noWait = takeFlag(args, u"--no-wait"_s);
     standardtimes::Period period;
     if (!takeDate(args, u"standard-times"_s, u"--from"_s, &period.from)
         || !takeDate(args, u"standard-times"_s, u"--to"_s, &period.to))
@@ -116,12 +119,9 @@ int standardTimesCommand(QStringList args)
     // The table is read and written under the writer lock, so no other writer replaces it between.
     WriterLock lock;
     if (write) {
-        lock = WriterLock::acquire(root::dir(), u"turfscan-cli standard-times"_s,
-                                   [] { err(u"別の取り込みが終わるのを待っています"_s); });
-        if (!lock.held()) {
-            err(u"standard-times: データフォルダをロックできません (%1)"_s.arg(lock.error()));
+        lock = lockWriter(u"turfscan-cli standard-times"_s, noWait);
+        if (!lock.held())
             return ExitFailed;
-        }
     }
     const QString path = root::dir() + u8(StandardTimeName);
     QByteArray current;

@@ -160,9 +160,9 @@ void StandardTimesWindow::showDerivation(const Derivation& d)
 
 bool StandardTimesWindow::write()
 {
-    const WriterLock lock = WriterLock::acquire(root::dir(), u"turfscan 基準タイムの算出"_s);
+    const WriterLock lock = lockDataRoot(u"turfscan 基準タイムの算出"_s);
     if (!lock.held()) {
-        ui::warn(this, u8("データフォルダに別の書き込み (%1) が行われています。書き込みませんでした").arg(lock.error()));
+        ui::warn(this, lockRefusal(lock));
         return false;
     }
     QString kept;
