@@ -470,6 +470,7 @@ QMenu* Form14::ownMarkMenu(int runner)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"OwnMarkMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(ui::font(ui::Gothic, 12)); // the marks as large as the board's own
     for (int m = 1; m <= own::MarkCount; ++m) {
         const auto mark = own::Mark(m % own::MarkCount); // 1 to 6, then None
         const bool none = mark == own::Mark::None;
