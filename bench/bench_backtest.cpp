@@ -100,11 +100,23 @@ int main(int argc, char** argv)
     const long afterFirst = peakKb();
 
     constexpr int Runs = 5;
+    backtest::Options noIntervals;
+    noIntervals.intervals = false;
+    // Without and with the intervals in turn, so that a change of the machine's load meets both.
+    std::vector<double> without, with;
+    for (int i = 0; i < Runs; ++i) {
+        without.push_back(coreRun(noIntervals, 1, &report).wall);
+        with.push_back(coreRun({}, 1, &report).wall);
+    }
+    std::sort(without.begin(), without.end());
+    std::sort(with.begin(), with.end());
     const Timing median = coreRun({}, Runs, &report);
     const long afterAll = peakKb();
     std::printf("backtest core over %d days, %d races (%zu skipped), median of %d runs: %.0f ms, %.0f races/s\n",
                 report.total.days, report.total.races, report.skipped.size(), Runs, median.wall * 1e3,
                 report.total.races / median.wall);
+    std::printf("  runs in turn without and with the intervals: %.0f ms and %.0f ms, %.2f times (%d bootstrap resamples)\n",
+                without[Runs / 2] * 1e3, with[Runs / 2] * 1e3, with[Runs / 2] / without[Runs / 2], backtest::Resamples);
     std::printf("  processor time of all threads: %.0f ms, %.0f races per processor second\n", median.cpu * 1e3,
                 report.total.races / median.cpu);
     // Threads inherit the processors of the thread that starts them: the workers take turns on one.

@@ -128,6 +128,38 @@ QJsonObject marks(int runners, int wins, int top2, int top3)
     return {{u"runners"_qs, runners}, {u"wins"_qs, wins}, {u"top2"_qs, top2}, {u"top3"_qs, top3}};
 }
 
+// `o` with only the keys `like` has, at every depth: the figures of before, whatever was added beside.
+QJsonValue keysOf(const QJsonValue& o, const QJsonValue& like)
+{
+    if (like.isObject() && o.isObject()) {
+        const QJsonObject from = o.toObject(), keys = like.toObject();
+        QJsonObject out;
+        for (const QString& key : keys.keys())
+            if (from.contains(key))
+                out.insert(key, keysOf(from.value(key), keys.value(key)));
+        return out;
+    }
+    if (like.isArray() && o.isArray() && like.toArray().size() == o.toArray().size()) {
+        const QJsonArray from = o.toArray(), items = like.toArray();
+        QJsonArray out;
+        for (qsizetype i = 0; i < from.size(); ++i)
+            out.append(keysOf(from[i], items[i]));
+        return out;
+    }
+    return o;
+}
+
+// The cells of a line of a text table.
+QStringList cellsOf(const QString& line) { return line.simplified().split(u' '); }
+// The line of a text table whose first cells are `first`.
+QStringList rowStarting(const QStringList& lines, const QStringList& first)
+{
+    for (const QString& l : lines)
+        if (cellsOf(l).mid(0, first.size()) == first)
+            return cellsOf(l);
+    return {};
+}
+
 QProcess* runCli(QProcess& p, const QStringList& args)
 {
     p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", args);
@@ -199,7 +231,27 @@ private Q_SLOTS:
                  {u"quinella"_qs, tickets(3, 2, 300, 1500)},
              }},
         };
-        QVERIFY2(o == expected, QJsonDocument(o).toJson().constData());
+        QVERIFY2(keysOf(o, expected) == expected, QJsonDocument(o).toJson().constData());
+
+        // Beside them: a win ticket on each runner of a mark. ◎ won race 1 (250) and race 3 (200);
+        // ○ won the dead heat of race 2 (330) and race 4 (180).
+        const QJsonObject honmei = o[u"marks"][u8("◎")].toObject(), taikou = o[u"marks"][u8("○")].toObject();
+        QCOMPARE(honmei[u"winReturn"].toInt(), 450);
+        QCOMPARE(honmei[u"winReturnRate"].toDouble(), 450.0 / 400);
+        QCOMPARE(taikou[u"winReturn"].toInt(), 510);
+        // The intervals: Wilson for 2 of 4 wins; a bootstrap around the return rates.
+        const QJsonArray wins95 = honmei[u"wins95"].toArray();
+        QVERIFY(qAbs(wins95[0].toDouble() - 0.150) < 5e-4 && qAbs(wins95[1].toDouble() - 0.850) < 5e-4);
+        for (const char* kind : {"win", "quinella"}) {
+            const QJsonObject t = o[QString::fromUtf8(kind)].toObject();
+            const double rate = t[u"returnRate"].toDouble();
+            QCOMPARE(rate, t[u"return"].toDouble() / t[u"stake"].toDouble());
+            const QJsonArray r95 = t[u"return95"].toArray();
+            QVERIFY2(r95.size() == 2 && r95[0].toDouble() <= rate && rate <= r95[1].toDouble(), kind);
+        }
+        const QJsonObject versus = o[u"versusBaseline"][u"win"].toObject();
+        QCOMPARE(versus[u"difference"].toDouble(), 960.0 / 800 - 760.0 / 400);
+        QCOMPARE(versus[u"difference95"].toArray().size(), 2);
     }
 
     // The favourites' quinella is bought from a field of five on, as the recommended one is: a field
@@ -220,8 +272,8 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 0);
         const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
         QCOMPARE(o[u"races"].toInt(), 2);
-        QCOMPARE(o[u"baseline"][u"quinella"].toObject(), tickets(1, 1, 100, 400)); // 1-2 of the five
-        QCOMPARE(o[u"baseline"][u"win"].toObject(), tickets(2, 2, 200, 300));
+        QCOMPARE(keysOf(o[u"baseline"][u"quinella"], tickets(1, 1, 100, 400)), tickets(1, 1, 100, 400)); // 1-2 of the five
+        QCOMPARE(keysOf(o[u"baseline"][u"win"], tickets(2, 2, 200, 300)), tickets(2, 2, 200, 300));
     }
 
     // The text table shows the same figures under Japanese headings.
@@ -237,11 +289,17 @@ private Q_SLOTS:
         for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
             lines << l.simplified();
         QVERIFY(lines.contains(u8("バックテスト 1日 4レース 対象外 1")));
-        QVERIFY(lines.contains(u8("印 頭数 1着 1着率 2着内 2着内率 3着内 3着内率")));
-        QVERIFY(lines.contains(u8("▲ 4 0 0.0% 2 50.0% 4 100.0%")));
-        QVERIFY(lines.contains(u8("無印 2 0 0.0% 0 0.0% 0 0.0%")));
-        QVERIFY(lines.contains(u8("単勝 推奨 8 4 50.0% ¥800 ¥960 120.0%")));
-        QVERIFY(lines.contains(u8("馬番連勝 1・2番人気 3 2 66.7% ¥300 ¥1500 500.0%")));
+        QVERIFY(lines.contains(
+            u8("印 頭数 1着 1着率 95%区間 2着内 2着内率 95%区間 3着内 3着内率 95%区間 単勝回収率 95%区間")));
+        // Wilson: 0 of 4 is 0 to 49.0 %, 2 of 4 is 15.0 to 85.0 %, 4 of 4 is 51.0 to 100 %.
+        QVERIFY(!rowStarting(lines, cellsOf(u8("▲ 4 0 0.0% 0.0-49.0 2 50.0% 15.0-85.0 4 100.0% 51.0-100.0 0.0%"))).isEmpty());
+        QVERIFY(!rowStarting(lines, cellsOf(u8("無印 2 0 0.0% 0.0-65.8 0 0.0% 0.0-65.8 0 0.0% 0.0-65.8 0.0%"))).isEmpty());
+        QVERIFY(lines.contains(u8("馬券 点数 的中 的中率 95%区間 投資 払戻 回収率 95%区間")));
+        const QStringList win = rowStarting(lines, cellsOf(u8("単勝 推奨 8 4 50.0% 21.5-78.5 ¥800 ¥960 120.0%")));
+        QCOMPARE(win.size(), 10);
+        QVERIFY(!rowStarting(lines, cellsOf(u8("馬番連勝 1・2番人気 3 2 66.7% 20.8-93.9 ¥300 ¥1500 500.0%"))).isEmpty());
+        // 120.0 % less 190.0 %, the interval after it.
+        QVERIFY(!rowStarting(lines, cellsOf(u8("推奨単勝 − 1番人気: -70.0 pt (95%:"))).isEmpty());
         QVERIFY(lines.contains(u8("96東京31.dat 5R 成績レコードなし")));
     }
 
@@ -413,11 +471,11 @@ private Q_SLOTS:
         QCOMPARE(turf[u"days"].toInt(), 2);
         QCOMPARE(turf[u"races"].toInt(), 2);
         // ◎ is runner 1: it wins 東京 R1 and is second in 中山 R2.
-        QCOMPARE(turf[u"marks"][u8("◎")].toObject(), marks(2, 1, 2, 2));
+        QCOMPARE(keysOf(turf[u"marks"][u8("◎")], marks(2, 1, 2, 2)), marks(2, 1, 2, 2));
         // Win on runners 1 and 2 in both: 1 pays 250, 2 pays 400.
-        QCOMPARE(turf[u"win"].toObject(), tickets(4, 2, 400, 650));
+        QCOMPARE(keysOf(turf[u"win"], tickets(4, 2, 400, 650)), tickets(4, 2, 400, 650));
         // Favourite 1 in both: it wins one, 250.
-        QCOMPARE(turf[u"baseline"][u"win"].toObject(), tickets(2, 1, 200, 250));
+        QCOMPARE(keysOf(turf[u"baseline"][u"win"], tickets(2, 1, 200, 250)), tickets(2, 1, 200, 250));
 
         QProcess text;
         runCli(text, {u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"surface"_qs});
@@ -426,9 +484,17 @@ private Q_SLOTS:
         for (const QString& l : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n'))
             lines << l.simplified();
         // Quinella pairs by field size 8, 10, 13, 17: 3, 6, 9, 12, each race's 1-2 or 1-3 among them.
-        QVERIFY(lines.contains(u8("区分 レース ◎1着率 ◎3着内率 単勝推奨 馬連推奨 単勝1人気 馬連1・2人気")));
-        QVERIFY2(lines.contains(u8("芝 2 50.0% 100.0% 162.5% 80.0% 125.0% 600.0%")), qPrintable(lines.join(u'\n')));
-        QVERIFY(lines.contains(u8("合計 4 50.0% 100.0% 120.0% 80.0% 140.0% 450.0%")));
+        QVERIFY(lines.contains(u8("区分 レース ◎頭数 ◎1着率 95%区間 ◎3着内率 95%区間 単勝推奨 95%区間 馬連推奨 95%区間 "
+                                  "単勝1人気 95%区間 馬連1・2人気 95%区間")));
+        // Every other cell from the fourth on is an interval.
+        const auto rates = [](const QStringList& cells) {
+            QStringList out = cells.mid(0, 3);
+            for (qsizetype i = 3; i < cells.size(); i += 2)
+                out << cells[i];
+            return out;
+        };
+        QCOMPARE(rates(rowStarting(lines, {u8("芝")})), cellsOf(u8("芝 2 2 50.0% 100.0% 162.5% 80.0% 125.0% 600.0%")));
+        QCOMPARE(rates(rowStarting(lines, {u8("合計")})), cellsOf(u8("合計 4 4 50.0% 100.0% 120.0% 80.0% 140.0% 450.0%")));
 
         QProcess csv;
         runCli(csv, {u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"surface"_qs, u"--csv"_qs});
@@ -832,6 +898,186 @@ private Q_SLOTS:
         QProcess both;
         runCli(both, {u"race"_qs, u"--root"_qs, root.path(), u8("96東京31.dat"), u"1"_qs, u"--csv"_qs, u"--json"_qs});
         QCOMPARE(both.exitCode(), 2);
+    }
+
+    // The Wilson interval at values worked out by hand (z = 1.96).
+    void wilson_data()
+    {
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("0 of 10") << 0 << 10 << 0.0 << 0.2775;
+        QTest::newRow("10 of 10") << 10 << 10 << 0.7225 << 1.0;
+        QTest::newRow("0 of 1") << 0 << 1 << 0.0 << 0.7935;
+        QTest::newRow("1 of 2") << 1 << 2 << 0.0945 << 0.9055;
+        QTest::newRow("2 of 4") << 2 << 4 << 0.1500 << 0.8500;
+        QTest::newRow("50 of 100") << 50 << 100 << 0.4038 << 0.5962;
+    }
+    void wilson()
+    {
+        QFETCH(int, hits);
+        QFETCH(int, n);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const auto i = backtest::wilson(hits, n);
+        QVERIFY(i);
+        QVERIFY2(qAbs(i->low - low) < 5e-4, qPrintable(QString::number(i->low)));
+        QVERIFY2(qAbs(i->high - high) < 5e-4, qPrintable(QString::number(i->high)));
+        QVERIFY(!backtest::wilson(0, 0));
+    }
+
+    // The bootstrap over races: its interval holds the rate of the races themselves, narrows as
+    // there are more of them, is the same every run, and a rate against itself differs by nothing.
+    void bootstrap()
+    {
+        // A race pays 1000 on a 200 stake one time in five, nothing otherwise: 100 % in all.
+        const auto races = [](int n, bool sameFavourite) {
+            std::vector<backtest::RaceMoney> out(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                backtest::RaceMoney& m = out[std::size_t(i)];
+                m.stake(backtest::RecommendedWin) = 200;
+                m.payback(backtest::RecommendedWin) = i % 5 == 0 ? 1000 : 0;
+                m.stake(backtest::FavouriteWin) = 100;
+                m.payback(backtest::FavouriteWin) = sameFavourite ? m.payback(backtest::RecommendedWin) / 2 : (i % 2 ? 150 : 0);
+            }
+            return out;
+        };
+        double lastWidth = 2;
+        for (const int n : {50, 500, 5000}) {
+            const backtest::ReturnIntervals r = backtest::bootstrap(races(n, false));
+            QVERIFY(r.rate[backtest::RecommendedWin]);
+            const backtest::Interval win = *r.rate[backtest::RecommendedWin];
+            QVERIFY2(win.low <= 1.0 && 1.0 <= win.high, qPrintable(QString::number(n)));
+            QVERIFY2(win.high - win.low < lastWidth, qPrintable(QString::number(n)));
+            lastWidth = win.high - win.low;
+            // Nothing staked on the quinella: no interval.
+            QVERIFY(!r.rate[backtest::RecommendedQuinella] && !r.quinellaOverFavourite);
+            // 100 % less 75 %: the difference's interval holds 25 points.
+            QVERIFY(r.winOverFavourite && r.winOverFavourite->low <= 0.25 && 0.25 <= r.winOverFavourite->high);
+        }
+        // The width shrinks as one over the root of the races: a hundred times as many, a tenth.
+        QVERIFY2(lastWidth < 0.2, qPrintable(QString::number(lastWidth)));
+        QCOMPARE(backtest::bootstrap(races(500, false)).rate[backtest::RecommendedWin],
+                 backtest::bootstrap(races(500, false)).rate[backtest::RecommendedWin]);
+        // The favourite returns just what the recommended ticket does, race by race.
+        const backtest::ReturnIntervals self = backtest::bootstrap(races(500, true));
+        QVERIFY(self.winOverFavourite);
+        QCOMPARE(self.winOverFavourite->low, 0.0);
+        QCOMPARE(self.winOverFavourite->high, 0.0);
+        QVERIFY(!backtest::bootstrap({}).rate[backtest::RecommendedWin]);
+    }
+
+    // --split counts the days before the date and from it on apart; the parts add up to the whole.
+    void split()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(MixedDays().file(root));
+        QProcess p;
+        runCli(p, {u"backtest"_qs, u"--root"_qs, root.path(), u"--split"_qs, u"961201"_qs, u"--json"_qs});
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(o[u"split"].toString(), u"961201"_qs);
+        const QJsonArray parts = o[u"parts"].toArray();
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0][u"key"].toString(), u8("961201前"));
+        QCOMPARE(parts[1][u"key"].toString(), u8("961201以降"));
+        // 東京 on 5 October before, 中山 on 5 December after: two races each.
+        QCOMPARE(parts[0][u"days"].toInt(), 1);
+        QCOMPARE(parts[0][u"races"].toInt(), 2);
+        const auto sum = [&](const QStringList& path) {
+            int total = 0;
+            for (const QJsonValue& part : parts) {
+                QJsonValue v = part;
+                for (const QString& key : path)
+                    v = v[key];
+                total += v.toInt();
+            }
+            return total;
+        };
+        const auto whole = [&](const QStringList& path) {
+            QJsonValue v = o;
+            for (const QString& key : path)
+                v = v[key];
+            return v.toInt();
+        };
+        const QList<QStringList> counts = {
+            {u"days"_qs}, {u"races"_qs}, {u"marks"_qs, u8("◎"), u"wins"_qs}, {u"marks"_qs, u8("◎"), u"top3"_qs},
+            {u"marks"_qs, u"none"_qs, u"runners"_qs}, {u"win"_qs, u"return"_qs}, {u"quinella"_qs, u"hits"_qs},
+            {u"baseline"_qs, u"win"_qs, u"stake"_qs}, {u"baseline"_qs, u"quinella"_qs, u"return"_qs}};
+        for (const QStringList& path : counts)
+            QVERIFY2(sum(path) == whole(path) && whole(path) > 0, qPrintable(path.join(u'.')));
+
+        // The text puts the parts and the whole side by side, each part against the favourites.
+        QProcess text;
+        runCli(text, {u"backtest"_qs, u"--root"_qs, root.path(), u"--split"_qs, u"961201"_qs});
+        QCOMPARE(text.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+        QCOMPARE(rowStarting(lines, {u8("961201前"), u"2"_qs}).size(), 15);
+        QCOMPARE(rowStarting(lines, {u8("961201以降"), u"2"_qs}).size(), 15);
+        QCOMPARE(rowStarting(lines, {u8("合計"), u"4"_qs}).size(), 15);
+        QVERIFY(!rowStarting(lines, {u8("961201以降"), u8("推奨単勝")}).isEmpty());
+
+        // A split needs the days' dates: a day without one is left out, as for a date range.
+        FixtureRoot undated;
+        QVERIFY(undated.isValid());
+        QVERIFY(undated.fileDay(tokyo(), {plainResult("  ", "  ")}));
+        backtest::Options options;
+        options.filter.split = 19961201;
+        FileTable files;
+        Report report;
+        QCOMPARE(backtest::run(files, options, report), openday::ReferenceResult::Opened);
+        QCOMPARE(skippedTexts(report), QStringList{u8("96東京31.dat 0 日付が読めない")});
+        QCOMPARE(report.parts.size(), std::size_t(2));
+        QCOMPARE(report.parts[0].figures.races + report.parts[1].figures.races, 0);
+    }
+
+    // --standard: the prediction reads another standard-time table; the root's stays as it is.
+    void otherStandardTimes()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(root.fileDay(sampleDay(), sampleResults()));
+        const QString rootTable = root.filePath(u8(StandardTimeName));
+        QFile f(rootTable);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray shipped = f.readAll();
+        f.close();
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString same = elsewhere.filePath(u"same.yes"_qs), other = elsewhere.filePath(u"other.yes"_qs);
+        QVERIFY(fixture::writeBytes(same, shipped));
+        // Every other cell two seconds slower: runs over those distances score higher.
+        StandardTable changed = sampleStandardTimes();
+        for (auto& row : changed)
+            for (std::size_t c = 0; c < row.size(); c += 2)
+                row[c] += 20;
+        QVERIFY(fixture::writeBytes(other, fixture::standardTimeFile(changed)));
+
+        const auto marksOf = [&](const QStringList& extra) {
+            QProcess p;
+            runCli(p, QStringList{u"backtest"_qs, u"--root"_qs, root.path(), u"--json"_qs} + extra);
+            return std::pair{p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(u"marks")};
+        };
+        const auto shippedRun = marksOf({});
+        QCOMPARE(shippedRun.first, 0);
+        QCOMPARE(marksOf({u"--standard"_qs, same}), shippedRun);
+        const auto otherRun = marksOf({u"--standard"_qs, other});
+        QCOMPARE(otherRun.first, 0);
+        QVERIFY(otherRun.second != shippedRun.second);
+        // Without the root's table the run needs the other one, and reads nothing of the root's.
+        QVERIFY(QFile::remove(rootTable));
+        QCOMPARE(marksOf({}).first, 1);
+        QCOMPARE(marksOf({u"--standard"_qs, same}), shippedRun);
+        QVERIFY(fixture::writeBytes(rootTable, shipped));
+
+        QProcess missing;
+        runCli(missing, {u"backtest"_qs, u"--root"_qs, root.path(), u"--standard"_qs, elsewhere.filePath(u"none.yes"_qs)});
+        QCOMPARE(missing.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(missing.readAllStandardError()).contains(u"none.yes"_qs));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), shipped);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "analysis/backtest/report.h"
 #include "analysis/ui/backtestwindow.h"
 #include "analysis/ui/form14.h"
+#include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/text.h"
 #include "shell/ui/form1.h"
@@ -21,7 +22,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QAreaSeries>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPointer>
@@ -104,18 +109,22 @@ private Q_SLOTS:
         QCOMPARE(w.report().total.races, 4);
         QCOMPARE(w.report().total.days, 2);
         const backtest::Table marks = shown(w.marks), tickets = shown(w.tickets);
-        const backtest::Table coreMarks = backtest::marksTable(core.total);
-        const backtest::Table coreTickets = backtest::ticketsTable(core.total);
+        const backtest::Table coreMarks = backtest::marksTable(core.total, core.returns);
+        const backtest::Table coreTickets = backtest::ticketsTable(core.total, core.returns);
         QCOMPARE(marks.headings, coreMarks.headings);
         QCOMPARE(marks.rows, coreMarks.rows);
         QCOMPARE(tickets.headings, coreTickets.headings);
         QCOMPARE(tickets.rows, coreTickets.rows);
         // ◎ won races 1 and 3 of four and was second in the others; so did the favourite (250 + 310).
-        QCOMPARE(marks.rows[0], (QStringList{u8("◎"), u"4"_qs, u"2"_qs, u"50.0%"_qs, u"4"_qs, u"100.0%"_qs, u"4"_qs,
-                                             u"100.0%"_qs}));
+        // Wilson: 2 of 4 is 15.0 to 85.0 %, 4 of 4 is 51.0 to 100 %.
+        const QString winReturn95 = backtest::intervalText(core.returns.rate[backtest::MarkWin + backtest::Honmei]);
+        QCOMPARE(marks.rows[0], (QStringList{u8("◎"), u"4"_qs, u"2"_qs, u"50.0%"_qs, u"15.0-85.0"_qs, u"4"_qs,
+                                             u"100.0%"_qs, u"51.0-100.0"_qs, u"4"_qs, u"100.0%"_qs, u"51.0-100.0"_qs,
+                                             u"140.0%"_qs, winReturn95}));
         QCOMPARE(tickets.rows[2][0], u8("単勝 1番人気"));
-        QCOMPARE(tickets.rows[2].mid(1), (QStringList{u"4"_qs, u"2"_qs, u"50.0%"_qs, u8("¥400"), u8("¥560"),
-                                                      u"140.0%"_qs}));
+        const QString favourite95 = backtest::intervalText(core.returns.rate[backtest::FavouriteWin]);
+        QCOMPARE(tickets.rows[2].mid(1), (QStringList{u"4"_qs, u"2"_qs, u"50.0%"_qs, u"15.0-85.0"_qs, u8("¥400"),
+                                                      u8("¥560"), u"140.0%"_qs, favourite95}));
         QCOMPARE(w.status->text(), backtest::summaryText(core));
     }
 
@@ -201,11 +210,15 @@ private Q_SLOTS:
         QCOMPARE(sets.size(), 2);
         const auto* axis = static_cast<QBarCategoryAxis*>(w.rates->chart()->axes(Qt::Horizontal).front());
         QCOMPARE(axis->count(), int(core.groups.size()));
+        // Each group with its ◎ runners under its name, and the Wilson intervals as whiskers.
+        QCOMPARE(w.rateIntervals().size(), core.groups.size());
         for (std::size_t g = 0; g < core.groups.size(); ++g) {
             const backtest::MarkCounts& h = core.groups[g].figures.marks[backtest::Honmei];
-            QCOMPARE(axis->at(int(g)), core.groups[g].key.label);
+            QCOMPARE(axis->at(int(g)), core.groups[g].key.label + u"<br>" + QString::number(h.runners) + u8("頭"));
             QCOMPARE(sets[0]->at(int(g)), 100.0 * h.wins / h.runners);
             QCOMPARE(sets[1]->at(int(g)), 100.0 * h.top3 / h.runners);
+            QCOMPARE(w.rateIntervals()[g][0], backtest::wilson(h.wins, h.runners));
+            QCOMPARE(w.rateIntervals()[g][1], backtest::wilson(h.top3, h.runners));
         }
         for (const QBarSet* s : sets)
             QCOMPARE(s->count(), int(core.groups.size()));
@@ -228,10 +241,72 @@ private Q_SLOTS:
         QCOMPARE(w.report().total.win.payback, 960);
         for (int l = 0; l < BacktestWindow::LineCount; ++l)
             QVERIFY(!w.returnLines[l]->name().isEmpty());
+        // The break-even line across the races; the band of 単勝 推奨 around its line at each of
+        // its points, ending on the table's interval but for the fewer resamples.
+        QCOMPARE(w.breakEven->points(), (QList<QPointF>{{0, 100}, {4, 100}}));
+        const QList<QPointF> low = w.returnBand->lowerSeries()->points(), high = w.returnBand->upperSeries()->points();
+        QCOMPARE(low.size(), 4);
+        QCOMPARE(high.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(low[i].x(), win[i].x());
+            QVERIFY(low[i].y() <= win[i].y() && win[i].y() <= high[i].y());
+        }
+        QVERIFY(w.versus->text().startsWith(u8("推奨単勝 − 1番人気: ")));
+        QVERIFY(!w.parts->isVisibleTo(&w));
         // A run that counts nothing empties the chart.
         selectData(w.course, u8("札幌"));
         QVERIFY(runToEnd(w));
         QCOMPARE(w.returnLines[BacktestWindow::WinLine]->count(), 0);
+    }
+
+    // A split date counts the days before it and from it on apart: the parts table beside the whole.
+    void splitParts()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        w.show();
+        w.splitAt->setChecked(true);
+        w.split->setDate(QDate(1996, 12, 1));
+        QVERIFY(runToEnd(w));
+        QVERIFY(w.parts->isVisible());
+        backtest::Options options;
+        options.filter.split = 19961201;
+        const backtest::Report core = coreRun(options);
+        const backtest::Table parts = shown(w.parts), coreParts = backtest::partsTable(core);
+        QCOMPARE(parts.headings, coreParts.headings);
+        QCOMPARE(parts.rows, coreParts.rows);
+        QCOMPARE(parts.rows.size(), std::size_t(3));
+        QCOMPARE(parts.rows[0].mid(0, 2), (QStringList{u8("961201前"), u"2"_qs}));
+        QCOMPARE(parts.rows[1].mid(0, 2), (QStringList{u8("961201以降"), u"2"_qs}));
+        QCOMPARE(w.partsVersus->text().count(u'\n'), 3);
+        w.splitAt->setChecked(false);
+        QVERIFY(runToEnd(w));
+        QVERIFY(!w.parts->isVisible());
+    }
+
+    // Another standard-time file: read for the run when chosen and readable, refused otherwise.
+    void otherStandardTimes()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        w.otherStandard->setChecked(true);
+        w.standardFile->setText(root.filePath(u"none.yes"_qs));
+        QVERIFY(!w.start());
+        QVERIFY(w.status->text().startsWith(u8("基準Ｔﾌｧｲﾙが読めません")));
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath(u"copy.yes"_qs);
+        QVERIFY(QFile::copy(root.filePath(u8(StandardTimeName)), copy));
+        QVERIFY(QFile::remove(root.filePath(u8(StandardTimeName))));
+        w.standardFile->setText(copy);
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.report().total.races, 4);
+        // Without it the root's file is needed again, and it is gone.
+        w.otherStandard->setChecked(false);
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.report().total.races, 0);
+        QCOMPARE(w.status->text(), openday::message(openday::ReferenceResult::NoStandardTimeFile));
     }
 
     // A second run is refused while one goes; closing the window mid-run stops it and leaves the

@@ -108,9 +108,9 @@ private Q_SLOTS:
             {R"("days": (\d+), "races": (\d+))", ints(o, {"days", "races"})},
             {R"("◎": \{"runners": (\d+), "wins": (\d+), "top2": (\d+), "top3": (\d+)\})",
              ints(marks.value(u8("◎")).toObject(), {"runners", "wins", "top2", "top3"})},
-            {R"("win":\s*\{"tickets": (\d+),\s*"hits": (\d+),\s*"stake": (\d+),\s*"return": (\d+)\})",
+            {R"("win":\s*\{"tickets": (\d+),\s*"hits": (\d+),\s*"stake": (\d+),\s*"return": (\d+)[,}])",
              ints(o.value(u"win"_qs).toObject(), {"tickets", "hits", "stake", "return"})},
-            {R"("quinella":\s*\{"tickets": (\d+),\s*"hits": (\d+),\s*"stake": (\d+),\s*"return": (\d+)\})",
+            {R"("quinella":\s*\{"tickets": (\d+),\s*"hits": (\d+),\s*"stake": (\d+),\s*"return": (\d+)[,}])",
              ints(o.value(u"quinella"_qs).toObject(), {"tickets", "hits", "stake", "return"})},
         };
 

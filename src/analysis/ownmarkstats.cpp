@@ -65,7 +65,9 @@ bool Counter::openDay(const QString& day)
     m_day = day;
     m_dayOpen = false;
     const QString card = openday::findCardFile(day);
-    if (card.isEmpty() || openday::ensureReferenceFiles(m_files) != openday::ReferenceResult::Opened)
+    if (!m_referenceOpen)
+        m_referenceOpen = openday::openReferenceFiles(m_files, m_standardTimes) == openday::ReferenceResult::Opened;
+    if (card.isEmpty() || !m_referenceOpen)
         return false;
     const QFileInfo info(card);
     m_dayOpen = openday::openDay(m_files, info.absolutePath() + u'/', info.fileName()) == openday::DayResult::Opened

@@ -24,7 +24,12 @@ class Counter {
 public:
     // The store of the data root `rootDir`, read with a connection of the counter's own, so that a
     // run on a thread of its own shares nothing with the windows.
-    explicit Counter(const QString& rootDir) { m_store.setRoot(rootDir); }
+    // `standardTimes`: the standard-time file the backtest's prediction reads (empty: the data
+    // root's), so that the program's marks here are the ones it counted.
+    explicit Counter(const QString& rootDir, const QString& standardTimes = {}) : m_standardTimes(standardTimes)
+    {
+        m_store.setRoot(rootDir);
+    }
     ~Counter() { m_files.closeAll(); }
     Counter(const Counter&) = delete;
     Counter& operator=(const Counter&) = delete;
@@ -38,7 +43,9 @@ private:
     bool openDay(const QString& day);
 
     own::Store m_store;
+    QString m_standardTimes;
     FileTable m_files;
+    bool m_referenceOpen = false;
     QString m_day;      // the day open in m_files
     bool m_dayOpen = false;
     Counts m_counts;

@@ -7,6 +7,7 @@
 #include "platform/datatree.h"
 #include "platform/text.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -18,14 +19,17 @@ namespace {
 
 const char* const Help =
     "turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
-    "                      [--own] [--json | --csv]\n"
+    "                      [--split YYMMDD] [--standard FILE] [--own] [--json | --csv]\n"
     "\n"
     "Runs the prediction of the runner board over every race of every filed race day that has its\n"
     "results filed, and counts it against the results: how often each mark finished first, in the\n"
     "first two and in the first three; what the recommended tickets (win on places 1 and 2 of the\n"
     "recommended order, the quinella pairs of the tickets window) would have returned at 100 yen a\n"
-    "ticket; and the same for the favourites (popularity 1 to win, 1 and 2 in a quinella). Races that\n"
-    "cannot be counted are listed with the reason. Nothing in the data root is changed.\n"
+    "ticket; and the same for the favourites (popularity 1 to win, 1 and 2 in a quinella). Every rate\n"
+    "comes with its 95% interval: Wilson for the shares of runners and tickets, a bootstrap over races\n"
+    "(2000 resamples, a fixed seed) for the return rates and for the recommended tickets' return less\n"
+    "the favourites'. Races that cannot be counted are listed with the reason. Nothing in the data\n"
+    "root is changed.\n"
     "\n"
     "  --root DIR      the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
     "  --from YYMMDD   only days from this date (the results file's date), inclusive\n"
@@ -33,6 +37,8 @@ const char* const Help =
     "  --course NAME   only days at this racecourse (東京, 中山, ...)\n"
     "  --by KEY        one row per group of races: course, surface, distance, class, runners, going,\n"
     "                  month or year\n"
+    "  --split YYMMDD  the days before this date and the days from it on, counted apart as well\n"
+    "  --standard FILE the prediction reads this standard-time file instead of the data root's\n"
     "  --json          one JSON object (UTF-8) instead of the table\n"
     "  --csv           the rows of the breakdown (or the total alone) as CSV (UTF-8)\n"
     "  --own           also the user's own marks, over the races counted that the user marked: how\n"
@@ -43,12 +49,13 @@ const char* const Help =
 
 const char* const Usage =
     "usage: turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
-    "                             [--own] [--json | --csv]";
+    "                             [--split YYMMDD] [--standard FILE] [--own] [--json | --csv]";
 
 using backtest::Mark;
 using backtest::MarkCounts;
 using backtest::Figures;
 using backtest::Report;
+using backtest::ReturnIntervals;
 using backtest::TicketCounts;
 
 
@@ -64,9 +71,39 @@ QStringList courseNames()
 
 QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_s : backtest::markText(m); }
 
-QJsonObject ticketsJson(const TicketCounts& t)
+// An interval as [low, high] in fractions; null for none.
+QJsonValue intervalJson(const std::optional<backtest::Interval>& i)
 {
-    return {{u"tickets"_s, t.tickets}, {u"hits"_s, t.hits}, {u"stake"_s, t.stake}, {u"return"_s, t.payback}};
+    return i ? QJsonValue(QJsonArray{i->low, i->high}) : QJsonValue();
+}
+
+// A share as a fraction; null when there is nothing to share.
+QJsonValue rateJson(long long part, long long whole)
+{
+    return whole == 0 ? QJsonValue() : QJsonValue(double(part) / double(whole));
+}
+
+QJsonObject ticketsJson(const Figures& f, const ReturnIntervals& returns, backtest::Ticket kind)
+{
+    const TicketCounts t = backtest::ticketsOf(f, kind);
+    return {{u"tickets"_s, t.tickets},
+            {u"hits"_s, t.hits},
+            {u"hits95"_s, intervalJson(backtest::wilson(t.hits, t.tickets))},
+            {u"stake"_s, t.stake},
+            {u"return"_s, t.payback},
+            {u"returnRate"_s, rateJson(t.payback, t.stake)},
+            {u"return95"_s, intervalJson(returns.rate[std::size_t(kind)])}};
+}
+
+// The recommended tickets' return rate less the favourites', and its interval.
+QJsonObject versusJson(const Figures& f, const std::optional<backtest::Interval>& interval, backtest::Ticket ours,
+                       backtest::Ticket theirs)
+{
+    const TicketCounts a = backtest::ticketsOf(f, ours), b = backtest::ticketsOf(f, theirs);
+    const QJsonValue difference = a.stake && b.stake
+        ? QJsonValue(double(a.payback) / double(a.stake) - double(b.payback) / double(b.stake))
+        : QJsonValue();
+    return {{u"difference"_s, difference}, {u"difference95"_s, intervalJson(interval)}};
 }
 
 QJsonArray skippedJson(const Report& r)
@@ -77,52 +114,75 @@ QJsonArray skippedJson(const Report& r)
     return skipped;
 }
 
-QJsonObject figuresJson(const Figures& f)
+QJsonObject figuresJson(const Figures& f, const ReturnIntervals& returns)
 {
+    using namespace backtest;
     QJsonObject marks;
-    for (int m = 0; m < backtest::MarkCount; ++m) {
+    for (int m = 0; m < MarkCount; ++m) {
         const MarkCounts& c = f.marks[std::size_t(m)];
         marks.insert(markKey(Mark(m)), QJsonObject{{u"runners"_s, c.runners},
                                                    {u"wins"_s, c.wins},
                                                    {u"top2"_s, c.top2},
-                                                   {u"top3"_s, c.top3}});
+                                                   {u"top3"_s, c.top3},
+                                                   {u"wins95"_s, intervalJson(wilson(c.wins, c.runners))},
+                                                   {u"top2_95"_s, intervalJson(wilson(c.top2, c.runners))},
+                                                   {u"top3_95"_s, intervalJson(wilson(c.top3, c.runners))},
+                                                   {u"winReturn"_s, c.winPayback},
+                                                   {u"winReturnRate"_s, rateJson(c.winPayback, c.runners * Stake)},
+                                                   {u"winReturn95"_s, intervalJson(returns.rate[std::size_t(MarkWin + m)])}});
     }
     return {
         {u"days"_s, f.days},
         {u"races"_s, f.races},
         {u"marks"_s, marks},
-        {u"win"_s, ticketsJson(f.win)},
-        {u"quinella"_s, ticketsJson(f.quinella)},
+        {u"win"_s, ticketsJson(f, returns, RecommendedWin)},
+        {u"quinella"_s, ticketsJson(f, returns, RecommendedQuinella)},
         {u"baseline"_s,
-         QJsonObject{{u"win"_s, ticketsJson(f.favouriteWin)}, {u"quinella"_s, ticketsJson(f.favouriteQuinella)}}},
+         QJsonObject{{u"win"_s, ticketsJson(f, returns, FavouriteWin)},
+                     {u"quinella"_s, ticketsJson(f, returns, FavouriteQuinella)}}},
+        {u"versusBaseline"_s,
+         QJsonObject{{u"win"_s, versusJson(f, returns.winOverFavourite, RecommendedWin, FavouriteWin)},
+                     {u"quinella"_s,
+                      versusJson(f, returns.quinellaOverFavourite, RecommendedQuinella, FavouriteQuinella)}}},
     };
 }
 
-// The plain backtest's object: the figures of all races and the races left out.
-QJsonObject totalJson(const Report& r)
+QJsonArray groupsJson(const std::vector<backtest::Group>& groups)
 {
-    QJsonObject o = figuresJson(r.total);
+    QJsonArray out;
+    for (const backtest::Group& g : groups) {
+        QJsonObject o = figuresJson(g.figures, g.returns);
+        o.insert(u"key"_s, g.key.label);
+        out.append(o);
+    }
+    return out;
+}
+
+// The plain backtest's object: the figures of all races and the races left out; with a split, its
+// date and the figures of its parts.
+QJsonObject totalJson(const Report& r, std::optional<int> split)
+{
+    QJsonObject o = figuresJson(r.total, r.returns);
     o.insert(u"skipped"_s, skippedJson(r));
+    if (split) {
+        o.insert(u"split"_s, QString::number(*split % 1000000).rightJustified(6, u'0'));
+        o.insert(u"parts"_s, groupsJson(r.parts));
+    }
     return o;
 }
 
-QJsonObject breakdownJson(backtest::Key by, const Report& r)
+QJsonObject breakdownJson(backtest::Key by, const Report& r, std::optional<int> split)
 {
-    QJsonArray groups;
-    for (const backtest::Group& g : r.groups) {
-        QJsonObject o = figuresJson(g.figures);
-        o.insert(u"key"_s, g.key.label);
-        groups.append(o);
-    }
-    return {{u"by"_s, backtest::keyName(by)}, {u"groups"_s, groups}, {u"total"_s, totalJson(r)}};
+    return {{u"by"_s, backtest::keyName(by)}, {u"groups"_s, groupsJson(r.groups)}, {u"total"_s, totalJson(r, split)}};
 }
 
-// Cells of one table: the first column left-aligned at `first` columns, the rest right-aligned.
-QString tableRow(const QStringList& cells, int first, const std::vector<int>& widths)
+// Cells of one table: the first column left-aligned, the rest right-aligned, each as wide as its
+// widest cell.
+QString tableRow(const QStringList& cells, const std::vector<int>& widths)
 {
-    QString line = padRight(cells[0], first);
+    QString line = padRight(cells[0], widths[0]);
     for (qsizetype i = 1; i < cells.size(); ++i)
-        line += u' ' + padLeft(cells[i], widths[std::size_t(i - 1)]);
+        line += u' ' + padLeft(cells[i], widths[std::size_t(i)]);
     return line;
 }
 
@@ -132,12 +192,37 @@ void printHeading(const Report& r)
     out({});
 }
 
-// A table of the core's wording, the first column `first` wide and the others `widths`.
-void printTable(const backtest::Table& t, int first, const std::vector<int>& widths)
+// A table of the core's wording; the first column keeps a gap of two after its widest cell.
+void printTable(const backtest::Table& t)
 {
-    out(tableRow(t.headings, first, widths));
+    std::vector<int> widths(std::size_t(t.headings.size()));
+    const auto widen = [&](const QStringList& cells) {
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            widths[std::size_t(i)] = std::max(widths[std::size_t(i)], columns(cells[i]) + (i == 0 ? 2 : 0));
+    };
+    widen(t.headings);
     for (const QStringList& row : t.rows)
-        out(tableRow(row, first, widths));
+        widen(row);
+    out(tableRow(t.headings, widths));
+    for (const QStringList& row : t.rows)
+        out(tableRow(row, widths));
+}
+
+void printLines(const QStringList& lines, const QString& prefix = {})
+{
+    for (const QString& line : lines)
+        out(prefix + line);
+}
+
+// With a split: its parts and the whole side by side, and each part against the favourites.
+void printParts(const Report& r)
+{
+    if (r.parts.empty())
+        return;
+    out({});
+    printTable(backtest::partsTable(r));
+    for (const backtest::Group& part : r.parts)
+        printLines(backtest::versusFavouriteLines(part.figures, part.returns), part.key.label + u"  ");
 }
 
 void printSkipped(const Report& r)
@@ -155,9 +240,11 @@ void printSkipped(const Report& r)
 void printReport(const Report& report)
 {
     printHeading(report);
-    printTable(backtest::marksTable(report.total), 6, {6, 6, 7, 6, 8, 6, 8});
+    printTable(backtest::marksTable(report.total, report.returns));
     out({});
-    printTable(backtest::ticketsTable(report.total), 20, {6, 6, 7, 10, 10, 7});
+    printTable(backtest::ticketsTable(report.total, report.returns));
+    printLines(backtest::versusFavouriteLines(report.total, report.returns));
+    printParts(report);
     printSkipped(report);
 }
 
@@ -165,20 +252,24 @@ void printReport(const Report& report)
 struct BreakdownRow {
     QString label;
     const Figures* f;
+    const ReturnIntervals* returns;
 };
+// The groups of the breakdown, the parts of a split, then the whole.
 std::vector<BreakdownRow> breakdownRows(const Report& r)
 {
     std::vector<BreakdownRow> rows;
-    for (const backtest::Group& g : r.groups)
-        rows.push_back({g.key.label, &g.figures});
-    rows.push_back({u8("合計"), &r.total});
+    for (const std::vector<backtest::Group>* groups : {&r.groups, &r.parts})
+        for (const backtest::Group& g : *groups)
+            rows.push_back({g.key.label, &g.figures, &g.returns});
+    rows.push_back({u8("合計"), &r.total, &r.returns});
     return rows;
 }
 
 void printBreakdown(const Report& r)
 {
     printHeading(r);
-    printTable(backtest::breakdownTable(r), 12, {7, 8, 9, 10, 10, 11, 11});
+    printTable(backtest::breakdownTable(r));
+    printParts(r);
     printSkipped(r);
 }
 
@@ -188,21 +279,41 @@ QString csvRate(long long part, long long whole)
     return whole == 0 ? QString() : QString::number(100.0 * double(part) / double(whole), 'f', 1);
 }
 
-// The rows of the text breakdown in CSV, with the counts behind the rates.
+// An interval's ends in percent with one decimal, both empty for none: two CSV numbers.
+QStringList csvInterval(const std::optional<backtest::Interval>& i)
+{
+    if (!i)
+        return {QString(), QString()};
+    return {QString::number(100 * i->low, 'f', 1), QString::number(100 * i->high, 'f', 1)};
+}
+
+// The rows of the text breakdown in CSV, with the counts behind the rates; the 95 % intervals
+// follow the columns of before, so that a reader of those finds them where they were.
 void printCsv(const Report& r)
 {
+    using namespace backtest;
     out(u"key,days,races,honmeiRunners,honmeiWins,honmeiWinRate,honmeiTop3,honmeiTop3Rate,"
         u"winStake,winReturn,winReturnRate,quinellaStake,quinellaReturn,quinellaReturnRate,"
         u"favouriteWinStake,favouriteWinReturn,favouriteWinReturnRate,"
-        u"favouriteQuinellaStake,favouriteQuinellaReturn,favouriteQuinellaReturnRate"_s);
+        u"favouriteQuinellaStake,favouriteQuinellaReturn,favouriteQuinellaReturnRate,"
+        u"honmeiWinRate95Low,honmeiWinRate95High,honmeiTop3Rate95Low,honmeiTop3Rate95High,"
+        u"winReturnRate95Low,winReturnRate95High,quinellaReturnRate95Low,quinellaReturnRate95High,"
+        u"favouriteWinReturnRate95Low,favouriteWinReturnRate95High,"
+        u"favouriteQuinellaReturnRate95Low,favouriteQuinellaReturnRate95High"_s);
+    constexpr std::array<Ticket, 4> Bought = {RecommendedWin, RecommendedQuinella, FavouriteWin, FavouriteQuinella};
     for (const BreakdownRow& row : breakdownRows(r)) {
         const Figures& f = *row.f;
-        const MarkCounts& h = f.marks[backtest::Honmei];
+        const MarkCounts& h = f.marks[Honmei];
         QStringList cells = {csvCell(row.label), QString::number(f.days), QString::number(f.races), QString::number(h.runners),
                              QString::number(h.wins), csvRate(h.wins, h.runners), QString::number(h.top3),
                              csvRate(h.top3, h.runners)};
-        for (const TicketCounts* t : {&f.win, &f.quinella, &f.favouriteWin, &f.favouriteQuinella})
-            cells << QString::number(t->stake) << QString::number(t->payback) << csvRate(t->payback, t->stake);
+        for (const Ticket k : Bought) {
+            const TicketCounts t = ticketsOf(f, k);
+            cells << QString::number(t.stake) << QString::number(t.payback) << csvRate(t.payback, t.stake);
+        }
+        cells << csvInterval(wilson(h.wins, h.runners)) << csvInterval(wilson(h.top3, h.runners));
+        for (const Ticket k : Bought)
+            cells << csvInterval(row.returns->rate[std::size_t(k)]);
         out(cells.join(u','));
     }
 }
@@ -214,6 +325,10 @@ QJsonObject ownJson(const ownmarks::Counts& c)
     const auto counts = [](const MarkCounts& m) {
         return QJsonObject{{u"runners"_s, m.runners}, {u"wins"_s, m.wins}, {u"top2"_s, m.top2}, {u"top3"_s, m.top3}};
     };
+    const auto tickets = [](const TicketCounts& t) {
+        return QJsonObject{{u"tickets"_s, t.tickets}, {u"hits"_s, t.hits}, {u"stake"_s, t.stake}, {u"return"_s, t.payback},
+                           {u"returnRate"_s, rateJson(t.payback, t.stake)}};
+    };
     QJsonObject mine, theirs;
     for (int m = 1; m <= own::MarkCount; ++m) {
         const auto mark = own::Mark(m % own::MarkCount); // the marks, then the runners without one
@@ -224,7 +339,7 @@ QJsonObject ownJson(const ownmarks::Counts& c)
     return {{u"races"_s, c.races},
             {u"marks"_s, mine},
             {u"program"_s, theirs},
-            {u"win"_s, QJsonObject{{u"own"_s, ticketsJson(c.ownHonmeiWin)}, {u"program"_s, ticketsJson(c.programHonmeiWin)}}}};
+            {u"win"_s, QJsonObject{{u"own"_s, tickets(c.ownHonmeiWin)}, {u"program"_s, tickets(c.programHonmeiWin)}}}};
 }
 
 void printOwn(const ownmarks::Counts& c)
@@ -232,9 +347,9 @@ void printOwn(const ownmarks::Counts& c)
     out({});
     out(ownmarks::summaryText(c));
     out({});
-    printTable(ownmarks::marksTable(c), 10, {6, 6, 7, 6, 8, 6, 8});
+    printTable(ownmarks::marksTable(c));
     out({});
-    printTable(ownmarks::winTable(c), 20, {6, 6, 7, 10, 10, 7});
+    printTable(ownmarks::winTable(c));
 }
 
 } // namespace
@@ -261,8 +376,24 @@ int backtestCommand(QStringList args)
     }
     if (!by.isNull())
         options.by = backtest::keyNamed(by);
-    if (!takeDate(args, u"backtest"_s, u"--from"_s, &filter.from) || !takeDate(args, u"backtest"_s, u"--to"_s, &filter.to))
+    if (!takeDate(args, u"backtest"_s, u"--from"_s, &filter.from) || !takeDate(args, u"backtest"_s, u"--to"_s, &filter.to)
+        || !takeDate(args, u"backtest"_s, u"--split"_s, &filter.split))
         return ExitUsage;
+    bool noFile = false;
+    const QString standard = takeOption(args, u"--standard"_s, &noFile);
+    if (noFile) {
+        err(u"backtest: --standard needs a standard-time file"_s);
+        return ExitUsage;
+    }
+    if (!standard.isNull()) {
+        // Resolved before the data root becomes the working directory.
+        const QFileInfo file(standard);
+        if (!file.isFile() || !file.isReadable()) {
+            err(u"backtest: --standard: cannot read the standard-time file " + standard);
+            return ExitUsage;
+        }
+        filter.standardTimes = file.absoluteFilePath();
+    }
     bool missing = false;
     filter.course = takeOption(args, u"--course"_s, &missing);
     if (missing || (!filter.course.isNull() && !courseNames().contains(filter.course))) {
@@ -288,7 +419,7 @@ int backtestCommand(QStringList args)
 
     std::optional<ownmarks::Counter> ownMarks;
     if (withOwn) {
-        ownMarks.emplace(root::dir());
+        ownMarks.emplace(root::dir(), filter.standardTimes);
         options.onRace = [&](const backtest::RaceOutcome& race) { ownMarks->add(race.day, race.race); };
     }
     FileTable files;
@@ -300,7 +431,7 @@ int backtestCommand(QStringList args)
     }
     printUnreadable(u"backtest"_s, report.unreadable);
     if (json) {
-        QJsonObject o = options.by ? breakdownJson(*options.by, report) : totalJson(report);
+        QJsonObject o = options.by ? breakdownJson(*options.by, report, filter.split) : totalJson(report, filter.split);
         if (ownMarks)
             o.insert(u"own"_s, ownJson(ownMarks->counts()));
         out(jsonText(o));

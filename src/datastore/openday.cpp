@@ -41,14 +41,14 @@ ReferenceResult fail(FileTable& files, ReferenceResult r)
 }
 } // namespace
 
-ReferenceResult openReferenceFiles(FileTable& files)
+ReferenceResult openReferenceFiles(FileTable& files, const QString& standardTimes)
 {
     files.closeAll();
     if (!openThroughSettings(files, KishuIniNo, KishuIniName, JockeyFileNo))
         return fail(files, ReferenceResult::NoJockeyFile);
     if (!openThroughSettings(files, ChouIniNo, ChouIniName, TrainerFileNo))
         return fail(files, ReferenceResult::NoTrainerFile);
-    if (!files.open(StandardTimeFileNo, root::dir() + u8(StandardTimeName)))
+    if (!files.open(StandardTimeFileNo, standardTimes.isEmpty() ? root::dir() + u8(StandardTimeName) : standardTimes))
         return fail(files, ReferenceResult::NoStandardTimeFile);
     return ReferenceResult::Opened;
 }

@@ -12,8 +12,9 @@ enum class ReferenceResult { Opened, NoJockeyFile, NoTrainerFile, NoStandardTime
 QString message(ReferenceResult r);
 
 // Step 1: closes all files, opens the jockey (5) and trainer (6) files through "Kishu.ini" (8) and
-// "Chou.ini" (9), then "基準Ｔ.yes" (3). On failure closes 1, 2, 3, 8 and 9.
-ReferenceResult openReferenceFiles(FileTable& files);
+// "Chou.ini" (9), then "基準Ｔ.yes" (3), or the standard-time file `standardTimes` when one is
+// given. On failure closes 1, 2, 3, 8 and 9.
+ReferenceResult openReferenceFiles(FileTable& files, const QString& standardTimes = {});
 // Step 1 again when the jockey, trainer or standard-time file is not open (a later step 1 failed
 // while the selection window stayed open), so that a day never opens without them.
 ReferenceResult ensureReferenceFiles(FileTable& files);

@@ -1,4 +1,4 @@
-// The backtest window after a run over a season of demo data, written for it into a folder of its
+// The backtest window after a run over a season of demo data split in July, written for it into a folder of its
 // own (the quick demo's few days make no chart); the renderer's data root is restored afterwards.
 #include "tools/shots/shots.h"
 
@@ -8,6 +8,8 @@
 #include "platform/datatree.h"
 #include "support/seasons.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,9 @@ const ts::shots::Register backtest("Backtest", []() -> QWidget* {
         for (int k = 0; k < 3; ++k)
             store.setMark(QFileInfo(days[d]).fileName(), 11, 1 + (int(d) * 5 + k * 3) % 10, own::Mark(1 + k));
     auto* w = new backtest::BacktestWindow;
+    // Split in mid-season, so the parts show beside the whole.
+    w->splitAt->setChecked(true);
+    w->split->setDate(QDate(1996, 7, 1));
     w->show();
     w->start();
     while (w->isRunning())

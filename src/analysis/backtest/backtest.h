@@ -7,6 +7,7 @@
 #include "analysis/backtest/count.h"
 #include "analysis/backtest/days.h"
 #include "analysis/backtest/groups.h"
+#include "analysis/backtest/intervals.h"
 #include "datastore/openday.h"
 #include "platform/filetable.h"
 
@@ -21,18 +22,26 @@ namespace ts::backtest {
 struct Group {
     GroupOf key;
     Figures figures;
+    ReturnIntervals returns; // of a run with intervals
 };
 
 struct Report {
     Figures total;
+    ReturnIntervals returns; // of a run with intervals
     std::vector<Skipped> skipped;
     std::vector<Group> groups; // of the breakdown asked for, in group order; only groups with races
+    // With a split: the days before it, then the days from it on (both there, with races or not).
+    std::vector<Group> parts;
     QStringList unreadable;    // "path (reason)": folders and files of the tree there but unreadable, not counted
 };
+
+// The labels of a split's parts: "960921前" and "960921以降".
+std::array<QString, 2> partLabels(int split);
 
 struct Options {
     Filter filter;
     std::optional<Key> by; // the breakdown; none: the total only
+    bool intervals = true; // the bootstrap intervals of the return rates (the hit rates' need no run)
     // Called for every counted race, day by day in date order (days without a date last), the
     // races of a day in order: what a chart of the return race by race needs.
     std::function<void(const RaceOutcome&)> onRace;
@@ -43,7 +52,8 @@ struct Options {
 
 // Runs over every filed card file under the data root, opening the reference files and then each
 // day into `files`, as choosing the day in the selection window does; closes them all at the end.
-// Anything but Opened: a reference file is missing and `report` stays empty.
+// Anything but Opened: a reference file is missing (or the filter's standard-time file) and
+// `report` stays empty.
 openday::ReferenceResult run(FileTable& files, const Options& options, Report& report);
 
 } // namespace ts::backtest

@@ -49,6 +49,7 @@ void add(Figures& into, const Figures& f)
         into.marks[m].wins += f.marks[m].wins;
         into.marks[m].top2 += f.marks[m].top2;
         into.marks[m].top3 += f.marks[m].top3;
+        into.marks[m].winPayback += f.marks[m].winPayback;
     }
     for (auto [a, b] : {std::pair{&into.win, &f.win}, std::pair{&into.quinella, &f.quinella},
                         std::pair{&into.favouriteWin, &f.favouriteWin},
@@ -224,6 +225,9 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
         m.wins += p == 1 ? 1 : 0;
         m.top2 += p >= 1 && p <= 2 ? 1 : 0;
         m.top3 += p >= 1 && p <= 3 ? 1 : 0;
+        for (const RacePays::Win& w : paid->win)
+            if (w.horse == n)
+                m.winPayback += w.yen;
     }
     for (const int horse : tickets::win(predicted.recommended))
         buyWin(one.win, *paid, horse);

@@ -20,6 +20,7 @@ const QString& markText(Mark m);
 
 struct MarkCounts {
     int runners = 0, wins = 0, top2 = 0, top3 = 0;
+    long long winPayback = 0; // yen: what a win ticket on each of the runners paid back
 };
 
 struct TicketCounts {
@@ -64,6 +65,11 @@ struct Filter {
     QString course;              // racecourse name ("東京"); empty for every course
     // Only the races of one group of a breakdown (its order, as groupOf gives it).
     std::optional<int> surface, distance, raceClass;
+    // Days before this dateKey and days from it on are counted apart as well; a day without a date
+    // is then left out, as it is from a date range.
+    std::optional<int> split;
+    // The standard-time file the prediction reads; empty: the data root's.
+    QString standardTimes;
 };
 
 // One counted race, as it is counted.

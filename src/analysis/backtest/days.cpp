@@ -90,7 +90,7 @@ std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
 DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
 {
     DayCount out;
-    if (filter.from || filter.to) {
+    if (filter.from || filter.to || filter.split) {
         if (day.date == 0) {
             out.skipped.push_back({day.name, 0, Why::NoDate});
             return out;
@@ -150,7 +150,7 @@ DayCount DayQueue::take(int d)
 void DayQueue::work()
 {
     FileTable files;
-    const bool opened = openday::openReferenceFiles(files) == openday::ReferenceResult::Opened;
+    const bool opened = openday::openReferenceFiles(files, m_filter.standardTimes) == openday::ReferenceResult::Opened;
     for (;;) {
         int d;
         {

@@ -8,6 +8,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/text.h"
 
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -16,13 +17,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -74,6 +81,21 @@ QComboBox* combo(const QString& name)
     return c;
 }
 
+// Room between a cell's text and its borders, on either side.
+constexpr int CellPadding = 6;
+
+// Cells drawn with their text CellPadding in from the borders.
+class PaddedCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem inset = option;
+        inset.rect.adjust(CellPadding, 0, -CellPadding, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
+    }
+};
+
 void fillTable(QTableWidget* t, const Table& table)
 {
     t->setColumnCount(int(table.headings.size()));
@@ -86,6 +108,8 @@ void fillTable(QTableWidget* t, const Table& table)
             t->setItem(r, c, item);
         }
     t->resizeColumnsToContents();
+    for (int c = 0; c < t->columnCount(); ++c) // the headings' room as well as the cells'
+        t->setColumnWidth(c, t->columnWidth(c) + 2 * CellPadding);
     // The whole table and no more: a run never adds rows.
     t->setFixedSize(t->horizontalHeader()->length() + 2 * t->frameWidth(),
                     t->horizontalHeader()->sizeHint().height() + t->verticalHeader()->length() + 2 * t->frameWidth());
@@ -103,6 +127,7 @@ QTableWidget* newTable(const QString& name)
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+    t->setItemDelegate(new PaddedCells(t));
     return t;
 }
 
@@ -154,7 +179,98 @@ QLabel* caption(const char* text, QWidget* buddy = nullptr)
     return l;
 }
 
+// A column of a table's caption, the table and the lines under it.
+QVBoxLayout* tableColumn(const char* title, QTableWidget* table, QLabel* under)
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(caption(title, table));
+    column->addWidget(table);
+    if (under)
+        column->addWidget(under);
+    return column;
+}
+
+QLabel* linesLabel(const QString& name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+// Races in the band's steps: the return so far is resampled at about this many points of the run.
+constexpr int BandPoints = 40;
+
+// The 95 % band of the recommended win tickets' return so far, low and high ends in percent: a
+// bootstrap of the races up to each point, with a tenth of the resamples of the table's figures.
+std::array<QList<QPointF>, 2> bandOf(const std::vector<RaceMoney>& races)
+{
+    std::array<QList<QPointF>, 2> band;
+    const std::size_t n = races.size(), steps = std::min<std::size_t>(n, BandPoints);
+    for (std::size_t k = 1; k <= steps; ++k) {
+        const std::size_t count = (n * k + steps - 1) / steps;
+        const auto interval = bootstrap(std::span(races).first(count), Resamples / 10).rate[RecommendedWin];
+        if (!interval)
+            continue;
+        band[0].append(QPointF(double(count), 100 * interval->low));
+        band[1].append(QPointF(double(count), 100 * interval->high));
+    }
+    return band;
+}
+
 } // namespace
+
+// The whiskers of the 95 % intervals over the bars of a bar series, one per bar, laid out again
+// whenever the plot area changes. Qt Charts has no error bars of its own.
+class Whiskers : public QGraphicsItem {
+public:
+    Whiskers(QChart* chart, QBarSeries* bars) : QGraphicsItem(chart), m_chart(chart), m_bars(bars)
+    {
+        setZValue(10);
+        QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] {
+            prepareGeometryChange();
+            update();
+        });
+    }
+    void setIntervals(std::vector<BacktestWindow::RateIntervals> intervals)
+    {
+        m_intervals = std::move(intervals);
+        prepareGeometryChange();
+        update();
+    }
+    const std::vector<BacktestWindow::RateIntervals>& intervals() const { return m_intervals; }
+
+    QRectF boundingRect() const override { return m_chart->plotArea(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const int sets = int(m_bars->count());
+        if (sets == 0)
+            return;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Qt::black, 1.2));
+        painter->setClipRect(m_chart->plotArea());
+        // A bar series shares each category's width among its sets, centred on the category.
+        const double setWidth = m_bars->barWidth() / sets;
+        for (std::size_t g = 0; g < m_intervals.size(); ++g)
+            for (int s = 0; s < std::min(sets, 2); ++s) {
+                const std::optional<Interval>& i = m_intervals[g][std::size_t(s)];
+                if (!i)
+                    continue;
+                const double x = double(g) + (s - (sets - 1) / 2.0) * setWidth;
+                const QPointF low = m_chart->mapToPosition(QPointF(x, 100 * i->low), m_bars);
+                const QPointF high = m_chart->mapToPosition(QPointF(x, 100 * i->high), m_bars);
+                const double cap = std::max(2.0, 0.25 * (m_chart->mapToPosition(QPointF(x + setWidth, 0), m_bars).x() - low.x()));
+                painter->drawLine(low, high);
+                painter->drawLine(QPointF(low.x() - cap, low.y()), QPointF(low.x() + cap, low.y()));
+                painter->drawLine(QPointF(high.x() - cap, high.y()), QPointF(high.x() + cap, high.y()));
+            }
+    }
+
+private:
+    QChart* m_chart;
+    QBarSeries* m_bars;
+    std::vector<BacktestWindow::RateIntervals> m_intervals;
+};
 
 // What the thread and the window share: the window sets the options and reads the rest once the
 // thread has finished; while it runs, only the atomics are touched by both.
@@ -166,6 +282,8 @@ struct BacktestWindow::Run {
     Report report;
     std::optional<ownmarks::Counter> own; // made by the window, used on the run's thread only
     std::array<QList<QPointF>, LineCount> points;
+    std::vector<RaceMoney> money; // of every race, for the band
+    std::array<QList<QPointF>, 2> band;
     Groups groups;
 };
 
@@ -182,18 +300,27 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     buildFilters(filters);
     top->addLayout(filters);
 
-    // The tables side by side above the two charts.
+    auto* runOptions = new QHBoxLayout;
+    buildRunOptions(runOptions);
+    top->addLayout(runOptions);
+
+    // The tables side by side above the two charts: the marks, and the tickets with the lines
+    // against the favourites (after a split, the parts' too); under them the parts of a split.
     auto* tables = new QHBoxLayout;
     marks = newTable(u"marks"_s);
     tickets = newTable(u"tickets"_s);
-    for (const auto& [title, table] : {std::pair{"印別成績", marks}, std::pair{"馬券別成績", tickets}}) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(caption(title, table));
-        column->addWidget(table);
-        column->addStretch();
-        tables->addLayout(column);
-        tables->addSpacing(16);
-    }
+    parts = newTable(u"parts"_s);
+    versus = linesLabel(u"versus"_s);
+    partsVersus = linesLabel(u"partsVersus"_s);
+    auto* marksColumn = tableColumn("印別成績", marks, nullptr);
+    marksColumn->addStretch();
+    tables->addLayout(marksColumn);
+    tables->addSpacing(16);
+    auto* ticketsColumn = tableColumn("馬券別成績", tickets, versus);
+    ticketsColumn->addWidget(partsVersus);
+    ticketsColumn->addStretch();
+    tables->addLayout(ticketsColumn);
+    tables->addSpacing(16);
     // The user's own marks, side by side with the program's over the races the user marked.
     ownMarks = newTable(u"ownMarks"_s);
     ownWins = newTable(u"ownWins"_s);
@@ -207,41 +334,64 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     tables->addLayout(ownColumn);
     tables->addStretch();
     top->addLayout(tables);
+    m_partsPanel = new QWidget;
+    auto* partsRow = new QHBoxLayout(m_partsPanel);
+    partsRow->setContentsMargins(0, 0, 0, 0);
+    partsRow->addLayout(tableColumn("分割前後の成績", parts, nullptr));
+    partsRow->addStretch();
+    m_partsPanel->hide(); // until a run with a split
+    partsVersus->hide();
+    top->addWidget(m_partsPanel);
 
     // The breakdown's chooser above its chart, so that the two charts line up.
     auto* charts = new QGridLayout;
     returns = newChart(u"returns"_s, u8("回収率の推移（日付順・累計）"));
-    const Table ticketRows = ticketsTable({});
+    const Table ticketRows = ticketsTable({}, {});
     auto* races = valueAxis(u8("レース数"));
     races->setLabelFormat(u"%d"_s);
     auto* rate = valueAxis(u8("回収率 (%)"));
     rate->setLabelFormat(u"%d"_s);
     returns->chart()->addAxis(races, Qt::AlignBottom);
     returns->chart()->addAxis(rate, Qt::AlignLeft);
+    // Under the lines: the band of 単勝 推奨 in its own colour made pale, and the break-even line.
+    returnBand = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
+    returnBand->setName(ticketRows.rows[0][0] + u8(" 95%区間"));
+    returnBand->setPen(Qt::NoPen);
+    breakEven = new QLineSeries;
+    breakEven->setName(u8("損益分岐 100%"));
+    breakEven->setPen(QPen(Qt::black, 1, Qt::DashLine));
+    returns->chart()->addSeries(returnBand);
+    returns->chart()->addSeries(breakEven);
     for (int l = 0; l < LineCount; ++l) {
         returnLines[l] = new QLineSeries;
         returnLines[l]->setName(ticketRows.rows[std::size_t(l)][0]);
         returns->chart()->addSeries(returnLines[l]);
-        returnLines[l]->attachAxis(races);
-        returnLines[l]->attachAxis(rate);
     }
+    for (QAbstractSeries* series : returns->chart()->series()) {
+        series->attachAxis(races);
+        series->attachAxis(rate);
+    }
+    QColor pale = returnLines[WinLine]->color();
+    pale.setAlpha(60);
+    returnBand->setBrush(pale);
     setAxisFonts(returns->chart());
     charts->addWidget(returns, 1, 0);
 
+    // The breakdown's chooser at the right end above the chart it drives.
     auto* choose = new QHBoxLayout;
     breakdown = new QComboBox;
     breakdown->setObjectName(u"breakdown"_s);
     for (std::size_t k = 0; k < Keys.size(); ++k)
         breakdown->addItem(u8(KeyTitles[k]), int(k));
+    choose->addStretch();
     choose->addWidget(caption("区分", breakdown));
     choose->addWidget(breakdown);
-    choose->addStretch();
     charts->addLayout(choose, 0, 1);
 
     rates = newChart(u"rates"_s, u8("◎の成績（区分別）"));
     rateBars = new QBarSeries;
     const QStringList breakdownHeadings = breakdownTable({}).headings;
-    for (const int column : {2, 3}) // ◎1着率, ◎3着内率
+    for (const int column : {3, 5}) // ◎1着率, ◎3着内率
         rateBars->append(new QBarSet(breakdownHeadings[column]));
     rates->chart()->addSeries(rateBars);
     auto* groups = new QBarCategoryAxis;
@@ -253,6 +403,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     rateBars->attachAxis(groups);
     rateBars->attachAxis(share);
     setAxisFonts(rates->chart());
+    m_whiskers = new Whiskers(rates->chart(), rateBars);
     charts->addWidget(rates, 1, 1);
     charts->setRowStretch(1, 1);
     top->addLayout(charts, 1);
@@ -327,6 +478,47 @@ void BacktestWindow::buildFilters(QBoxLayout* into)
     into->addWidget(stopButton);
 }
 
+void BacktestWindow::buildRunOptions(QBoxLayout* into)
+{
+    splitAt = new QCheckBox(u8("分割"));
+    splitAt->setObjectName(u"splitAt"_s);
+    split = new QDateEdit(QDate(2000, 1, 1));
+    split->setObjectName(u"split"_s);
+    split->setDateRange(QDate(1950, 1, 1), QDate(2049, 12, 31));
+    split->setDisplayFormat(u"yyyy/MM/dd"_s);
+    split->setCalendarPopup(true);
+    split->setEnabled(false);
+    split->setToolTip(u8("この日より前の日とこの日以降の日を分けても集計します"));
+    connect(splitAt, &QCheckBox::toggled, split, &QWidget::setEnabled);
+    into->addWidget(splitAt);
+    into->addWidget(split);
+    into->addSpacing(12);
+
+    otherStandard = new QCheckBox(u8("基準Ｔﾌｧｲﾙ"));
+    otherStandard->setObjectName(u"otherStandard"_s);
+    otherStandard->setToolTip(u8("データルートの基準Ｔ.yesの代わりに読む基準タイム表（元のﾌｧｲﾙは変えません）"));
+    standardFile = new QLineEdit;
+    standardFile->setObjectName(u"standardFile"_s);
+    standardFile->setMinimumWidth(ui::px(4500));
+    standardFile->setMaximumWidth(ui::px(7500));
+    standardFile->setEnabled(false);
+    browseStandard = new QPushButton(u8("参照…"));
+    browseStandard->setObjectName(u"browseStandard"_s);
+    browseStandard->setAutoDefault(false);
+    browseStandard->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{standardFile, browseStandard})
+        connect(otherStandard, &QCheckBox::toggled, w, &QWidget::setEnabled);
+    connect(browseStandard, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, u8("基準Ｔﾌｧｲﾙ"), standardFile->text());
+        if (!path.isEmpty())
+            standardFile->setText(path);
+    });
+    into->addWidget(otherStandard);
+    into->addWidget(standardFile);
+    into->addWidget(browseStandard);
+    into->addStretch();
+}
+
 BacktestWindow::~BacktestWindow()
 {
     if (m_thread) {
@@ -344,6 +536,10 @@ Options BacktestWindow::options() const
         o.filter.to = dateKeyOf(to->date());
     }
     o.filter.course = course->currentData().toString();
+    if (splitAt->isChecked())
+        o.filter.split = dateKeyOf(split->date());
+    if (otherStandard->isChecked())
+        o.filter.standardTimes = QFileInfo(standardFile->text()).absoluteFilePath();
     for (const GroupFilter& f : GroupFilters) {
         const QVariant group = (this->*f.combo)->currentData();
         if (group.isValid())
@@ -360,14 +556,22 @@ bool BacktestWindow::start()
         status->setText(u8("期間の始めが終わりより後です"));
         return false;
     }
+    if (otherStandard->isChecked()) {
+        const QFileInfo file(standardFile->text());
+        if (standardFile->text().isEmpty() || !file.isFile() || !file.isReadable()) {
+            status->setText(u8("基準Ｔﾌｧｲﾙが読めません: ") + standardFile->text());
+            return false;
+        }
+    }
     m_run = std::make_shared<Run>();
     m_run->options = options();
     Run* run = m_run.get();
     // Called on the run's thread: the cumulative lines and the groups of every key, race by race.
-    run->own.emplace(root::dir());
+    run->own.emplace(root::dir(), run->options.filter.standardTimes);
     run->options.onRace = [run, sum = Figures{}](const RaceOutcome& race) mutable {
         run->own->add(race.day, race.race);
         add(sum, race.figures);
+        run->money.push_back(moneyOf(race.figures));
         const std::array<const TicketCounts*, LineCount> lines = {&sum.win, &sum.quinella, &sum.favouriteWin,
                                                                   &sum.favouriteQuinella};
         for (int l = 0; l < LineCount; ++l)
@@ -388,6 +592,7 @@ bool BacktestWindow::start()
     m_thread = QThread::create([shared = m_run] {
         FileTable files; // the run's own: the open race day of the board stays as it is
         shared->result = backtest::run(files, shared->options, shared->report);
+        shared->band = bandOf(shared->money);
         if (!shared->stop)
             shared->done = shared->total.load(); // days are announced before they are counted
     });
@@ -432,6 +637,7 @@ void BacktestWindow::runEnded()
     const openday::ReferenceResult result = m_run->result;
     m_report = std::move(m_run->report);
     m_points = std::move(m_run->points);
+    m_band = std::move(m_run->band);
     m_groups = std::move(m_run->groups);
     m_own = m_run->own->counts();
     m_run.reset();
@@ -448,8 +654,19 @@ void BacktestWindow::runEnded()
 
 void BacktestWindow::showTables()
 {
-    fillTable(marks, marksTable(m_report.total));
-    fillTable(tickets, ticketsTable(m_report.total));
+    fillTable(marks, marksTable(m_report.total, m_report.returns));
+    fillTable(tickets, ticketsTable(m_report.total, m_report.returns));
+    versus->setText(m_report.total.races ? versusFavouriteLines(m_report.total, m_report.returns).join(u'\n') : QString());
+    m_partsPanel->setVisible(!m_report.parts.empty());
+    partsVersus->setVisible(!m_report.parts.empty());
+    if (!m_report.parts.empty()) {
+        fillTable(parts, partsTable(m_report));
+        QStringList lines;
+        for (const Group& part : m_report.parts)
+            for (const QString& line : versusFavouriteLines(part.figures, part.returns))
+                lines << part.key.label + u"  " + line;
+        partsVersus->setText(lines.join(u'\n'));
+    }
     ownSummary->setText(ownmarks::summaryText(m_own));
     fillTable(ownMarks, ownmarks::marksTable(m_own));
     fillTable(ownWins, ownmarks::winTable(m_own));
@@ -475,6 +692,9 @@ void BacktestWindow::showReturns()
     rate->applyNiceNumbers();
     for (int l = 0; l < LineCount; ++l)
         returnLines[l]->replace(m_points[l]);
+    returnBand->lowerSeries()->replace(m_band[0]);
+    returnBand->upperSeries()->replace(m_band[1]);
+    breakEven->replace(QList<QPointF>{{0, 100}, {double(std::max(1, m_report.total.races)), 100}});
 }
 
 void BacktestWindow::showRates()
@@ -482,12 +702,16 @@ void BacktestWindow::showRates()
     const std::map<int, Group>& groups = m_groups[std::size_t(breakdown->currentIndex())];
     QStringList labels;
     std::array<QList<qreal>, 2> values;
+    std::vector<RateIntervals> intervals;
     for (const auto& [order, g] : groups) {
         const MarkCounts& h = g.figures.marks[Honmei];
-        labels << g.key.label;
+        // The sample under the group's name: a rate means little without it.
+        labels << g.key.label + u"<br>" + QString::number(h.runners) + u8("頭");
         values[0] << (h.runners ? 100.0 * h.wins / h.runners : 0.0);
         values[1] << (h.runners ? 100.0 * h.top3 / h.runners : 0.0);
+        intervals.push_back({wilson(h.wins, h.runners), wilson(h.top3, h.runners)});
     }
+    m_whiskers->setIntervals(std::move(intervals));
     const QList<QBarSet*> sets = rateBars->barSets();
     for (int s = 0; s < 2; ++s) {
         sets[s]->remove(0, sets[s]->count());
@@ -495,7 +719,12 @@ void BacktestWindow::showRates()
     }
     auto* axis = static_cast<QBarCategoryAxis*>(rates->chart()->axes(Qt::Horizontal).front());
     axis->setCategories(labels);
-    axis->setTitleText(breakdown->currentText());
+    axis->setTitleText(breakdown->currentText() + u8("（下段: ◎の頭数、ひげ: 95%区間）"));
+}
+
+const std::vector<BacktestWindow::RateIntervals>& BacktestWindow::rateIntervals() const
+{
+    return m_whiskers->intervals();
 }
 
 } // namespace ts::backtest

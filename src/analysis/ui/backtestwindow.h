@@ -1,6 +1,7 @@
 #pragma once
-// The backtest window: filters, the marks and tickets tables of a run, the cumulative return rate
-// race by race and the ◎ rates per group of a breakdown. A run goes on a thread of its own, so the
+// The backtest window: filters, the marks and tickets tables of a run with their 95 % intervals,
+// the cumulative return rate race by race with the interval of the recommended win tickets as a
+// band, and the ◎ rates per group of a breakdown with their intervals as whiskers. A run goes on a thread of its own, so the
 // window stays live, shows how far it is and can stop it; closing the window stops it too.
 #include "analysis/backtest/backtest.h"
 #include "analysis/ownmarkstats.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QAreaSeries;
 class QBarSeries;
 class QBoxLayout;
 class QChartView;
@@ -22,6 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QLineSeries;
 class QProgressBar;
 class QPushButton;
@@ -30,6 +33,8 @@ class QThread;
 class QTimer;
 
 namespace ts::backtest {
+
+class Whiskers;
 
 class BacktestWindow : public QWidget {
     Q_OBJECT
@@ -52,6 +57,10 @@ public:
     // The cumulative return lines: recommended win and quinella, favourite win and quinella.
     enum Line { WinLine, QuinellaLine, FavouriteWinLine, FavouriteQuinellaLine, LineCount };
 
+    // The whiskers over each group's bars: ◎1着率 and ◎3着内率, in group order.
+    using RateIntervals = std::array<std::optional<Interval>, 2>;
+    const std::vector<RateIntervals>& rateIntervals() const;
+
     QCheckBox* period = nullptr;
     QDateEdit* from = nullptr;
     QDateEdit* to = nullptr;
@@ -59,15 +68,25 @@ public:
     QComboBox* surface = nullptr;
     QComboBox* distance = nullptr;
     QComboBox* raceClass = nullptr;
+    QCheckBox* splitAt = nullptr; // counts the days before `split` and from it on apart
+    QDateEdit* split = nullptr;
+    QCheckBox* otherStandard = nullptr; // reads `standardFile` instead of the root's standard times
+    QLineEdit* standardFile = nullptr;
+    QPushButton* browseStandard = nullptr;
     QPushButton* runButton = nullptr;
     QPushButton* stopButton = nullptr;
     QTableWidget* marks = nullptr;
     QTableWidget* tickets = nullptr;
+    QLabel* versus = nullptr;       // the recommended tickets against the favourites
+    QTableWidget* parts = nullptr;  // with a split: its parts and the whole; hidden without
+    QLabel* partsVersus = nullptr;
     QLabel* ownSummary = nullptr;      // "自分の印  12レース"
     QTableWidget* ownMarks = nullptr;  // the user's marks beside the program's, over the races marked
     QTableWidget* ownWins = nullptr;   // a win ticket on each ◎ of both
     QChartView* returns = nullptr;
     std::array<QLineSeries*, LineCount> returnLines{};
+    QAreaSeries* returnBand = nullptr; // the 95 % interval of 単勝 推奨 so far
+    QLineSeries* breakEven = nullptr;  // 100 %
     QComboBox* breakdown = nullptr; // data: the Key
     QChartView* rates = nullptr;
     QBarSeries* rateBars = nullptr; // ◎1着率 and ◎3着内率, one entry per group
@@ -85,6 +104,7 @@ private:
 
     Options options() const;
     void buildFilters(QBoxLayout* into);
+    void buildRunOptions(QBoxLayout* into);
     void runEnded();
     void showProgress();
     void showTables();
@@ -98,7 +118,10 @@ private:
     Report m_report;
     ownmarks::Counts m_own;
     std::array<QList<QPointF>, LineCount> m_points; // x: races counted, y: return rate in percent
+    std::array<QList<QPointF>, 2> m_band;           // low and high ends of the band
     Groups m_groups;
+    Whiskers* m_whiskers = nullptr;
+    QWidget* m_partsPanel = nullptr; // the parts table and its lines
 };
 
 } // namespace ts::backtest

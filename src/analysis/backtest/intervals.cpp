@@ -1,0 +1,171 @@
+#include "analysis/backtest/intervals.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+namespace ts::backtest {
+
+namespace {
+
+constexpr double Z = 1.959963984540054; // the 97.5th percentile of the standard normal
+
+// splitmix64: small, fast and good enough to pick races; one stream per resample keeps a run's
+// intervals the same however many threads share the resamples.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [0, n) by the multiply-and-shift of 32 random bits, each half of a draw in turn;
+    // n is below 2^32.
+    std::size_t below(std::size_t n)
+    {
+        if (!m_half) {
+            m_bits = next();
+            m_half = true;
+        } else {
+            m_bits >>= 32;
+            m_half = false;
+        }
+        return std::size_t(((m_bits & 0xffffffff) * std::uint64_t(n)) >> 32);
+    }
+    std::uint64_t m_bits = 0;
+    bool m_half = false;
+};
+
+// The quantile q of sorted values, interpolating between neighbours.
+double quantile(const std::vector<double>& sorted, double q)
+{
+    const double at = q * double(sorted.size() - 1);
+    const std::size_t i = std::size_t(at);
+    if (i + 1 >= sorted.size())
+        return sorted.back();
+    return sorted[i] + (at - double(i)) * (sorted[i + 1] - sorted[i]);
+}
+
+std::optional<Interval> percentiles(std::vector<double>& values)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), values.end());
+    if (values.empty())
+        return std::nullopt;
+    std::sort(values.begin(), values.end());
+    return Interval{quantile(values, 0.025), quantile(values, 0.975)};
+}
+
+// Rates and the two differences of one resample.
+constexpr int Measures = TicketKinds + 2;
+
+} // namespace
+
+std::optional<Interval> wilson(long long hits, long long n)
+{
+    if (n <= 0)
+        return std::nullopt;
+    const double p = double(hits) / double(n);
+    const double z2n = Z * Z / double(n);
+    const double centre = (p + z2n / 2) / (1 + z2n);
+    const double half = Z * std::sqrt(p * (1 - p) / double(n) + z2n / (4 * double(n))) / (1 + z2n);
+    // At 0 or n of n the interval touches the end exactly; rounding must not push it past.
+    return Interval{hits == 0 ? 0.0 : std::max(0.0, centre - half), hits == n ? 1.0 : std::min(1.0, centre + half)};
+}
+
+TicketCounts ticketsOf(const Figures& f, Ticket t)
+{
+    switch (t) {
+    case RecommendedWin: return f.win;
+    case RecommendedQuinella: return f.quinella;
+    case FavouriteWin: return f.favouriteWin;
+    case FavouriteQuinella: return f.favouriteQuinella;
+    default: break;
+    }
+    const MarkCounts& m = f.marks[std::size_t(t - MarkWin)];
+    return {m.runners, m.wins, (long long)m.runners * Stake, m.winPayback};
+}
+
+RaceMoney moneyOf(const Figures& race)
+{
+    RaceMoney m;
+    for (int t = 0; t < TicketKinds; ++t) {
+        const TicketCounts money = ticketsOf(race, Ticket(t));
+        m.stake(Ticket(t)) = std::int32_t(std::min<long long>(money.stake, INT32_MAX));
+        m.payback(Ticket(t)) = std::int32_t(std::min<long long>(money.payback, INT32_MAX));
+    }
+    return m;
+}
+
+ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
+{
+    ReturnIntervals out;
+    if (races.empty() || resamples < 1)
+        return out;
+    const double nan = std::nan("");
+    std::vector<std::array<double, Measures>> values(static_cast<std::size_t>(resamples));
+    const std::size_t n = races.size();
+    // Sums are kept in 32 bits, which the compiler adds four at a time, and carried into 64 bits
+    // before as many races as could overflow them have been added.
+    std::int32_t largest = 1;
+    for (const RaceMoney& r : races)
+        for (const std::int32_t yen : r.yen)
+            largest = std::max(largest, yen);
+    const std::size_t block = std::max<std::size_t>(1, std::size_t(INT32_MAX / largest));
+    auto resample = [&](int b) {
+        Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
+        std::array<long long, 2 * TicketKinds> sum{};
+        for (std::size_t done = 0; done < n;) {
+            std::array<std::int32_t, 2 * TicketKinds> part{};
+            for (const std::size_t end = std::min(n, done + block); done < end; ++done) {
+                const RaceMoney& r = races[random.below(n)];
+                for (std::size_t i = 0; i < part.size(); ++i)
+                    part[i] += r.yen[i];
+            }
+            for (std::size_t i = 0; i < part.size(); ++i)
+                sum[i] += part[i];
+        }
+        std::array<double, Measures>& v = values[std::size_t(b)];
+        for (int t = 0; t < TicketKinds; ++t) {
+            const long long stake = sum[std::size_t(t)], payback = sum[std::size_t(TicketKinds + t)];
+            v[std::size_t(t)] = stake ? double(payback) / double(stake) : nan;
+        }
+        v[TicketKinds] = v[RecommendedWin] - v[FavouriteWin];             // NaN when either is
+        v[TicketKinds + 1] = v[RecommendedQuinella] - v[FavouriteQuinella];
+    };
+    // A few threads share the resamples when there are enough races to be worth it.
+    const int threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::thread> pool;
+    for (int w = 1; w < threads; ++w)
+        pool.emplace_back([&, w] {
+            for (int b = w; b < resamples; b += threads)
+                resample(b);
+        });
+    for (int b = 0; b < resamples; b += threads)
+        resample(b);
+    for (std::thread& t : pool)
+        t.join();
+
+    std::array<long long, TicketKinds> staked{};
+    for (const RaceMoney& r : races)
+        for (int t = 0; t < TicketKinds; ++t)
+            staked[std::size_t(t)] += r.stake(Ticket(t));
+    auto measure = [&](int m) {
+        std::vector<double> column(values.size());
+        for (std::size_t b = 0; b < values.size(); ++b)
+            column[b] = values[b][std::size_t(m)];
+        return percentiles(column);
+    };
+    for (int t = 0; t < TicketKinds; ++t)
+        if (staked[std::size_t(t)] > 0)
+            out.rate[std::size_t(t)] = measure(t);
+    if (staked[RecommendedWin] > 0 && staked[FavouriteWin] > 0)
+        out.winOverFavourite = measure(TicketKinds);
+    if (staked[RecommendedQuinella] > 0 && staked[FavouriteQuinella] > 0)
+        out.quinellaOverFavourite = measure(TicketKinds + 1);
+    return out;
+}
+
+} // namespace ts::backtest
