@@ -665,8 +665,12 @@ void TstOwn::ownMarksCounted()
     QCOMPARE(c.programHonmeiWin.hits, 1);
     QCOMPARE(c.programHonmeiWin.payback, 250);
     const backtest::Table t = ownmarks::marksTable(c);
-    QCOMPARE(t.rows[0][0], u"◎ 自分"_s);
-    QCOMPARE(t.rows[1][0], u"◎ 予想"_s);
+    QCOMPARE(t.rows.size(), std::size_t(7));
+    QCOMPARE(t.rows[0], (QStringList{u"◎"_s, u"1"_s, u"0.0%"_s, u"100.0%"_s, u"100.0%"_s, u"1"_s, u"100.0%"_s,
+                                     u"100.0%"_s, u"100.0%"_s}));
+    QCOMPARE(t.rows[4].mid(5), (QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s})); // ☆: the program has none
+    QCOMPARE(t.rows[5][0], u"× Ｘ"_s);
+    QCOMPARE(t.rows[5][5], u"3"_s);
     QCOMPARE(ownmarks::winTable(c).rows[1][5], u"¥250"_s);
 
     // The same through `backtest --own`, which hands the counter the races it counted.

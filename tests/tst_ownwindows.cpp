@@ -331,11 +331,10 @@ private Q_SLOTS:
         QVERIFY(done.wait(30000));
         QCOMPARE(w.ownCounts().races, 1);
         QCOMPARE(w.ownSummary->text(), u"自分の印  1レース"_s);
-        QCOMPARE(w.ownMarks->item(0, 0)->text(), u"◎ 自分"_s);
+        QCOMPARE(w.ownMarks->item(0, 0)->text(), u"◎"_s);
         QCOMPARE(w.ownMarks->item(0, 1)->text(), u"1"_s);
-        QCOMPARE(w.ownMarks->item(0, 2)->text(), u"0"_s);
-        QCOMPARE(w.ownMarks->item(1, 0)->text(), u"◎ 予想"_s);
-        QCOMPARE(w.ownMarks->item(1, 2)->text(), u"1"_s);
+        QCOMPARE(w.ownMarks->item(0, 2)->text(), u"0.0%"_s);
+        QCOMPARE(w.ownMarks->item(0, 6)->text(), u"100.0%"_s);
         QCOMPARE(w.ownWins->item(1, 5)->text(), u"¥250"_s);
     }
 };

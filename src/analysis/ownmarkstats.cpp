@@ -44,18 +44,6 @@ void buyWin(backtest::TicketCounts& t, const QString& day, int race, int runner,
     t.payback += s.payout;
 }
 
-QStringList marksRow(const QString& label, const backtest::MarkCounts& c)
-{
-    return {label,
-            QString::number(c.runners),
-            QString::number(c.wins),
-            backtest::rateText(c.wins, c.runners),
-            QString::number(c.top2),
-            backtest::rateText(c.top2, c.runners),
-            QString::number(c.top3),
-            backtest::rateText(c.top3, c.runners)};
-}
-
 } // namespace
 
 bool Counter::openDay(const QString& day)
@@ -103,26 +91,33 @@ void Counter::add(const QString& day, int race)
 
 backtest::Table marksTable(const Counts& c)
 {
-    backtest::Table t{{u"印"_s, u"頭数"_s, u"1着"_s, u"1着率"_s, u"2着内"_s, u"2着内率"_s, u"3着内"_s, u"3着内率"_s}, {}};
-    const auto mine = [&](own::Mark m, const QString& label) {
-        t.rows.push_back(marksRow(label + u" 自分"_s, c.own[std::size_t(m)]));
+    backtest::Table t{{u"印"_s, u"自分頭数"_s, u"自分1着率"_s, u"自分2着内率"_s, u"自分3着内率"_s, u"予想頭数"_s,
+                       u"予想1着率"_s, u"予想2着内率"_s, u"予想3着内率"_s},
+                      {}};
+    const auto cells = [](const backtest::MarkCounts* m) {
+        if (!m)
+            return QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s};
+        return QStringList{QString::number(m->runners), backtest::rateText(m->wins, m->runners),
+                           backtest::rateText(m->top2, m->runners), backtest::rateText(m->top3, m->runners)};
     };
-    const auto theirs = [&](backtest::Mark m, const QString& label) {
-        t.rows.push_back(marksRow(label + u" 予想"_s, c.program[std::size_t(m)]));
+    // Each own mark beside the program's mark of the same rank; ☆ has none, × stands by Ｘ.
+    struct Row {
+        QString label;
+        std::optional<own::Mark> mine;
+        std::optional<backtest::Mark> theirs;
     };
-    const std::array<std::pair<own::Mark, backtest::Mark>, 4> paired = {{{own::Mark::Honmei, backtest::Honmei},
-                                                                        {own::Mark::Taikou, backtest::Taikou},
-                                                                        {own::Mark::Tanana, backtest::Tanana},
-                                                                        {own::Mark::Renka, backtest::Renka}}};
-    for (const auto& [m, p] : paired) {
-        mine(m, own::markText(m));
-        theirs(p, backtest::markText(p));
-    }
-    mine(own::Mark::Hoshi, own::markText(own::Mark::Hoshi));
-    mine(own::Mark::Batsu, own::markText(own::Mark::Batsu));
-    theirs(backtest::Batsu, backtest::markText(backtest::Batsu));
-    mine(own::Mark::None, u"無印"_s);
-    theirs(backtest::NoMark, u"無印"_s);
+    const std::vector<Row> rows = {
+        {own::markText(own::Mark::Honmei), own::Mark::Honmei, backtest::Honmei},
+        {own::markText(own::Mark::Taikou), own::Mark::Taikou, backtest::Taikou},
+        {own::markText(own::Mark::Tanana), own::Mark::Tanana, backtest::Tanana},
+        {own::markText(own::Mark::Renka), own::Mark::Renka, backtest::Renka},
+        {own::markText(own::Mark::Hoshi), own::Mark::Hoshi, std::nullopt},
+        {own::markText(own::Mark::Batsu) + u' ' + backtest::markText(backtest::Batsu), own::Mark::Batsu, backtest::Batsu},
+        {u"無印"_s, own::Mark::None, backtest::NoMark},
+    };
+    for (const Row& r : rows)
+        t.rows.push_back(QStringList{r.label} + cells(r.mine ? &c.own[std::size_t(*r.mine)] : nullptr)
+                         + cells(r.theirs ? &c.program[std::size_t(*r.theirs)] : nullptr));
     return t;
 }
 

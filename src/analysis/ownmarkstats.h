@@ -51,8 +51,8 @@ private:
     Counts m_counts;
 };
 
-// Row by row the user's mark and the program's of the same rank (◎ 自分, ◎ 予想, ...), then the
-// marks only one side gives and the runners without a mark: runners, first, first two, first three.
+// One row per mark, the user's beside the program's of the same rank (☆ has none, × stands by
+// Ｘ), then the runners without a mark: runners and the rates of first, first two, first three.
 backtest::Table marksTable(const Counts& c);
 // The win tickets on the user's ◎ and on the program's: tickets, hits, stake, return.
 backtest::Table winTable(const Counts& c);

@@ -320,8 +320,21 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     ticketsColumn->addWidget(partsVersus);
     ticketsColumn->addStretch();
     tables->addLayout(ticketsColumn);
-    tables->addSpacing(16);
-    // The user's own marks, side by side with the program's over the races the user marked.
+    tables->addStretch();
+    top->addLayout(tables);
+    m_partsPanel = new QWidget;
+    auto* partsRow = new QHBoxLayout(m_partsPanel);
+    partsRow->setContentsMargins(0, 0, 0, 0);
+    auto* partsColumn = tableColumn("分割前後の成績", parts, nullptr);
+    partsColumn->addStretch();
+    partsRow->addLayout(partsColumn);
+    partsRow->addStretch();
+    m_partsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // never cut short
+    m_partsPanel->hide(); // until a run with a split
+    partsVersus->hide();
+    top->addWidget(m_partsPanel);
+    // Under them, the user's own marks against the program's over the races the user marked.
+    auto* ownRow = new QHBoxLayout;
     ownMarks = newTable(u"ownMarks"_s);
     ownWins = newTable(u"ownWins"_s);
     ownSummary = new QLabel(ownmarks::summaryText({}));
@@ -329,19 +342,15 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     auto* ownColumn = new QVBoxLayout;
     ownColumn->addWidget(ownSummary);
     ownColumn->addWidget(ownMarks);
-    ownColumn->addWidget(ownWins);
-    ownColumn->addStretch();
-    tables->addLayout(ownColumn);
-    tables->addStretch();
-    top->addLayout(tables);
-    m_partsPanel = new QWidget;
-    auto* partsRow = new QHBoxLayout(m_partsPanel);
-    partsRow->setContentsMargins(0, 0, 0, 0);
-    partsRow->addLayout(tableColumn("分割前後の成績", parts, nullptr));
-    partsRow->addStretch();
-    m_partsPanel->hide(); // until a run with a split
-    partsVersus->hide();
-    top->addWidget(m_partsPanel);
+    ownRow->addLayout(ownColumn);
+    ownRow->addSpacing(16);
+    auto* winColumn = new QVBoxLayout;
+    winColumn->addWidget(caption("◎の単勝", ownWins));
+    winColumn->addWidget(ownWins);
+    winColumn->addStretch();
+    ownRow->addLayout(winColumn);
+    ownRow->addStretch();
+    top->addLayout(ownRow);
 
     // The breakdown's chooser above its chart, so that the two charts line up.
     auto* charts = new QGridLayout;
