@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the demo and the screenshots need.
 # Packages already present are skipped, so a second run does nothing.
+# scripts/deps.sh --package installs only what a package build needs (scripts/package.sh), and
+# --package-checks adds the tools that check the package (lintian, hardening-check).
 set -euo pipefail
 
-packages=(
+# What building the programs, their data and the demo takes (jlha-utils makes the demo's archives).
+build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
-  libarchive-dev jlha-utils lhasa
+  libarchive-dev jlha-utils
   libsqlite3-dev libcsv-dev
-  fonts-ipafont-mincho fonts-ipafont-gothic
-  xvfb xauth imagemagick poppler-utils
-  desktop-file-utils appstream
+  fonts-ipafont-gothic
 )
-if [ "${TS_WITH_CLANG:-0}" = 1 ]; then
+# Making the package and validating its desktop files.
+package=(dpkg-dev file desktop-file-utils appstream)
+checks=(lintian devscripts)
+# The tests, benchmarks and screenshots on top.
+develop=(
+  lhasa fonts-ipafont-mincho
+  xvfb xauth imagemagick poppler-utils
+)
+
+mode=${1:-develop}
+case $mode in
+  develop) packages=("${build[@]}" "${package[@]}" "${develop[@]}") ;;
+  --package) packages=("${build[@]}" "${package[@]}") ;;
+  --package-checks) packages=("${build[@]}" "${package[@]}" "${checks[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--package | --package-checks]" >&2; exit 2 ;;
+esac
+if [ "$mode" = develop ] && [ "${TS_WITH_CLANG:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 
@@ -28,7 +45,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # lhasa (only the import benchmark's reference) also offers itself as `lha`, but it cannot make
-# archives: the tests make theirs with jlha's `lha a`, so the `lha` link stays on jlha.
-if [ "$(readlink -f /usr/bin/lha)" != /usr/bin/jlha ]; then
+# archives: the tests make theirs with jlha's `lha a`, so on a developer's machine the `lha` link
+# stays on jlha. A package build calls jlha by name and leaves the machine's choice alone.
+if [ "$mode" = develop ] && [ "$(readlink -f /usr/bin/lha)" != /usr/bin/jlha ]; then
   $sudo update-alternatives --set lha /usr/bin/jlha
 fi

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -113,6 +115,34 @@ Run runCli(const QStringList& args, Stdout to = Stdout::Pipe, const QString& wor
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// What the bash completion is offered for `words` (the program's name first) at word `index`, as
+// data/linux/turfscan.bash asks for it: the kind of answer, then the words.
+QStringList completion(const QStringList& words, qsizetype index = -1,
+                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    const QStringList args = QStringList{u"--complete"_qs, QString::number(index < 0 ? words.size() - 1 : index)} + words;
+    const Run r = runCli(args, Stdout::Pipe, {}, env);
+    if (r.exitCode != 0)
+        return {u"exit %1"_qs.arg(r.exitCode)};
+    return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The options a help text names.
+QStringList optionsNamed(const QByteArray& help)
+{
+    QStringList names;
+    for (const auto& m : QRegularExpression(u"(?<![\\w-])--[a-z][a-z-]*"_qs).globalMatch(QString::fromUtf8(help)))
+        if (!names.contains(m.captured()))
+            names << m.captured();
+    return names;
 }
 
 // The bytes a terminal would take as commands: C0 but the line end (and, where allowed, the tab),
@@ -490,6 +520,108 @@ private Q_SLOTS:
         const Run again = runCli(args);
         QCOMPARE(again.exitCode, 1);
         QCOMPARE(QString::fromUtf8(again.err), u8("解凍 0件、解凍済み 3件、解凍できず 1件\n"));
+    }
+    // The completion offers every command of the usage and, after a command, exactly the options its
+    // --help names: a command or option added to one and not the other fails here.
+    void completionMatchesHelp()
+    {
+        const Run usage = runCli({u"--help"_qs});
+        QCOMPARE(usage.exitCode, 0);
+        QStringList commands;
+        for (const auto& m : QRegularExpression(u"^  ([a-z][a-z-]*) "_qs, QRegularExpression::MultilineOption)
+                                 .globalMatch(QString::fromUtf8(usage.out)))
+            commands << m.captured(1);
+        QVERIFY(commands.size() >= 5);
+        const QString cli = u"turfscan-cli"_qs;
+        QCOMPARE(sorted(completion({cli, u""_qs})),
+                 sorted(QStringList{u"words"_qs, u"--help"_qs, u"--version"_qs} + commands));
+        for (const QString& command : commands) {
+            const Run help = runCli({command, u"--help"_qs});
+            QCOMPARE(help.exitCode, 0);
+            QStringList named = optionsNamed(help.out);
+            if (!named.contains(u"--help"_qs))
+                named << u"--help"_qs;
+            QCOMPARE(sorted(completion({cli, command, u"-"_qs})), sorted(QStringList{u"words"_qs} + named));
+        }
+    }
+
+    void completionValues_data()
+    {
+        QTest::addColumn<QStringList>("words"); // after the program's name; %ROOT% the fixture's root
+        QTest::addColumn<QStringList>("offered");
+        const QStringList keys{u"course"_qs, u"surface"_qs, u"distance"_qs, u"class"_qs,
+                               u"runners"_qs, u"going"_qs, u"month"_qs, u"year"_qs};
+        QTest::newRow("--by keys") << QStringList{u"backtest"_qs, u"--by"_qs, u""_qs} << (QStringList{u"words"_qs} + keys);
+        QTest::newRow("--by prefix") << QStringList{u"backtest"_qs, u"--json"_qs, u"--by"_qs, u"mo"_qs}
+                                     << QStringList{u"words"_qs, u"month"_qs};
+        QTest::newRow("--course") << QStringList{u"backtest"_qs, u"--course"_qs, u8("東")}
+                                  << QStringList{u"words"_qs, u8("東京")};
+        QTest::newRow("a date: nothing") << QStringList{u"backtest"_qs, u"--from"_qs, u""_qs} << QStringList{u"words"_qs};
+        QTest::newRow("--root") << QStringList{u"days"_qs, u"--root"_qs, u""_qs} << QStringList{u"dirs"_qs};
+        QTest::newRow("import operands") << QStringList{u"import"_qs, u"--delete"_qs, u""_qs} << QStringList{u"archives"_qs};
+        QTest::newRow("filed days") << QStringList{u"race"_qs, u"--root"_qs, u"%ROOT%"_qs, u""_qs}
+                                    << QStringList{u"words"_qs, u8("96中山51.dat"), u8("96東京31.dat"), u8("96東京32.dat"), u8("96東京41.dat")};
+        QTest::newRow("day prefix") << QStringList{u"race"_qs, u"--json"_qs, u"--root"_qs, u"%ROOT%"_qs, u8("96東京4")}
+                                    << QStringList{u"words"_qs, u8("96東京41.dat")};
+        QStringList races{u"words"_qs, u"all"_qs};
+        for (int r = 1; r <= 12; ++r)
+            races << QString::number(r);
+        QTest::newRow("race number") << QStringList{u"race"_qs, u"--root"_qs, u"%ROOT%"_qs, u8("96東京41.dat"), u""_qs} << races;
+        QTest::newRow("after the race") << QStringList{u"race"_qs, u8("96東京41.dat"), u"1"_qs, u""_qs} << QStringList{u"words"_qs};
+        QTest::newRow("unknown command") << QStringList{u"bogus"_qs, u"-"_qs} << QStringList{u"words"_qs};
+    }
+    void completionValues()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, offered);
+        const Days d;
+        QVERIFY(d.ok);
+        for (QString& w : words)
+            w.replace(u"%ROOT%"_qs, d.root.path());
+        QCOMPARE(completion(QStringList{u"turfscan-cli"_qs} + words), offered);
+    }
+
+    // The days of the root the environment names, as every command takes it.
+    void completionRootFromEnvironment()
+    {
+        const Days d;
+        QVERIFY(d.ok);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TURFSCAN_ROOT"_qs, d.root.path());
+        QCOMPARE(completion({u"turfscan-cli"_qs, u"race"_qs, u8("96中")}, -1, env),
+                 (QStringList{u"words"_qs, u8("96中山51.dat")}));
+    }
+
+    // The shipped completion script, run by bash as the shell runs it on Tab.
+    void completionScript_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("reply");
+        QTest::newRow("option") << QStringList{u"backtest"_qs, u"--b"_qs} << QStringList{u"--by"_qs};
+        QTest::newRow("key") << QStringList{u"backtest"_qs, u"--by"_qs, u"ye"_qs} << QStringList{u"year"_qs};
+        QTest::newRow("folder") << QStringList{u"days"_qs, u"--root"_qs, u"%DIR%/su"_qs} << QStringList{u"%DIR%/sub"_qs};
+        QTest::newRow("archive") << QStringList{u"import"_qs, u"%DIR%/9"_qs} << QStringList{u"%DIR%/96101903.lzh"_qs};
+    }
+    void completionScript()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, reply);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(u"sub"_qs)));
+        QVERIFY(writeBytes(dir.filePath(u"96101903.lzh"_qs), "x"));
+        QVERIFY(writeBytes(dir.filePath(u"9notes.txt"_qs), "x"));
+        for (QStringList* list : {&words, &reply})
+            for (QString& w : *list)
+                w.replace(u"%DIR%"_qs, dir.path());
+        const QString cli = u8(TS_BIN_DIR) + u"/turfscan-cli";
+        QProcess bash;
+        bash.start(u"bash"_qs, QStringList{u"-c"_qs,
+                                           u"source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); "
+                                           "_turfscan \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"; "
+                                           "printf '%s\\n' \"${COMPREPLY[@]}\""_qs,
+                                           u8(TS_SOURCE_DIR) + u"/data/linux/turfscan.bash", cli} + words);
+        QVERIFY(bash.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), reply);
     }
 };
 

@@ -18,9 +18,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +67,19 @@ Run runProgram(const QString& program, const QStringList& args, const QProcessEn
 }
 
 using Answering = fixture::MessageLog;
+
+// The files of the demo's folders under `base`, relative to it.
+QStringList demoFiles(const QString& base)
+{
+    QStringList files;
+    for (const char* folder : {"lzh", "開催場", "成績"}) {
+        QDirIterator it(base + u'/' + u8(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(base).relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
+}
 
 } // namespace
 
@@ -174,26 +189,44 @@ private Q_SLOTS:
         QTemporaryDir outer;
         const QString dir = outer.path() + u8("/turfscan");
         {
-            Answering cancel(false);
+            // Cancel makes nothing and says how to make the root later.
+            Answering cancel(0);
             QVERIFY(!shell::offerDataRoot(dir));
-            QCOMPARE(cancel.seen.size(), std::size_t(1));
+            QCOMPARE(cancel.seen.size(), std::size_t(2));
             QCOMPARE(cancel.seen[0].title, u8("ターフスキャン"));
-            QCOMPARE(cancel.seen[0].buttons, ui::Buttons::OkCancel);
+            QCOMPARE(cancel.seen[0].buttons, ui::Buttons::ChoicesCancel);
+            QCOMPARE(cancel.seen[0].choices, (QStringList{u8("作成"), u8("デモデータで始める")}));
             QVERIFY(cancel.seen[0].text.contains(dir));
+            QVERIFY2(cancel.seen[1].text.contains(u8("作成しませんでした"))
+                         && cancel.seen[1].text.contains(u8("turfscan-cli init --root ") + dir),
+                     qPrintable(cancel.seen[1].text));
             QVERIFY(!QFileInfo::exists(dir));
         }
         {
-            Answering ok(true);
+            Answering ok(1);
             QVERIFY(shell::offerDataRoot(dir));
             QCOMPARE(ok.seen.size(), std::size_t(1));
             QVERIFY(root::problem(dir).isEmpty());
             QVERIFY(QFile::exists(dir + u8("/Chou.ini")));
+            QVERIFY(QDir(dir + u8("/開催場")).isEmpty());
         }
         {
             Answering none(false);
             QVERIFY(shell::offerDataRoot(dir)); // a usable root is not asked about
             QVERIFY(none.seen.empty());
         }
+    }
+
+    // The first-run choice "デモデータで始める": the root laid out with the shipped demo in it.
+    void firstStartWithDemo()
+    {
+        QTemporaryDir outer;
+        const QString dir = outer.path() + u8("/turfscan");
+        Answering demo(2);
+        QVERIFY(shell::offerDataRoot(dir));
+        QCOMPARE(demo.seen.size(), std::size_t(1));
+        QVERIFY(root::problem(dir).isEmpty());
+        QCOMPARE(demoFiles(dir), demoFiles(install::demoDir()));
     }
 
     // --- an archive opened from outside ---
@@ -332,6 +365,44 @@ private Q_SLOTS:
         QCOMPARE(runProgram(cli, {u8("init"), u8("--root"), outer.path() + u8("/plain")}).code, 1);
     }
 
+    // init --demo copies the shipped demo into a new or empty root, completes one an earlier run
+    // left half done, and refuses a root that holds the user's own days or archives.
+    void cliInitDemo()
+    {
+        QTemporaryDir outer;
+        const QString dir = outer.path() + u8("/root");
+        const QString cli = QStringLiteral(TS_BIN_DIR "/turfscan-cli");
+        const QStringList demo = demoFiles(install::demoDir());
+        QVERIFY(demo.size() > 10);
+        QVERIFY(demo.contains(u8("lzh/96101903.lzh")));
+        Run r = runProgram(cli, {u8("init"), u8("--demo"), u8("--root"), dir});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(demoFiles(dir), demo);
+        for (const QString& name : demo)
+            QVERIFY2(readAll(dir + u'/' + name) == readAll(install::demoDir() + u'/' + name), qPrintable(name));
+        const Run days = runProgram(cli, {u8("days"), u8("--root"), dir});
+        QCOMPARE(days.code, 0);
+        QVERIFY2(days.out.count(u'\n') > 10, qPrintable(days.out));
+        const Run bt = runProgram(cli, {u8("backtest"), u8("--root"), dir});
+        QVERIFY2(bt.code == 0, qPrintable(bt.err));
+
+        // A copy cut short: what is there is the demo's, so the rest is added.
+        QVERIFY(QFile::remove(dir + u'/' + demo.last()));
+        r = runProgram(cli, {u8("init"), u8("--demo"), u8("--root"), dir});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(u8("作成\t") + demo.last() + u'\n'));
+        QCOMPARE(demoFiles(dir), demo);
+
+        // The user's own archive: nothing of the demo goes in.
+        const QString mine = outer.path() + u8("/mine");
+        QVERIFY(QDir().mkpath(mine + u8("/lzh")));
+        QVERIFY(fixture::writeBytes(mine + u8("/lzh/96053301.lzh"), "mine"));
+        r = runProgram(cli, {u8("init"), u8("--demo"), u8("--root"), mine});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(u8("96053301.lzh")), qPrintable(r.err));
+        QCOMPARE(demoFiles(mine), QStringList{u8("lzh/96053301.lzh")});
+    }
+
     void versions()
     {
         const Run cli = runProgram(QStringLiteral(TS_BIN_DIR "/turfscan-cli"), {u8("--version")});
@@ -368,6 +439,11 @@ private Q_SLOTS:
         const Run imp = runProgram(cli, {u8("import"), u8("--root"), dir}, env, elsewhere.path());
         QVERIFY2(imp.code == 0, qPrintable(imp.out + imp.err));
         QVERIFY(QFile::exists(fixture::cardPath(dir + u'/', day)));
+
+        // The demo ships with the tree.
+        const QString demoRoot = elsewhere.path() + u8("/demo");
+        QCOMPARE(runProgram(cli, {u8("init"), u8("--demo"), u8("--root"), demoRoot}, env, elsewhere.path()).code, 0);
+        QCOMPARE(demoFiles(demoRoot), demoFiles(install::demoDir()));
     }
 
     // The menu entry and the software-centre entry pass their validators, and name an icon and a
@@ -392,9 +468,38 @@ private Q_SLOTS:
         for (const char* icon : {"16x16/apps/org.turfscan.TurfScan.png", "48x48/apps/org.turfscan.TurfScan.png",
                                  "256x256/apps/org.turfscan.TurfScan.png", "scalable/apps/org.turfscan.TurfScan.svg"})
             QVERIFY2(QFileInfo(share + u8("icons/hicolor/") + u8(icon)).size() > 0, icon);
-        QVERIFY(QFileInfo(share + u8("bash-completion/completions/turfscan-cli")).isFile());
+        for (const char* program : {"turfscan", "turfscan-cli"})
+            QVERIFY(QFileInfo(share + u8("bash-completion/completions/") + u8(program)).isFile());
+        QVERIFY(entry.contains(u8("\nStartupNotify=true\n")));
         for (const char* page : {"turfscan.1.gz", "turfscan-cli.1.gz"})
             QVERIFY2(QFileInfo(share + u8("man/man1/") + u8(page)).size() > 0, page);
+    }
+
+    // An optimised build's programs and archive module are hardened as Debian's are: position-
+    // independent, read-only relocations bound at start, the stack protector and fortified calls.
+    void hardenedBuild_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("turfscan") << QStringLiteral(TS_BIN_DIR "/turfscan");
+        QTest::newRow("turfscan-cli") << QStringLiteral(TS_BIN_DIR "/turfscan-cli");
+        QTest::newRow("archive module") << QStringLiteral(TS_BIN_DIR "/liblha.so");
+    }
+    void hardenedBuild()
+    {
+#ifndef TS_HARDENED_BUILD
+        QSKIP("not an optimised, hardened build");
+#endif
+        QFETCH(QString, file);
+        const Run dynamic = runProgram(u8("readelf"), {u8("-W"), u8("--file-header"), u8("--program-headers"), u8("--dynamic"), file});
+        QVERIFY2(dynamic.code == 0, qPrintable(dynamic.err));
+        QVERIFY(dynamic.out.contains(u8("DYN (")));
+        QVERIFY(dynamic.out.contains(u8("GNU_RELRO")));
+        QVERIFY2(dynamic.out.contains(QRegularExpression(u8("FLAGS.*BIND_NOW"))), qPrintable(file));
+        const Run symbols = runProgram(u8("readelf"), {u8("-W"), u8("--dyn-syms"), file});
+        QString names = symbols.out;
+        QVERIFY(names.contains(u8("__stack_chk_fail")));
+        names.remove(u8("__stack_chk_fail"));
+        QVERIFY2(names.contains(QRegularExpression(u8(R"(\b__\w+_chk\b)"))), qPrintable(file + u8(": no fortified call")));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "shell/ui/form13.h"
 #include "shell/ui/form16.h"
 #include "shell/ui/form17.h"
+#include "shell/ui/runningcopy.h"
 #include "shell/ui/windowflow.h"
 #include "support/ui/windows.h"
 #include "support/writers.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -37,6 +39,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <csignal>
 #include <optional>
 
 using namespace ts;
@@ -747,6 +750,88 @@ private Q_SLOTS:
         const QString all = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         QCOMPARE(p.exitCode(), exitCode);
         QVERIFY2(all.contains(output), qPrintable(all));
+    }
+    // One running copy per user and data root: a later start hands its archive to the running copy,
+    // which takes it in, and ends at once; a copy that was killed leaves its socket file behind,
+    // and that stops no later start.
+    void oneRunningCopy()
+    {
+        QTemporaryDir runtime; // made 0700, as the runtime folder must be
+        QVERIFY(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("TURFSCAN_ROOT"));
+        const QString bin = QString::fromUtf8(TS_BIN_DIR "/turfscan");
+        const QString socket = shell::RunningCopy::socketPath(m_root->path());
+        QVERIFY(socket.startsWith(runtime.path() + u'/'));
+        const auto start = [&](QProcess& p, const QStringList& more = {}) {
+            p.setProcessEnvironment(env);
+            p.start(bin, QStringList{QStringLiteral("--root"), m_root->path()} + more);
+            return p.waitForStarted();
+        };
+        // Listening: a connection is taken (and, with nothing sent, ignored).
+        const auto listening = [&] {
+            QLocalSocket probe;
+            probe.connectToServer(socket);
+            return probe.waitForConnected(200);
+        };
+
+        QProcess killed;
+        QVERIFY(start(killed));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QVERIFY2(!(QFileInfo(socket).permissions() & others), "the socket is the user's alone");
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(5000));
+        QVERIFY2(QFileInfo::exists(socket), "the killed copy's socket file stays");
+
+        QProcess running;
+        QVERIFY(start(running));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+
+        QTemporaryDir downloads;
+        const QString archive = downloads.filePath(QStringLiteral("96101903.lzh"));
+        QVERIFY(fixture::writeBytes(archive, "race data"));
+        QProcess later;
+        QVERIFY(start(later, {archive}));
+        QVERIFY(later.waitForFinished(15000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        // The running copy took it in as at its own start: copied into lzh/.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root::lzh() + QStringLiteral("96101903.lzh")), 10000);
+        QCOMPARE(running.state(), QProcess::Running);
+
+        running.terminate();
+        QVERIFY(running.waitForFinished(10000));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // The completion of turfscan offers every option --help lists, a folder after --root and
+    // archives otherwise.
+    void completion()
+    {
+        const QString bin = QString::fromUtf8(TS_BIN_DIR "/turfscan");
+        const auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.start(bin, args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        QStringList listed;
+        for (const auto& m : QRegularExpression(QStringLiteral("(?<![\\w-])--[a-z][a-z-]*")).globalMatch(run({QStringLiteral("--help")})))
+            if (!listed.contains(m.captured()))
+                listed << m.captured();
+        listed.sort();
+        QStringList offered = run({QStringLiteral("--complete"), QStringLiteral("1"), QStringLiteral("turfscan"), QStringLiteral("--")})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(offered.takeFirst(), QStringLiteral("words"));
+        offered.sort();
+        QCOMPARE(offered, listed);
+        QCOMPARE(run({QStringLiteral("--complete"), QStringLiteral("2"), QStringLiteral("turfscan"), QStringLiteral("--root"), QString()}),
+                 QStringLiteral("dirs\n"));
+        QCOMPARE(run({QStringLiteral("--complete"), QStringLiteral("1"), QStringLiteral("turfscan"), QString()}),
+                 QStringLiteral("archives\n"));
     }
 };
 

@@ -59,16 +59,6 @@ using backtest::ReturnIntervals;
 using backtest::TicketCounts;
 
 
-// The racecourse names the data tree can hold.
-QStringList courseNames()
-{
-    QStringList names;
-    for (const Racecourse& r : racecourses())
-        names << u8(r.name);
-    names << u8(OtherCourseName);
-    return names;
-}
-
 QString markKey(Mark m) { return m == backtest::NoMark ? u"none"_s : backtest::markText(m); }
 
 // An interval as [low, high] in fractions; null for none.
@@ -354,6 +344,23 @@ void printOwn(const ownmarks::Counts& c)
 
 } // namespace
 
+QStringList courseNames()
+{
+    QStringList names;
+    for (const Racecourse& r : racecourses())
+        names << u8(r.name);
+    names << u8(OtherCourseName);
+    return names;
+}
+
+QStringList backtestKeyNames()
+{
+    QStringList names;
+    for (const backtest::Key k : backtest::Keys)
+        names << backtest::keyName(k);
+    return names;
+}
+
 int backtestCommand(QStringList args)
 {
     if (wantsHelp(args)) {
@@ -368,10 +375,7 @@ int backtestCommand(QStringList args)
     bool noKey = false;
     const QString by = takeOption(args, u"--by"_s, &noKey);
     if (noKey || (!by.isNull() && !backtest::keyNamed(by))) {
-        QStringList keys;
-        for (const backtest::Key k : backtest::Keys)
-            keys << backtest::keyName(k);
-        err(u"backtest: --by needs one of " + keys.join(u' '));
+        err(u"backtest: --by needs one of " + backtestKeyNames().join(u' '));
         return ExitUsage;
     }
     if (!by.isNull())

@@ -36,6 +36,13 @@ bool wantsHelp(QStringList& args);
 // each other" and returns false.
 bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv);
 
+// The racecourse names a filed day can have, and the keys of backtest --by.
+QStringList courseNames();
+QStringList backtestKeyNames();
+// The words bets takes after --ticket, --mark and --by.
+QStringList ticketNames();
+QStringList ownMarkNames();
+QStringList ledgerKeyNames();
 // "--name YYMMDD" taken from `args` into *key (a backtest date key); false, with the message
 // "COMMAND: --name needs a date …" printed, when it is not a date.
 bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key);
@@ -46,6 +53,7 @@ int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
 int initCommand(QStringList args);
 int standardTimesCommand(QStringList args);
+int exportCsvCommand(QStringList args);
 int ownCommand(QStringList args);
 int betsCommand(QStringList args);
 

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/commands.h"
 
 #include "analysis/backtest/days.h"
 #include "platform/datatree.h"
@@ -105,30 +106,75 @@ void printUnreadable(const QString& command, const QStringList& unreadable)
         err(u"%1: 読めないフォルダ・ファイル %2件"_s.arg(command).arg(unreadable.size()));
 }
 
+const std::vector<Option>& commonOptions()
+{
+    static const std::vector<Option> options{{"--root", Value::Directory}, {"--help"}};
+    return options;
+}
+
+// A new command: its function in cli.h and its own file, and one entry here listing every option
+// its --help names (tst_cli checks the two agree).
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> table{
+        {"import", importCommand,
+         "import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n"
+         "                                               file race-data and results archives",
+         {{"--delete"}, {"--no-wait"}}, Operands::Archives},
+        {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days",
+         {{"--json"}}},
+        {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day",
+         {{"--json"}, {"--csv"}}, Operands::DayAndRace},
+        {"backtest", backtestCommand,
+         "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n"
+         "                                               count the prediction against the results",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--course", Value::Choice, courseNames},
+          {"--by", Value::Choice, backtestKeyNames},
+          {"--split", Value::Text},
+          {"--standard", Value::File},
+          {"--own"},
+          {"--json"},
+          {"--csv"}}},
+        {"init", initCommand, "init [--root DIR] [--demo]                     lay out a new data root, keeping what is there",
+         {{"--demo"}}},
+        {"standard-times", standardTimesCommand,
+         "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n"
+         "                                               derive the standard times from the filed results",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--min-races", Value::Text},
+          {"--write"},
+          {"--no-wait"},
+          {"--json"}}},
+        {"export-csv", exportCsvCommand,
+         "export-csv [--root DIR] [--from D] [--to D] --out DIR\n"
+         "                                               write the filed days as CSV",
+         {{"--from", Value::Text}, {"--to", Value::Text}, {"--out", Value::Directory}}},
+        {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
+        {"bets", betsCommand,
+         "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n"
+         "                                               the ledger of the bets recorded, settled",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--course", Value::Choice, courseNames},
+          {"--ticket", Value::Choice, ticketNames},
+          {"--mark", Value::Choice, ownMarkNames},
+          {"--by", Value::Choice, ledgerKeyNames},
+          {"--json"},
+          {"--csv"}}},
+    };
+    return table;
+}
+
 namespace {
-
-struct Command {
-    const char* name;
-    int (*run)(QStringList);
-    const char* summary;
-};
-
-const Command commands[] = {
-    {"import", importCommand, "import [--root DIR] [--delete] [--no-wait] [ARCHIVE...]\n                                               file race-data and results archives"},
-    {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days"},
-    {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day"},
-    {"backtest", backtestCommand, "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n                                               count the prediction against the results"},
-    {"init", initCommand, "init [--root DIR]                              lay out a new data root, keeping what is there"},
-    {"standard-times", standardTimesCommand, "standard-times [--root DIR] [--from D] [--to D] [--min-races N] [--write] [--json]\n                                               derive the standard times from the filed results"},
-    {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
-    {"bets", betsCommand, "bets [--root DIR] [--from YYMMDD] [--to YYMMDD] [--by KEY] [--json | --csv]\n                                               the ledger of the bets recorded, settled"},
-};
 
 // To stdout when asked for, to stderr after a mistake.
 void usage(void (*print)(const QString&))
 {
     print(u"turfscan-cli COMMAND [OPTIONS]\n\nCommands:"_s);
-    for (const Command& c : commands)
+    for (const Command& c : commands())
         print(u"  " + u8(c.summary));
     print(u"\nThe data root is --root DIR, else $TURFSCAN_ROOT, else ~/turfscan.\n"
           "turfscan-cli COMMAND --help explains a command."_s);
@@ -144,12 +190,14 @@ int run(QStringList args)
         usage(out);
         return ExitOk;
     }
+    if (args.first() == u"--complete")
+        return completeCommand(args.mid(1));
     if (args.first() == u"--version") {
         out(u"turfscan-cli " + install::version());
         return ExitOk;
     }
     const QString name = args.takeFirst();
-    for (const Command& c : commands)
+    for (const Command& c : commands())
         if (name == u8(c.name))
             return c.run(args);
     err(u"unknown command: " + name);

@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include "import/csv/csvwriter.h"
 #include "platform/datatree.h"
 
 #include <QJsonArray>
@@ -97,10 +98,7 @@ QString csvCell(const QJsonValue& value)
     }
     if (!value.isString())
         return {};
-    QString s = cell(value.toString());
-    if (s.contains(u',') || s.contains(u'"'))
-        s = u'"' + s.replace(u'"', u"\"\""_s) + u'"';
-    return s;
+    return csv::quoted(cell(value.toString()));
 }
 
 QString jsonText(const QJsonValue& value)

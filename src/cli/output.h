@@ -20,8 +20,7 @@ QString unpadded(const QString& s);
 // A text of the data as a cell of the text table: unpadded and shown.
 inline QString cell(const QString& s) { return shown(unpadded(s)); }
 
-// One CSV cell: a number as it is, a text as a cell of the table, quoted (its quotes doubled) when
-// it holds a comma or a quote.
+// One CSV cell: a number as it is, a text as a cell of the table, quoted as csv::quoted() does.
 QString csvCell(const QJsonValue& value);
 // An object or array as indented JSON (UTF-8 when written), every string in it unpadded. Control
 // characters stay in the strings, written as escapes.

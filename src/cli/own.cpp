@@ -57,6 +57,30 @@ own::Store& store()
 
 } // namespace
 
+QStringList ticketNames()
+{
+    QStringList names;
+    for (int t = 0; t < own::TicketCount; ++t)
+        names << own::ticketText(own::Ticket(t));
+    return names;
+}
+
+QStringList ownMarkNames()
+{
+    QStringList names;
+    for (int m = 1; m < own::MarkCount; ++m)
+        names << own::markText(own::Mark(m));
+    return names << u"none"_s;
+}
+
+QStringList ledgerKeyNames()
+{
+    QStringList names;
+    for (ledger::By by : {ledger::By::Month, ledger::By::Year, ledger::By::Course, ledger::By::Ticket})
+        names << ledger::byName(by);
+    return names;
+}
+
 int ownCommand(QStringList args)
 {
     if (wantsHelp(args)) {

@@ -1,5 +1,7 @@
 #include "datastore/people.h"
 
+#include "platform/cp932.h"
+
 using namespace Qt::StringLiterals;
 
 namespace ts::people {
@@ -58,6 +60,14 @@ QString fullName(const RecordFile& f, const Layout& l, qint64 r)
     if (kind == u"1" || kind == u"2")
         return f.text(r + l.name.pos, 3) + u"　"_s + f.text(r + l.givenName.pos, 3);
     return f.text(l.name, r);
+}
+
+StoredName storedName(const RecordFile& f, const Layout& l, qint64 r)
+{
+    const QString kind = f.text(l.kind, r);
+    if (kind == u"1" || kind == u"2")
+        return {cp932::decode(f.bytes(r + l.name.pos, l.name.bytes)), f.text(l.givenName, r), kind};
+    return {f.text(l.name, r), {}, kind};
 }
 
 } // namespace ts::people

@@ -61,4 +61,11 @@ BoardTrainer boardTrainer(const RecordFile& trainers, const QByteArray& code);
 // The details window's name: kinds "1"/"2" family & "　" & given (3 characters each); kind "3" 10 at 12.
 QString fullName(const RecordFile& f, const Layout& l, qint64 record);
 
+// The name as stored, without the windows' cuts: kinds "1"/"2" the family name (the 16 bytes from 12)
+// and the given name (3 characters at 28); kind "3" the whole name (10 characters at 12), `given` empty.
+struct StoredName {
+    QString family, given, kind;
+};
+StoredName storedName(const RecordFile& f, const Layout& l, qint64 record);
+
 } // namespace ts::people

@@ -7,6 +7,14 @@ bool hasRace(const RecordFile* f, int race)
     return f && f->isOpen() && race >= 1 && !f->eofAt(raceBase(race) + PayoutsEnd);
 }
 
+Particulars readParticulars(const RecordFile& f, int race)
+{
+    const qint64 b = raceBase(race);
+    const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
+    return {d(Year), d(Month), d(Day), d(RaceNo), f.text(RaceName, b), d(Edition),
+            f.text(Weather, b), f.text(Going, b), d(Runners)};
+}
+
 ResultLine readLine(const RecordFile& f, int race, int horse)
 {
     const qint64 b = lineBase(race, horse);

@@ -69,6 +69,17 @@ constexpr qint64 lineBase(int race, int horse) { return raceBase(race) + LinesSt
 // The record of `race` reaches at least to the end of its payout block (a read there cannot fail).
 bool hasRace(const RecordFile* f, int race);
 
+// The particulars of a race: when it was run and how.
+struct Particulars {
+    Digits year, month, day, raceNo; // year: the last two digits
+    QString name;                    // 30 characters
+    Digits edition;                  // 0: none
+    QString weather, going;          // codes
+    Digits runners;
+};
+// Particulars of `race`; check hasRace() first.
+Particulars readParticulars(const RecordFile& f, int race);
+
 // The result line of one runner, every field a digit field.
 struct ResultLine {
     Digits frame, place;

@@ -33,4 +33,6 @@ QString lhaModulePath()
 
 QString dataDir() { return fromExecutable(TS_DATA_DIR_FROM_BIN); }
 
+QString demoDir() { return dataDir() + u"/demo"; }
+
 } // namespace ts::install

@@ -13,5 +13,7 @@ QString version();
 QString lhaModulePath();
 // The folder of the help file, the standard-time file and the jockey and trainer files.
 QString dataDir();
+// The demo data root's days, results and archives: "demo" in dataDir().
+QString demoDir();
 
 } // namespace ts::install

@@ -6,11 +6,14 @@
 #include "platform/ui/appicon.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
+#include "platform/completion.h"
 #include "shell/ui/launch.h"
+#include "shell/ui/runningcopy.h"
 #include "shell/ui/windowflow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -31,13 +34,14 @@ const char* const Description =
     "in the data root as its working directory.\n"
     "\n"
     "ARCHIVE (9*.lzh race data, s*.lzh results) is copied into lzh/, never over a file there,\n"
-    "and the unpacking window of its kind opens with it selected.";
+    "and the unpacking window of its kind opens with it selected.\n"
+    "\n"
+    "One copy of the program runs per user and data root: started again on the same root, it\n"
+    "hands ARCHIVE to the running copy, which comes to the front, and ends.";
 
 void printErr(const QString& text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, std::size_t(b.size()), stderr);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
 // Without a display the windowed application cannot start, but --help and the data-root check
@@ -60,10 +64,56 @@ int fail(const QString& message, bool gui)
     return 1;
 }
 
+// The options of the command line, for the parser and for completion.
+struct Options {
+    QCommandLineOption help, version, root;
+};
+
+Options addOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(ts::u8(Description));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption root(u"root"_s, u"Use DIR as the data root."_s, u"DIR"_s);
+    parser.addOption(root);
+    parser.addPositionalArgument(u"ARCHIVE"_s, u"An archive to copy into lzh/ and unpack."_s, u"[ARCHIVE]"_s);
+    return {help, version, root};
+}
+
+// `turfscan --complete INDEX WORD...`, for the bash completion: long options, a folder after
+// --root, archives otherwise.
+int complete(const QStringList& args)
+{
+    using ts::completion::Kind;
+    const ts::completion::Line line = ts::completion::line(args);
+    if (line.index < 0)
+        return 2;
+    QCommandLineParser parser;
+    const Options o = addOptions(parser);
+    QStringList words{u"--help-all"_s}; // the parser's own, beside --help
+    for (const QCommandLineOption& option : {o.help, o.version, o.root})
+        for (const QString& name : option.names())
+            if (name.size() > 1)
+                words << u"--" + name;
+    QString text;
+    if (line.previous() == u"--root")
+        text = ts::completion::answer(Kind::Directories);
+    else if (line.current().startsWith(u'-'))
+        text = ts::completion::answer(Kind::Words, words, line.current());
+    else
+        text = ts::completion::answer(Kind::Archives);
+    std::fputs(text.toUtf8().constData(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--complete") == 0) {
+        QCoreApplication app(argc, argv);
+        return complete(app.arguments().mid(2));
+    }
     const bool gui = displayAvailable(argc, argv);
     std::unique_ptr<QCoreApplication> app;
     if (gui)
@@ -74,14 +124,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(ts::install::version());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(ts::u8(Description));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption rootOption(u"root"_s, u"Use DIR as the data root."_s,
-                                        u"DIR"_s);
-    parser.addOption(rootOption);
-    parser.addPositionalArgument(u"ARCHIVE"_s, u"An archive to copy into lzh/ and unpack."_s,
-                                 u"[ARCHIVE]"_s);
+    const Options options = addOptions(parser);
+    const QCommandLineOption& help = options.help;
+    const QCommandLineOption& version = options.version;
+    const QCommandLineOption& rootOption = options.root;
     if (!parser.parse(app->arguments())) {
         printErr(parser.errorText() + u'\n' + parser.helpText());
         return 2;
@@ -103,6 +149,8 @@ int main(int argc, char** argv)
     const QString archive = positional.isEmpty() ? QString() : QFileInfo(positional.constFirst()).absoluteFilePath();
 
     if (gui) {
+        // So that a Wayland compositor matches the windows with the menu entry.
+        QGuiApplication::setDesktopFileName(u"org.turfscan.TurfScan"_s);
         QApplication::setWindowIcon(ts::ui::appIcon());
         ts::ui::installFontSubstitutions();
     }
@@ -121,7 +169,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    ts::shell::RunningCopy copy(QDir::currentPath()); // the data root, made absolute by root::set
+    switch (copy.start(archive)) {
+    case ts::shell::RunningCopy::Role::Handed: return 0;
+    case ts::shell::RunningCopy::Role::Failed: return fail(copy.error(), gui);
+    case ts::shell::RunningCopy::Role::First: break;
+    }
     ts::shell::WindowFlow flow;
+    QObject::connect(&copy, &ts::shell::RunningCopy::handedOver, &flow, &ts::shell::WindowFlow::activate);
     flow.start(archive);
     return QCoreApplication::exec();
 }

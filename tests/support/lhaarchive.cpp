@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace ts::fixture {
@@ -46,7 +47,9 @@ bool makeLhaArchive(const QString& archivePath, const std::vector<Member>& membe
     QProcess lha;
     lha.setWorkingDirectory(scratch.path());
     lha.setProcessChannelMode(QProcess::MergedChannels);
-    lha.start(QStringLiteral("lha"), QStringList{QStringLiteral("aq"), target} + names);
+    // jlha by its own name when it is there, so the `lha` alternative may point at a reader only.
+    const QString jlha = QStandardPaths::findExecutable(QStringLiteral("jlha"));
+    lha.start(jlha.isEmpty() ? QStringLiteral("lha") : jlha, QStringList{QStringLiteral("aq"), target} + names);
     if (!lha.waitForStarted())
         return fail(error, QStringLiteral("cannot run lha: %1").arg(lha.errorString()));
     lha.waitForFinished(60000);

@@ -1,16 +1,20 @@
-// sampledata --out DIR [--seed N] [--seasons N [--archives]]: writes the demo data root, the quick
-// one of a few days or whole seasons. A folder that holds anything but a previous demo root is left
-// alone, so user data is never deleted. sampledata --market-report DIR prints how the betting market
-// of a data root's filed results behaves.
+// sampledata --out DIR [--seed N] [--seasons N [--archives | --csv]]: writes the demo data root, the
+// quick one of a few days or whole seasons, or the seasons as the public dataset's two CSV files. A
+// folder that holds anything but a previous demo root is left alone, so user data is never deleted.
+// sampledata --market-report DIR prints how the betting market of a data root's filed results behaves.
 #include "support/demodata.h"
 #include "support/marketreport.h"
 #include "support/seasons.h"
+
+#include "import/csv/export.h"
+#include "platform/datatree.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace ts::fixture;
@@ -37,6 +41,9 @@ int main(int argc, char** argv)
                                       QStringLiteral("With --seasons: the days as race-data and results archives in "
                                                      "lzh/ instead of filed (at most %1 seasons).")
                                           .arg(MaxArchiveSeasons));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("With --seasons: the seasons as race_result.csv (one row per runner "
+                                                "per race) and odds.csv (payouts, wide) instead of a data root."));
     parser.addOption(out);
     parser.addOption(seed);
     parser.addOption(seasons);
@@ -45,6 +52,7 @@ int main(int argc, char** argv)
                                                          "(returns by popularity, payouts, margins, going)."),
                                           QStringLiteral("DIR"));
     parser.addOption(archives);
+    parser.addOption(csv);
     parser.addOption(marketReport);
     parser.process(app);
 
@@ -79,8 +87,12 @@ int main(int argc, char** argv)
                 << "\"\n";
             return 2;
         }
-    } else if (parser.isSet(archives)) {
-        err << "sampledata: --archives goes with --seasons N\n";
+    } else if (parser.isSet(archives) || parser.isSet(csv)) {
+        err << "sampledata: --" << (parser.isSet(csv) ? "csv" : "archives") << " goes with --seasons N\n";
+        return 2;
+    }
+    if (parser.isSet(archives) && parser.isSet(csv)) {
+        err << "sampledata: --archives and --csv exclude each other\n";
         return 2;
     }
 
@@ -114,6 +126,27 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     SeasonsSummary s;
+    if (parser.isSet(csv)) {
+        // The seasons are filed into a tree beside the files, which the exporter then reads.
+        if (!QDir().mkpath(path) || !QFile(dir.filePath(QString::fromUtf8(DemoMarker))).open(QIODevice::WriteOnly)) {
+            err << "sampledata: cannot write into " << path << "\n";
+            return 1;
+        }
+        QTemporaryDir tree(dir.filePath(QStringLiteral(".tree-XXXXXX")));
+        ts::csv::ExportSummary e;
+        if (!tree.isValid() || !writeSeasons(tree.path(), {seasonCount, seedValue, false}, &s, &error)
+            || !ts::root::set(tree.path())
+            || !(error = ts::csv::writeExport(path, {}, ts::csv::Form::Dataset, &e)).isEmpty()) {
+            err << "sampledata: " << (error.isEmpty() ? QStringLiteral("cannot write the seasons") : error) << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons")
+                            << " from " << FirstSeason << " written to " << path << " as race_result.csv and odds.csv (seed "
+                            << seedValue << ") in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
+                            << "  " << e.days << " race days, " << e.races << " races, " << e.rows << " rows ("
+                            << e.pastRunRows << " past runs only)\n";
+        return 0;
+    }
     if (!writeSeasons(path, {seasonCount, seedValue, parser.isSet(archives)}, &s, &error)) {
         err << "sampledata: " << error << "\n";
         return 1;

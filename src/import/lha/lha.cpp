@@ -300,7 +300,7 @@ int extract(const char* path, Wanted& wanted, Report& report)
     return result;
 }
 
-void fill(char* buffer, int size, const std::string& text)
+__attribute__((access(write_only, 1, 2))) void fill(char* buffer, int size, const std::string& text)
 {
     if (!buffer || size <= 0)
         return;
@@ -311,7 +311,9 @@ void fill(char* buffer, int size, const std::string& text)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int LHA(const char* command, char* buffer, int size)
+// `buffer` holds `size` bytes: with _FORTIFY_SOURCE=3 the copy into it is checked against that.
+extern "C" __attribute__((visibility("default"), access(write_only, 2, 3))) int LHA(const char* command,
+                                                                                   char* buffer, int size)
 {
     const std::string_view cmd = command ? command : "";
     if (cmd.empty()) {

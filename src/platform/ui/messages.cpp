@@ -1,6 +1,7 @@
 #include "platform/ui/messages.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -27,16 +28,36 @@ QMessageBox::Icon boxIcon(Icon i)
 
 QString appTitle() { return u"ターフスキャン"_s; }
 
-bool show(const Message& m)
+namespace {
+int answer(const Message& m)
 {
     if (handler())
         return handler()(m);
-    QMessageBox box(boxIcon(m.icon), m.title, m.text,
-                    m.buttons == Buttons::Ok ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Cancel), m.owner);
+    QMessageBox box(boxIcon(m.icon), m.title, m.text, QMessageBox::NoButton, m.owner);
+    QList<QPushButton*> choices;
+    switch (m.buttons) {
+    case Buttons::Ok:
+    case Buttons::OkCancel: choices << box.addButton(QMessageBox::Ok); break;
+    case Buttons::ChoicesCancel:
+        for (const QString& text : m.choices)
+            choices << box.addButton(text, QMessageBox::AcceptRole);
+        break;
+    }
+    if (m.buttons != Buttons::Ok)
+        box.addButton(QMessageBox::Cancel);
     // File names and texts from the data are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    return box.exec() == QMessageBox::Ok;
+    box.exec();
+    return int(choices.indexOf(qobject_cast<QPushButton*>(box.clickedButton()))) + 1;
+}
+} // namespace
+
+bool show(const Message& m) { return answer(m) != 0; }
+
+int choose(QWidget* owner, const QString& text, const QStringList& choices)
+{
+    return answer({owner, appTitle(), text, Icon::Information, Buttons::ChoicesCancel, choices});
 }
 
 void warn(QWidget* owner, const QString& text) { show({owner, appTitle(), text, Icon::Exclamation, Buttons::Ok}); }

@@ -64,7 +64,8 @@ WindowFlow::~WindowFlow()
 
 void WindowFlow::start(const QString& archive)
 {
-    m_pendingArchive = archive;
+    if (!archive.isEmpty())
+        m_pendingArchives << archive;
     m_splash = new Form17;
     connect(m_splash, &Form17::finished, this, &WindowFlow::showMainWindow);
     m_splash->show();
@@ -89,9 +90,25 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::ledgerRequested, this, &WindowFlow::showLedger);
     }
     present(m_main.data());
-    if (!m_pendingArchive.isEmpty())
-        openArchive(std::exchange(m_pendingArchive, {}));
+    for (const QString& archive : std::exchange(m_pendingArchives, {}))
+        openArchive(archive);
     return m_main;
+}
+
+void WindowFlow::activate(const QString& archive)
+{
+    if (isOpen(m_splash) && !m_main) {
+        if (!archive.isEmpty())
+            m_pendingArchives << archive;
+        present(m_splash.data());
+        return;
+    }
+    if (isOpen(m_board))
+        present(m_board.data());
+    else
+        showMainWindow();
+    if (!archive.isEmpty())
+        openArchive(archive);
 }
 
 void WindowFlow::showSelection(QWidget* owner)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class QTextBrowser;
 class QWidget;
@@ -70,6 +71,11 @@ public:
     // ends, with the unpacking window of `archive` over it when one is given.
     void start(const QString& archive = {});
 
+    // A later start of the program on the same data root, handing over `archive` (empty: none):
+    // the window the user works in comes to the front, the main window or the open day's board,
+    // and the archive is opened as one named at start is.
+    void activate(const QString& archive);
+
     // The main window, created afresh when it was closed.
     Form1* showMainWindow();
     // Step 1 of opening a day (the main window's "予想"): the reference files, then the meeting
@@ -127,7 +133,7 @@ private:
     QList<QPointer<QWidget>> detailWindows() const;
 
     FileTable m_files;
-    QString m_pendingArchive; // opened over the main window at its first show
+    QStringList m_pendingArchives; // opened over the main window at its first show
 
     QPointer<Form17> m_splash;
     QPointer<Form1> m_main;

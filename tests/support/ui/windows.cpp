@@ -57,7 +57,7 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-MessageLog::MessageLog(bool answer)
+MessageLog::MessageLog(int answer)
     : answer(answer), m_previous(ui::setMessageHandler([this](const ui::Message& m) {
           seen.push_back(m);
           return this->answer;

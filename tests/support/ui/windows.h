@@ -35,10 +35,11 @@ void closeWindowsExcept(const QString& except = {});
 // Runs the deferred deletions, then the pending events.
 void settle();
 
-// For its lifetime every message box is answered with `answer` (OK when true) and kept in `seen`.
+// For its lifetime every message box is answered with `answer` (OK when true; for a box of choices
+// the number of the one chosen, from 1) and kept in `seen`.
 class MessageLog {
 public:
-    explicit MessageLog(bool answer = true);
+    explicit MessageLog(int answer = 1);
     ~MessageLog();
     MessageLog(const MessageLog&) = delete;
     MessageLog& operator=(const MessageLog&) = delete;
@@ -46,7 +47,7 @@ public:
     // "title|text" of each box shown.
     QStringList titledTexts() const;
 
-    bool answer;
+    int answer;
     std::vector<ui::Message> seen;
 
 private:
