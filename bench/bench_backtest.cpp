@@ -5,6 +5,7 @@
 // breakdown run; and one `turfscan-cli backtest --json` as a user starts it. Prints figures.
 //   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
 #include "analysis/backtest/backtest.h"
+#include "datastore/era.h"
 #include "platform/datatree.h"
 #include "support/seasons.h"
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     const long before = peakKb();
     backtest::Report report;
     backtest::Options firstSeason;
-    firstSeason.filter.to = backtest::dateKey(u"961231"_qs);
+    firstSeason.filter.to = era::dateKey(u"961231"_qs);
     coreRun(firstSeason, 1, &report);
     const int firstDays = report.total.days;
     const long afterFirst = peakKb();

@@ -1,5 +1,6 @@
 #include "analysis/backtest/backtest.h"
 #include "analysis/backtest/report.h"
+#include "datastore/era.h"
 #include "analysis/raceview.h"
 #include "datastore/horsefile.h"
 #include "datastore/people.h"
@@ -320,12 +321,12 @@ private Q_SLOTS:
         QTest::newRow("all") << backtest::Filter{} << 3 << 1 + 4 + 1 << nakayama + QStringList{noHorses, tokyoRace5};
         QTest::newRow("course") << backtest::Filter{{}, {}, u8("中山")} << 1 << 1 << nakayama;
         QTest::newRow("other course") << backtest::Filter{{}, {}, u8("札幌")} << 0 << 0 << QStringList{};
-        const backtest::Filter september{backtest::dateKey(u"960901"_qs), backtest::dateKey(u"960928"_qs), {}};
+        const backtest::Filter september{era::dateKey(u"960901"_qs), era::dateKey(u"960928"_qs), {}};
         // A day outside the range is left before it is opened: 96阪神11 (1 October) is not listed.
         QTest::newRow("to the day, inclusive") << september << 1 << 1 << nakayama + QStringList{noDate};
-        const backtest::Filter october{backtest::dateKey(u"961005"_qs), {}, {}};
+        const backtest::Filter october{era::dateKey(u"961005"_qs), {}, {}};
         QTest::newRow("from the day, inclusive") << october << 1 << 4 << QStringList{tokyoRace5, noDate};
-        const backtest::Filter between{backtest::dateKey(u"960929"_qs), backtest::dateKey(u"961004"_qs), {}};
+        const backtest::Filter between{era::dateKey(u"960929"_qs), era::dateKey(u"961004"_qs), {}};
         QTest::newRow("between the days") << between << 0 << 0 << QStringList{noHorses, noDate};
     }
     void filters()
@@ -847,7 +848,7 @@ private Q_SLOTS:
     void dateKey()
     {
         QFETCH(QString, text);
-        QTEST(backtest::dateKey(text).value_or(0), "key");
+        QTEST(era::dateKey(text).value_or(0), "key");
     }
 
     // race --csv: the JSON runners as rows, the five runs spread over five columns, fields with a

@@ -395,6 +395,59 @@ private Q_SLOTS:
         QCOMPARE(parse(none.out).array(), QJsonArray());
     }
 
+    // Days of 1999 and of 2020 in one root: days lists them by the century rule (a day without results
+    // after the dated days of its year), the backtest takes the dates asked for in either form and
+    // breaks them down by year in order.
+    void acrossTheCentury()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        const auto in = [](const char* yy, RaceDay d) {
+            d.year = u8(yy);
+            return d;
+        };
+        const RaceDay late99 = in("99", day("05", "5", "1", {race(5)}));
+        const RaceDay dec99 = in("99", day("06", "5", "1", {race(6)}));
+        const RaceDay undated99 = in("99", day("05", "1", "2", {race(3)}));
+        const RaceDay jan20 = in("20", day("06", "1", "1", {race(7)}));
+        const RaceDay feb20 = in("20", day("05", "1", "1", {race(8)}));
+        const RaceDay undated20 = in("20", day("05", "2", "2", {race(3)}));
+        QVERIFY(root.fileDay(late99, results(late99, "11", "28")) && root.fileDay(dec99, results(dec99, "12", "05"))
+                && root.fileDay(undated99) && root.fileDay(jan20, results(jan20, "01", "05"))
+                && root.fileDay(feb20, results(feb20, "02", "01")) && root.fileDay(undated20));
+
+        const Run json = runCli({u"days"_qs, u"--root"_qs, root.path(), u"--json"_qs});
+        QCOMPARE(json.exitCode, 0);
+        QStringList order, dates;
+        for (const QJsonValue& d : parse(json.out).array()) {
+            order << d[u"day"].toString();
+            dates << d[u"date"].toString();
+        }
+        QCOMPARE(order, (QStringList{u8("99東京51.dat"), u8("99中山51.dat"), u8("99東京12.dat"), u8("20中山11.dat"),
+                                     u8("20東京11.dat"), u8("20東京22.dat")}));
+        QCOMPARE(dates, (QStringList{u"1999-11-28"_qs, u"1999-12-05"_qs, QString(), u"2020-01-05"_qs,
+                                     u"2020-02-01"_qs, QString()}));
+
+        for (const QStringList& range : {QStringList{u"19991201"_qs, u"20200131"_qs}, QStringList{u"991201"_qs, u"200131"_qs}}) {
+            const Run bt = runCli({u"backtest"_qs, u"--root"_qs, root.path(), u"--from"_qs, range[0], u"--to"_qs, range[1],
+                                u"--by"_qs, u"year"_qs, u"--json"_qs});
+            QCOMPARE(bt.exitCode, 0);
+            const QJsonObject o = parse(bt.out).object();
+            QCOMPARE(o[u"total"][u"days"].toInt(), 2);
+            QCOMPARE(o[u"total"][u"races"].toInt(), 2);
+            QStringList years;
+            for (const QJsonValue& g : o[u"groups"].toArray())
+                years << g[u"key"].toString() + u':' + QString::number(g[u"races"].toInt());
+            QCOMPARE(years, (QStringList{u"1999:1"_qs, u"2020:1"_qs}));
+        }
+        const Run all = runCli({u"backtest"_qs, u"--root"_qs, root.path(), u"--by"_qs, u"month"_qs, u"--json"_qs});
+        QCOMPARE(all.exitCode, 0);
+        QStringList months;
+        for (const QJsonValue& g : parse(all.out)[u"groups"].toArray())
+            months << g[u"key"].toString();
+        QCOMPARE(months, (QStringList{u8("1月"), u8("2月"), u8("11月"), u8("12月")}));
+    }
+
     // Control characters of downloaded texts never reach the terminal: the table and the CSV show
     // them as U+FFFD, the JSON keeps them as escapes.
     void controlCharacters_data()

@@ -436,7 +436,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no --out") << QStringList{} << 2 << u8("--out DIR is required");
         QTest::newRow("bad date") << QStringList{u8("--from"), u8("961301")} << 2
-                                  << u8("export-csv: --from needs a date YYMMDD such as 960921, not 961301");
+                                  << u8("export-csv: --from needs a date YYMMDD or YYYYMMDD such as 960921 or 20200105, not 961301");
         QTest::newRow("from after to") << QStringList{u8("--from"), u8("960602"), u8("--to"), u8("960601")}
                                        << 2 << u8("--from comes after --to");
     }

@@ -26,6 +26,8 @@ using fixture::RecordBuffer;
 
 namespace {
 
+constexpr era::DateKey Nineties = 19961005; // a day of the sample season
+
 // A scratch file opened as a RecordFile.
 struct Scratch {
     QTemporaryDir dir;
@@ -121,8 +123,37 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, card);
         QFETCH(QString, board);
-        QCOMPARE(categoryText(code, Wording::Card), card);
-        QCOMPARE(categoryText(code, Wording::Board), board);
+        QCOMPARE(categoryText(code, Wording::Card, Nineties), card);
+        QCOMPARE(categoryText(code, Wording::Board, Nineties), board);
+    }
+
+    // From 2001 the categories count ages from 0 at birth, as the ages do; the rest stays.
+    void categoriesByEra_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("date");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("board");
+        QTest::newRow("11 in 2000") << u"11"_qs << 20001224 << u8("３歳指定") << u8("3歳指定");
+        QTest::newRow("11 in 2001") << u"11"_qs << 20010106 << u8("２歳") << u8("2歳");
+        QTest::newRow("11 in 2001, day unknown") << u"11"_qs << 20010000 << u8("２歳") << u8("2歳");
+        QTest::newRow("12 in 2020") << u"12"_qs << 20200105 << u8("３歳") << u8("3歳");
+        QTest::newRow("13 in 2000") << u"13"_qs << 20000101 << u8("４歳以上") << u8("4歳以上");
+        QTest::newRow("13 in 2020") << u"13"_qs << 20200105 << u8("３歳以上") << u8("3歳以上");
+        QTest::newRow("14 in 2020") << u"14"_qs << 20200105 << u8("４歳以上") << u8("4歳以上");
+        QTest::newRow("18 in 2020") << u"18"_qs << 20200105 << u8("　障害") << u8("　障害 ");
+        QTest::newRow("15 in 2020") << u"15"_qs << 20200105 << u8("　アラブ") << u8(" アラブ");
+        QTest::newRow("11 without a date") << u"11"_qs << 0 << u8("３歳指定") << u8("3歳指定");
+    }
+    void categoriesByEra()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, date);
+        QFETCH(QString, card);
+        QFETCH(QString, board);
+        QCOMPARE(categoryText(code, Wording::Card, date), card);
+        QCOMPARE(categoryText(code, Wording::Results, date), card);
+        QCOMPARE(categoryText(code, Wording::Board, date), board);
     }
 
     void classes_data()
@@ -149,9 +180,74 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, text);
         QFETCH(QString, results);
-        QCOMPARE(classText(category, code, Wording::Card), text);
-        QCOMPARE(classText(category, code, Wording::Board), text);
-        QCOMPARE(classText(category, code, Wording::Results), results);
+        QCOMPARE(classText(category, code, Wording::Card, Nineties), text);
+        QCOMPARE(classText(category, code, Wording::Board, Nineties), text);
+        QCOMPARE(classText(category, code, Wording::Results, Nineties), results);
+    }
+
+    // The names of the bands at each renaming; the validity of a code for its field stays.
+    void classesByDate_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("date");
+        QTest::addColumn<QString>("text");    // card and board
+        QTest::addColumn<QString>("results"); // result details
+        QTest::addColumn<QString>("past");    // horse details and the past-run window
+        QTest::newRow("015 in 1999") << u"015"_qs << 19991231 << u8("1500万以下") << u8("１５００万以下") << u8("1500万");
+        QTest::newRow("015 in 2000") << u"015"_qs << 20000101 << u8("1600万以下") << u8("１６００万以下") << u8("1600万");
+        QTest::newRow("009 in 2001") << u"009"_qs << 20011231 << u8("900万以下") << u8("９００万以下") << u8("900万");
+        QTest::newRow("009 in 2002") << u"009"_qs << 20020105 << u8("1000万以下") << u8("１０００万以下") << u8("1000万");
+        QTest::newRow("005 on 31 May 2019") << u"005"_qs << 20190531 << u8("500万以下") << u8("５００万以下") << u8("500万");
+        QTest::newRow("005 on 1 June 2019") << u"005"_qs << 20190601 << u8("1勝クラス") << u8("１勝クラス") << u8("1勝ク");
+        QTest::newRow("009 in 2020") << u"009"_qs << 20200105 << u8("2勝クラス") << u8("２勝クラス") << u8("2勝ク");
+        QTest::newRow("015 in 2020") << u"015"_qs << 20200105 << u8("3勝クラス") << u8("３勝クラス") << u8("3勝ク");
+        QTest::newRow("015 in 2019, day unknown") << u"015"_qs << 20190000 << u8("1600万以下") << u8("１６００万以下") << u8("1600万");
+        QTest::newRow("701 in 2020") << u"701"_qs << 20200105 << u8("新馬") << u8("新馬") << u8("新馬");
+        QTest::newRow("999 in 2020") << u"999"_qs << 20200105 << u8("オープン") << u8("オープン") << u8("オープン");
+        QTest::newRow("015 without a date") << u"015"_qs << 0 << u8("1500万以下") << u8("１５００万以下") << u8("1500万");
+    }
+    void classesByDate()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, date);
+        QFETCH(QString, text);
+        QFETCH(QString, results);
+        QFETCH(QString, past);
+        QCOMPARE(classText(u"13"_qs, code, Wording::Card, date), text);
+        QCOMPARE(classText(u"12"_qs, code, Wording::Board, date), text);
+        QCOMPARE(classText(u"12"_qs, code, Wording::Results, date), results);
+        QCOMPARE(horseClassText(code, u"11"_qs, date), past);
+        if (code != u"999")
+            QCOMPARE(pastRunClassText(code, u"F"_qs, date), past);
+        // "015" is no class of the youngest crop's races in any year.
+        if (code == u"015")
+            QCOMPARE(classText(u"11"_qs, code, Wording::Card, date), QString());
+    }
+
+    // The century rule at its edges and the dates built on it.
+    void centuryRule_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<int>("key"); // 0: no date
+        QTest::addColumn<QString>("year"); // of the first two digits as a year field
+        QTest::newRow("68 is 2068") << u"681231"_qs << 20681231 << u"2068"_qs;
+        QTest::newRow("69 is 1969") << u"690101"_qs << 19690101 << u"1969"_qs;
+        QTest::newRow("99 is 1999") << u"991231"_qs << 19991231 << u"1999"_qs;
+        QTest::newRow("00 is 2000") << u"000101"_qs << 20000101 << u"2000"_qs;
+        QTest::newRow("00 leap day") << u"000229"_qs << 20000229 << u"2000"_qs;
+        QTest::newRow("96 no 30 February") << u"960230"_qs << 0 << u"1996"_qs;
+        QTest::newRow("eight digits") << u"20200105"_qs << 20200105 << u"2020"_qs;
+        QTest::newRow("eight digits of the 1990s") << u"19991201"_qs << 19991201 << u"2019"_qs;
+        QTest::newRow("seven digits") << u"2020010"_qs << 0 << u"2020"_qs;
+        QTest::newRow("blank in the year") << u" 60105"_qs << 0 << u" 6"_qs;
+    }
+    void centuryRule()
+    {
+        QFETCH(QString, digits);
+        QFETCH(int, key);
+        QFETCH(QString, year);
+        QCOMPARE(era::dateKey(digits).value_or(0), key);
+        QCOMPARE(era::yearText(digits.left(2)), year);
     }
 
     void tracksAndRules_data()
@@ -206,14 +302,14 @@ private Q_SLOTS:
         QCOMPARE(goingText(u"2"_qs), u8("稍重"));
         QCOMPARE(goingShort(u"2"_qs), u8("梢"));
         QCOMPARE(goingShort(u"4"_qs), u8("不"));
-        QCOMPARE(horseClassText(u"999"_qs, u"51"_qs), u8("障害"));
-        QCOMPARE(horseClassText(u"005"_qs, u"11"_qs), u8("500万"));
+        QCOMPARE(horseClassText(u"999"_qs, u"51"_qs, Nineties), u8("障害"));
+        QCOMPARE(horseClassText(u"005"_qs, u"11"_qs, Nineties), u8("500万"));
         QCOMPARE(horseGradeText(u"F"_qs), u8("平場"));
         QCOMPARE(horseGradeText(u"D"_qs), u8("ＯＰ"));
-        QCOMPARE(pastRunClassText(u"999"_qs, u"E"_qs), u8("特別競争"));
-        QCOMPARE(pastRunClassText(u"999"_qs, u"X"_qs), u8("オープン"));
-        QCOMPARE(pastRunClassText(u"999"_qs, u"D"_qs), u8("オープン"));
-        QCOMPARE(pastRunClassText(u"123"_qs, u"A"_qs), QString());
+        QCOMPARE(pastRunClassText(u"999"_qs, u"E"_qs, Nineties), u8("特別競争"));
+        QCOMPARE(pastRunClassText(u"999"_qs, u"X"_qs, Nineties), u8("オープン"));
+        QCOMPARE(pastRunClassText(u"999"_qs, u"D"_qs, Nineties), u8("オープン"));
+        QCOMPARE(pastRunClassText(u"123"_qs, u"A"_qs, Nineties), QString());
         QCOMPARE(pastRunTrackText(u"23"_qs), u8("ダ左"));
         QCOMPARE(pastRunTrackText(u"51"_qs), u8("障害"));
         QCOMPARE(winGradeText(u"_"_qs), u8("一般"));

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void raceCardHeading();
     void raceCardCutFile();
     void raceCardReopened();
+    void raceCardByEra_data();
+    void raceCardByEra();
 
     // Horse details.
     void horseIdentityAndStatistics_data();
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void jockey();
     void trainer();
     void personRefillAndUnknownCodes();
+    void yearsOfThe2000s();
 
     // Shared behaviour.
     void closingByClick_data();
@@ -175,6 +178,41 @@ void TestDetailsA::raceCardLines_data()
     row("open", 8, {"４歳以上", "テスト特別", "オープン", "芝右", "1600M", "定量", "05頭"});
     row("race 11 held", 11, {"４歳以上", "テスト特別", "500万以下", "芝左", "1600M", "定量", "05頭"});
     row("race 12 missing", 12, {"", "", "", "", "", "", ""});
+}
+
+// The card's texts follow the day's era: its results' date, else its card's year.
+void TestDetailsA::raceCardByEra_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month"); // of the results; none without
+    QTest::addColumn<QStringList>("lines"); // Settei and Jouken of races 3 and 8
+    QTest::newRow("2000") << u"00"_qs << u"10"_qs
+                          << QStringList{u8("４歳指定"), u8("1600万以下"), u8("４歳以上"), u8("オープン")};
+    QTest::newRow("May 2019") << u"19"_qs << u"05"_qs
+                              << QStringList{u8("３歳"), u8("1600万以下"), u8("３歳以上"), u8("オープン")};
+    QTest::newRow("June 2019") << u"19"_qs << u"06"_qs
+                               << QStringList{u8("３歳"), u8("3勝クラス"), u8("３歳以上"), u8("オープン")};
+    QTest::newRow("2020 without results") << u"20"_qs << QString()
+                                          << QStringList{u8("３歳"), u8("3勝クラス"), u8("３歳以上"), u8("オープン")};
+}
+
+void TestDetailsA::raceCardByEra()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QStringList, lines);
+    fixture::FixtureRoot root;
+    fixture::RaceDay day = cardDay();
+    day.year = year;
+    std::vector<fixture::RaceResult> results(day.races.size());
+    for (fixture::RaceResult& r : results)
+        r.month = month;
+    QVERIFY(month.isEmpty() ? root.fileDay(day) : root.fileDay(day, results));
+    QVERIFY(root.openDay(files(), day));
+    flow().showRaceCard();
+    QWidget* w = topLevel("Form2");
+    QVERIFY(w);
+    QCOMPARE(QStringList({text(w, "Settei3"), text(w, "Jouken3"), text(w, "Settei8"), text(w, "Jouken8")}), lines);
 }
 
 void TestDetailsA::raceCardLines()
@@ -684,6 +722,36 @@ void TestDetailsA::jockey()
     QCOMPARE(w->Command2->text(), u8("本年度場別成績"));
     QCOMPARE(text(w, "SapRenX"), u"50"_qs);
     QCOMPARE(text(w, "Siba16RenK"), u"12"_qs);
+}
+
+// A day of 2020: the birth year and the graded wins by the century rule, each past run's class by
+// the names of its own date.
+void TestDetailsA::yearsOfThe2000s()
+{
+    fixture::FixtureRoot root;
+    fixture::RaceDay day = fixture::movedYears(horseDay(), 24); // born 2017, runs of 2020
+    day.races[1].runners[0].runs[2].year = u"18"_qs;          // a maiden race of 2018
+    day.races[1].runners[0].runs[2].classCode = u"009"_qs;
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    flow().showHorse(loadRace(files(), 2), 1);
+    QWidget* horse = topLevel("Form7");
+    QVERIFY(horse);
+    QCOMPARE(texts(horse, {u"Seireki"_qs, u"SouJou1"_qs, u"SouJou3"_qs}),
+             QStringList({u8("Seireki=2017年"), u8("SouJou1=1勝ク"), u8("SouJou3=1000万")}));
+    flow().closeDetails();
+
+    People p = people();
+    p.jockeys[0].wins[0].year = u"19"_qs;
+    p.trainers[0].wins[0].year = u"68"_qs;
+    fixture::FixtureRoot people2;
+    const fixture::RaceDay pday = fixture::movedYears(personDay(), 24);
+    QVERIFY(people2.writeReferenceFiles(p.jockeys, p.trainers, fixture::sampleStandardTimes()) && people2.fileDay(pday)
+            && people2.openDay(files(), pday));
+    const RaceView race = loadRace(files(), 1);
+    flow().showPerson(race, 1, false);
+    QCOMPARE(text(topLevel("Form5"), "OmonaX1"), u8("2019年2回東京6日11ＲＧ１"));
+    flow().showPerson(race, 1, true);
+    QCOMPARE(text(topLevel("Form5"), "OmonaX1"), u8("2068年1回1日11Ｒ一般"));
 }
 
 void TestDetailsA::trainer()

@@ -240,6 +240,17 @@ private Q_SLOTS:
         QTest::newRow("user data is left alone") << QStringLiteral("mine.txt") << QStringList() << 1 << false;
         QTest::newRow("an old demo root is replaced") << QString::fromUtf8(DemoMarker) << QStringList() << 0 << true;
         QTest::newRow("bad seed") << QString() << QStringList({QStringLiteral("--seed"), QStringLiteral("x1")}) << 2 << false;
+        const auto args = [](std::initializer_list<const char*> a) {
+            QStringList l;
+            for (const char* s : a)
+                l << QString::fromUtf8(s);
+            return l;
+        };
+        QTest::newRow("first year before 1986") << QString() << args({"--seasons", "1", "--first-year", "1985"}) << 2 << false;
+        QTest::newRow("first year after 2030") << QString() << args({"--seasons", "1", "--first-year", "2031"}) << 2 << false;
+        QTest::newRow("beyond 2068") << QString() << args({"--seasons", "40", "--first-year", "2030"}) << 2 << false;
+        QTest::newRow("first year without seasons") << QString() << args({"--first-year", "2001"}) << 2 << false;
+        QTest::newRow("archives of 2000") << QString() << args({"--seasons", "1", "--first-year", "2000", "--archives"}) << 2 << false;
     }
     void sampledataTool()
     {

@@ -222,6 +222,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("age");
         QTest::newRow("96 - 93 + 1") << u"96"_qs << u"93"_qs << 4;
         QTest::newRow("over the century") << u"00"_qs << u"97"_qs << 4;
+        QTest::newRow("2001 counts from 0") << u"01"_qs << u"98"_qs << 3;
+        QTest::newRow("2001, born 2000") << u"01"_qs << u"00"_qs << 1;
+        QTest::newRow("2020") << u"20"_qs << u"17"_qs << 3;
+        QTest::newRow("1969, born 1966") << u"69"_qs << u"66"_qs << 4;
+        QTest::newRow("2068, born 2066") << u"68"_qs << u"66"_qs << 2;
         QTest::newRow("birth year blank") << u"96"_qs << u"  "_qs << 0;
     }
     void age()
@@ -234,6 +239,37 @@ private Q_SLOTS:
         OpenDay open(d);
         QVERIFY(open.opened);
         QTEST(loadRace(open.root.files(), 2).at(1).nenrei, "age");
+    }
+
+    // The heading's category and class texts by the day's date (its results: 1 June of the year).
+    void textsByEra_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("classCode");
+        QTest::addColumn<QString>("shubethu");
+        QTest::addColumn<QString>("jouken");
+        QTest::newRow("1996") << u"96"_qs << u"11"_qs << u"005"_qs << u8("3歳指定") << u8("500万以下");
+        QTest::newRow("2000") << u"00"_qs << u"14"_qs << u"015"_qs << u8("5歳以上") << u8("1600万以下");
+        QTest::newRow("2001") << u"01"_qs << u"11"_qs << u"009"_qs << u8("2歳") << u8("900万以下");
+        QTest::newRow("2018") << u"18"_qs << u"12"_qs << u"009"_qs << u8("3歳") << u8("1000万以下");
+        QTest::newRow("2019") << u"19"_qs << u"13"_qs << u"005"_qs << u8("3歳以上") << u8("1勝クラス");
+        QTest::newRow("2020") << u"20"_qs << u"14"_qs << u"015"_qs << u8("4歳以上") << u8("3勝クラス");
+    }
+    void textsByEra()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, category);
+        QFETCH(QString, classCode);
+        RaceDay d = day();
+        d.year = year;
+        d.races[1].category = category;
+        d.races[1].classCode = classCode;
+        OpenDay open(d);
+        QVERIFY(open.opened);
+        const RaceView v = loadRace(open.root.files(), 2);
+        QTEST(v.shubethu, "shubethu");
+        QTEST(v.jouken, "jouken");
     }
 
     void payouts_data()

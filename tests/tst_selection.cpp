@@ -212,6 +212,25 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // A meeting folder holding days of 1999, 2000 and 2020 lists them in the order of their years.
+    void daysOfTwoCenturies()
+    {
+        FixtureRoot root;
+        for (const char* yy : {"20", "99", "00"}) {
+            fixture::RaceDay day = fixture::sampleDay();
+            day.year = u8(yy);
+            QVERIFY(root.fileDay(day));
+        }
+        Form4* w = start();
+        QVERIFY(w);
+        click(course(w, "Toukyou"));
+        click(w->Kai[4]);
+        QStringList listed;
+        for (int i = 0; i < w->File1->count(); ++i)
+            listed << w->File1->item(i)->text();
+        QCOMPARE(listed, (QStringList{u8("99東京41.dat"), u8("00東京41.dat"), u8("20東京41.dat")}));
+    }
+
     // Step 1 run again while the selection window stays open, and failing (the jockey path was
     // changed meanwhile), closes the reference files: picking a day then says what is missing and
     // opens nothing, until the path is right again.

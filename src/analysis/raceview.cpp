@@ -3,6 +3,7 @@
 #include "datastore/codetables.h"
 #include "datastore/era.h"
 #include "datastore/horsefile.h"
+#include "datastore/openday.h"
 #include "datastore/people.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -57,12 +58,14 @@ std::vector<PayoutLine> lines(const std::vector<results::Paid>& paid, Numbers nu
     return out;
 }
 
-// Age from two-digit years: a horse born in "98" runs in "01" at four, not at minus 96.
+// Age from two-digit years: the race's year by the century rule, the birth year the last one before
+// it, counted as the race's era counts: a horse born in "98" runs in "00" at three and in "01" at three.
 int ageOf(std::optional<int> raceYear, std::optional<int> birthYear)
 {
     if (!raceYear || !birthYear)
         return 0;
-    return (*raceYear - *birthYear + 100) % 100 + 1;
+    const int year = era::fullYear(*raceYear);
+    return era::age(year, era::birthYear(*birthYear, year));
 }
 
 } // namespace
@@ -90,8 +93,9 @@ RaceView loadRace(const FileTable& files, int race)
     v.trackText = trackText(h.track, Wording::Board);
     v.distance = h.distance;
     v.trackKyori = v.trackText + h.distance + u'm';
-    v.jouken = classText(h.category, h.classCode, Wording::Board);
-    v.shubethu = categoryText(h.category, Wording::Board);
+    const era::DateKey date = openday::wordingDate(files);
+    v.jouken = classText(h.category, h.classCode, Wording::Board, date);
+    v.shubethu = categoryText(h.category, Wording::Board, date);
     v.juu = weightRuleText(h.weightRule, Wording::Board);
     v.tousuu = h.runnersText + u"頭";
 

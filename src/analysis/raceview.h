@@ -18,7 +18,7 @@ struct RunnerView {
     int waku = 0; // frame number
     QString bamei, fuba, banusi;     // horse name, sire, owner (nine characters each)
     QString sei, shozoku;            // sex text; trainer affiliation ("東" "西" "招" "－")
-    int nenrei = 0;                  // age: race year - birth year + 1
+    int nenrei = 0;                  // age at the race as its era counts it (era::age)
     int bornYear = 0;                // year of birth by the century rule; 0 when unreadable
     QString born;                    // "1988-04-02", or the year alone when the date is unreadable
     QString seki, keiro;             // carried weight "55.5"; short coat text

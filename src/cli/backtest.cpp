@@ -18,8 +18,8 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
-    "                      [--split YYMMDD] [--standard FILE] [--own] [--json | --csv]\n"
+    "turfscan-cli backtest [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--by KEY]\n"
+    "                      [--split DATE] [--standard FILE] [--own] [--json | --csv]\n"
     "\n"
     "Runs the prediction of the runner board over every race of every filed race day that has its\n"
     "results filed, and counts it against the results: how often each mark finished first, in the\n"
@@ -32,12 +32,13 @@ const char* const Help =
     "root is changed.\n"
     "\n"
     "  --root DIR      the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --from YYMMDD   only days from this date (the results file's date), inclusive\n"
-    "  --to YYMMDD     only days up to this date, inclusive\n"
+    "  --from DATE     only days from this date (the results file's date), inclusive: YYYYMMDD, or\n"
+    "                  YYMMDD with 69-99 as 1969-1999 and 00-68 as 2000-2068\n"
+    "  --to DATE       only days up to this date, inclusive\n"
     "  --course NAME   only days at this racecourse (東京, 中山, ...)\n"
     "  --by KEY        one row per group of races: course, surface, distance, class, runners, going,\n"
     "                  month or year\n"
-    "  --split YYMMDD  the days before this date and the days from it on, counted apart as well\n"
+    "  --split DATE    the days before this date and the days from it on, counted apart as well\n"
     "  --standard FILE the prediction reads this standard-time file instead of the data root's\n"
     "  --json          one JSON object (UTF-8) instead of the table\n"
     "  --csv           the rows of the breakdown (or the total alone) as CSV (UTF-8)\n"
@@ -48,8 +49,8 @@ const char* const Help =
     "Exit status: 0 counted, 1 a reference file is missing, 2 bad arguments or no usable data root.";
 
 const char* const Usage =
-    "usage: turfscan-cli backtest [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--by KEY]\n"
-    "                             [--split YYMMDD] [--standard FILE] [--own] [--json | --csv]";
+    "usage: turfscan-cli backtest [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--by KEY]\n"
+    "                             [--split DATE] [--standard FILE] [--own] [--json | --csv]";
 
 using backtest::Mark;
 using backtest::MarkCounts;

@@ -43,7 +43,7 @@ QStringList backtestKeyNames();
 QStringList ticketNames();
 QStringList ownMarkNames();
 QStringList ledgerKeyNames();
-// "--name YYMMDD" taken from `args` into *key (a backtest date key); false, with the message
+// "--name DATE" (YYMMDD or YYYYMMDD) taken from `args` into *key (an era::dateKey); false, with the message
 // "COMMAND: --name needs a date …" printed, when it is not a date.
 bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key);
 

@@ -12,7 +12,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli export-csv [--root DIR] [--from YYMMDD] [--to YYMMDD] --out DIR\n"
+    "turfscan-cli export-csv [--root DIR] [--from DATE] [--to DATE] --out DIR\n"
     "\n"
     "Writes every filed race day, archive-filed days too, as two CSV files (UTF-8) into the folder\n"
     "--out: results.csv, one row per runner per race, and payouts.csv, one row per paid combination\n"
@@ -21,8 +21,8 @@ const char* const Help =
     "columns and what a CSV cannot carry; turfscan-cli import-csv reads the files back.\n"
     "\n"
     "  --root DIR    the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --from YYMMDD the first day to write, as for backtest\n"
-    "  --to YYMMDD   the last day to write; a day whose results are not filed has no date and is\n"
+    "  --from DATE   the first day to write, YYYYMMDD or YYMMDD as for backtest\n"
+    "  --to DATE     the last day to write; a day whose results are not filed has no date and is\n"
     "                written only when neither --from nor --to is given\n"
     "  --out DIR     the folder of the two files (made when missing); files of the same names there\n"
     "                are replaced once the new ones are complete\n"

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 
-#include "analysis/backtest/days.h"
+#include "datastore/era.h"
 #include "platform/datatree.h"
 #include "platform/installdirs.h"
 #include "platform/text.h"
@@ -55,14 +55,14 @@ bool takeDate(QStringList& args, const QString& command, const QString& name, st
     bool missing = false;
     const QString value = takeOption(args, name, &missing);
     if (missing) {
-        err(command + u": " + name + u" needs a date YYMMDD");
+        err(command + u": " + name + u" needs a date YYMMDD or YYYYMMDD");
         return false;
     }
     if (value.isNull())
         return true;
-    *key = backtest::dateKey(value);
+    *key = era::dateKey(value);
     if (!*key) {
-        err(command + u": " + name + u" needs a date YYMMDD such as 960921, not " + value);
+        err(command + u": " + name + u" needs a date YYMMDD or YYYYMMDD such as 960921 or 20200105, not " + value);
         return false;
     }
     return true;

@@ -29,16 +29,16 @@ const char* const OwnHelp =
     "2 bad arguments or no usable data root.";
 
 const char* const BetsHelp =
-    "turfscan-cli bets [--root DIR] [--from YYMMDD] [--to YYMMDD] [--course NAME] [--ticket TYPE]\n"
+    "turfscan-cli bets [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--ticket TYPE]\n"
     "                  [--mark MARK] [--by month|year|course|ticket] [--json | --csv]\n"
     "\n"
     "The ledger of the bets recorded in the runner board's windows, each settled from its day's\n"
     "results file when that is filed (a bet on a race without results stays open and adds nothing to\n"
     "the totals): the bets, then the stake, return, return rate and profit of the settled ones.\n"
     "\n"
-    "  --from YYMMDD   only bets on days from this date (the results file's), inclusive; open\n"
-    "                  bets have no date and are left out by --from and --to\n"
-    "  --to YYMMDD     only bets on days up to this date, inclusive\n"
+    "  --from DATE     only bets on days from this date (the results file's; YYYYMMDD or YYMMDD),\n"
+    "                  inclusive; open bets have no date and are left out by --from and --to\n"
+    "  --to DATE       only bets on days up to this date, inclusive\n"
     "  --course NAME   only bets at this racecourse (東京, 中山, ...)\n"
     "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連 or 馬連\n"
     "  --mark MARK     only bets on a horse the user marked so (◎ ○ ▲ △ ☆ ×, or none)\n"

@@ -2,6 +2,7 @@
 
 #include "analysis/backtest/backtest.h"
 #include "analysis/raceview.h"
+#include "datastore/era.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "platform/datatree.h"
@@ -322,7 +323,7 @@ std::vector<FiledDay> filedDays(QStringList* unreadable)
     const auto order = [](const FiledDay& d) {
         if (d.date)
             return *d.date;
-        const std::optional<int> yearEnd = backtest::dateKey(d.year + u"1231");
+        const std::optional<int> yearEnd = era::dateKey(d.year + u"1231");
         return yearEnd ? *yearEnd + 1 : std::numeric_limits<int>::max();
     };
     std::stable_sort(days.begin(), days.end(),

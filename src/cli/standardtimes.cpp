@@ -16,7 +16,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli standard-times [--root DIR] [--from YYMMDD] [--to YYMMDD] [--min-races N] [--write]\n"
+    "turfscan-cli standard-times [--root DIR] [--from DATE] [--to DATE] [--min-races N] [--write]\n"
     "                            [--json]\n"
     "\n"
     "Derives a standard-time table from the filed results: for every racecourse, surface and\n"
@@ -26,8 +26,9 @@ const char* const Help =
     "--min-races keeps its current value.\n"
     "\n"
     "  --root DIR       the data root (else $TURFSCAN_ROOT, else ~/turfscan)\n"
-    "  --from YYMMDD    only days from this date (the results file's date), inclusive\n"
-    "  --to YYMMDD      only days up to this date, inclusive\n"
+    "  --from DATE      only days from this date (the results file's date), inclusive: YYYYMMDD,\n"
+    "                   or YYMMDD with 69-99 as 1969-1999 and 00-68 as 2000-2068\n"
+    "  --to DATE        only days up to this date, inclusive\n"
     "  --min-races N    races a cell needs to be replaced (default 10)\n"
     "  --write          replace the data root's 基準Ｔ.yes with the derived table, keeping the\n"
     "                   previous file beside it as 基準Ｔ.YYYYMMDD-hhmmss.yes\n"
@@ -38,7 +39,7 @@ const char* const Help =
     "Exit status: 0 done, 1 the standard-time file cannot be read or written, 2 bad arguments.";
 
 const char* const Usage =
-    "usage: turfscan-cli standard-times [--root DIR] [--from YYMMDD] [--to YYMMDD] [--min-races N]\n"
+    "usage: turfscan-cli standard-times [--root DIR] [--from DATE] [--to DATE] [--min-races N]\n"
     "                                   [--write [--no-wait]] [--json]";
 
 QJsonValue orNull(std::optional<int> v) { return v ? QJsonValue(*v) : QJsonValue(); }

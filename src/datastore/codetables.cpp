@@ -31,6 +31,62 @@ bool inRange(const QString& code, const char* lo, const char* hi)
     return isTwoDigitCode(code) && code >= QLatin1String(lo) && code <= QLatin1String(hi);
 }
 
+// The names of the three bands above maiden ("005", "009", "015") since a date. The codes keep their
+// meaning; JRA renamed the bands:
+// - 1勝クラス, 2勝クラス, 3勝クラス from the meetings of 1 June 2019 (JRA's announcement of 25 June 2018;
+//   https://www.sponichi.co.jp/gamble/news/2019/05/29/kiji/20190528s00004048483000c.html, "6月1、2日の
+//   開催から"); race papers shorten them to 1勝ク … in past runs (https://news.netkeiba.com/?no=155602).
+// - 1500万下 became 1600万下 in the summer of 1997 and 900万下 1000万下 in the summer of 2001 (a history
+//   of the bands: https://note.com/mh35/n/n294ea641c073). Neither day could be established, so the new
+//   names start on the 1 January after, and the days of the 1990s keep the texts they always had.
+// Forms: card and board, result details (full-width digits), past runs (short).
+enum class BandForm { Long, FullWidth, Short };
+
+struct BandNames {
+    era::DateKey from;
+    const char* text[3][3]; // band × BandForm
+};
+
+constexpr BandNames Bands[] = {
+    {0,
+     {{"500万以下", "５００万以下", "500万"}, {"900万以下", "９００万以下", "900万"},
+      {"1500万以下", "１５００万以下", "1500万"}}},
+    {20000101,
+     {{"500万以下", "５００万以下", "500万"}, {"900万以下", "９００万以下", "900万"},
+      {"1600万以下", "１６００万以下", "1600万"}}},
+    {20020101,
+     {{"500万以下", "５００万以下", "500万"}, {"1000万以下", "１０００万以下", "1000万"},
+      {"1600万以下", "１６００万以下", "1600万"}}},
+    {20190601,
+     {{"1勝クラス", "１勝クラス", "1勝ク"}, {"2勝クラス", "２勝クラス", "2勝ク"}, {"3勝クラス", "３勝クラス", "3勝ク"}}},
+};
+
+// The band of "005", "009", "015" (0 to 2); none for any other code.
+std::optional<int> bandOf(const QString& code)
+{
+    if (code == u"005") return 0;
+    if (code == u"009") return 1;
+    if (code == u"015") return 2;
+    return std::nullopt;
+}
+
+QString bandText(int band, BandForm form, era::DateKey date)
+{
+    const BandNames* names = &Bands[0];
+    for (const BandNames& b : Bands)
+        if (date >= b.from)
+            names = &b;
+    return u8(names->text[band][static_cast<int>(form)]);
+}
+
+// The class text of the bands, maiden races and open races in the past-run forms; empty otherwise.
+QString shortClassText(const QString& code, era::DateKey date)
+{
+    if (const auto band = bandOf(code))
+        return bandText(*band, BandForm::Short, date);
+    return lookup(code, {{"701", "新馬"}, {"702", "未出走"}, {"703", "未勝利"}, {"999", "オープン"}});
+}
+
 } // namespace
 
 bool isTwoDigitCode(const QString& code)
@@ -47,13 +103,20 @@ Surface surfaceOf(const QString& track)
     return Surface::Other;
 }
 
-QString categoryText(const QString& c, Wording w)
+QString categoryText(const QString& c, Wording w, era::DateKey date)
 {
     const bool board = w == Wording::Board;
-    if (c == u"11") return board ? u"3歳指定"_s : u"３歳指定"_s;
-    if (c == u"12") return board ? u"4歳指定"_s : u"４歳指定"_s;
-    if (c == u"13") return board ? u"4歳以上"_s : u"４歳以上"_s;
-    if (c == u"14") return board ? u"5歳以上"_s : u"５歳以上"_s;
+    if (era::countsFromZero(era::yearOf(date))) {
+        if (c == u"11") return board ? u"2歳"_s : u"２歳"_s;
+        if (c == u"12") return board ? u"3歳"_s : u"３歳"_s;
+        if (c == u"13") return board ? u"3歳以上"_s : u"３歳以上"_s;
+        if (c == u"14") return board ? u"4歳以上"_s : u"４歳以上"_s;
+    } else {
+        if (c == u"11") return board ? u"3歳指定"_s : u"３歳指定"_s;
+        if (c == u"12") return board ? u"4歳指定"_s : u"４歳指定"_s;
+        if (c == u"13") return board ? u"4歳以上"_s : u"４歳以上"_s;
+        if (c == u"14") return board ? u"5歳以上"_s : u"５歳以上"_s;
+    }
     if (inRange(c, "18", "19")) return board ? u"　障害 "_s : u"　障害"_s;
     return board ? u" アラブ"_s : u"　アラブ"_s;
 }
@@ -66,17 +129,15 @@ std::optional<Field> classFieldFor(const QString& category)
     return std::nullopt;
 }
 
-QString classText(const QString& category, const QString& code, Wording w)
+QString classText(const QString& category, const QString& code, Wording w, era::DateKey date)
 {
     const auto field = classFieldFor(category);
     if (!field)
         return {};
     const bool at87 = field->pos == card::Class11.pos;
     const bool at93 = field->pos == card::Class14.pos;
-    const bool results = w == Wording::Results;
-    if (code == u"005") return results ? u"５００万以下"_s : u"500万以下"_s;
-    if (code == u"009") return results ? u"９００万以下"_s : u"900万以下"_s;
-    if (code == u"015" && !at87) return results ? u"１５００万以下"_s : u"1500万以下"_s;
+    if (const auto band = bandOf(code); band && !(*band == 2 && at87))
+        return bandText(*band, w == Wording::Results ? BandForm::FullWidth : BandForm::Long, date);
     if (code == u"701" && !at93) return u"新馬"_s;
     if (code == u"702" && !at93) return u"未出走"_s;
     if (code == u"703" && !at93) return u"未勝利"_s;
@@ -134,12 +195,11 @@ QString weatherText(const QString& c)
 QString goingText(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "稍重"}, {"3", "重"}, {"4", "不良"}}); }
 QString goingShort(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "梢"}, {"3", "重"}, {"4", "不"}}); }
 
-QString horseClassText(const QString& classCode, const QString& track)
+QString horseClassText(const QString& classCode, const QString& track, era::DateKey date)
 {
     if (surfaceOf(track) == Surface::Other)
         return u"障害"_s;
-    return lookup(classCode, {{"005", "500万"}, {"009", "900万"}, {"015", "1500万"}, {"701", "新馬"},
-                              {"702", "未出走"}, {"703", "未勝利"}, {"999", "オープン"}});
+    return shortClassText(classCode, date);
 }
 
 QString horseGradeText(const QString& g)
@@ -147,14 +207,13 @@ QString horseGradeText(const QString& g)
     return lookup(g, {{"A", "Ｇ１"}, {"B", "Ｇ２"}, {"C", "Ｇ３"}, {"D", "ＯＰ"}, {"E", "特別"}}, "平場");
 }
 
-QString pastRunClassText(const QString& classCode, const QString& grade)
+QString pastRunClassText(const QString& classCode, const QString& grade, era::DateKey date)
 {
     if (classCode == u"999")
         return lookup(grade, {{"A", "Ｇ１"}, {"B", "Ｇ２"}, {"C", "Ｇ３"}, {"D", "オープン"}, {"E", "特別競争"},
                               {"F", "一般競争"}},
                       "オープン");
-    return lookup(classCode, {{"005", "500万"}, {"009", "900万"}, {"015", "1500万"}, {"701", "新馬"},
-                              {"702", "未出走"}, {"703", "未勝利"}});
+    return shortClassText(classCode, date);
 }
 
 QString pastRunTrackText(const QString& t)

@@ -1,6 +1,7 @@
 #pragma once
 // Every code table of the data files, with the text each window shows for it. An unknown code
 // gives the table's default text, never an error.
+#include "datastore/era.h"
 #include "platform/recordfile.h"
 
 #include <QString>
@@ -23,13 +24,14 @@ enum class Surface { Turf, Dirt, Other };
 // "11"-"22" turf, "23"/"24" dirt, anything else (steeplechase, unknown) Other.
 Surface surfaceOf(const QString& track);
 
-// Race category (race-card position 81).
-QString categoryText(const QString& category, Wording w);
+// Race category (race-card position 81), as a race of `date` counts ages: "3歳指定" … "5歳以上"
+// before 2001, "2歳", "3歳", "3歳以上", "4歳以上" from 2001 on.
+QString categoryText(const QString& category, Wording w, era::DateKey date);
 // The class field the category selects: 87 for "11", 90 for "12"/"13", 93 for "14"; none otherwise.
 std::optional<Field> classFieldFor(const QString& category);
-// Class text of `code` read from the field the category selects; empty when the category has no
-// class field or the code is not valid for that field.
-QString classText(const QString& category, const QString& code, Wording w);
+// Class text of `code` read from the field the category selects, by the names of `date`; empty when
+// the category has no class field or the code is not valid for that field.
+QString classText(const QString& category, const QString& code, Wording w, era::DateKey date);
 // Weight rule (race-card position 86).
 QString weightRuleText(const QString& code, Wording w);
 // Track (race-card position 103).
@@ -48,11 +50,11 @@ QString goingText(const QString& code);
 // Going as horse details abbreviates it: 良 梢 重 不.
 QString goingShort(const QString& code);
 
-// Past-run texts of the horse details window.
-QString horseClassText(const QString& classCode, const QString& track); // "500万"…, "障害" off turf/dirt
+// Past-run texts of the horse details window; the class by the names of the run's date.
+QString horseClassText(const QString& classCode, const QString& track, era::DateKey date); // "500万"…, "障害" off turf/dirt
 QString horseGradeText(const QString& grade);                           // Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別, else 平場
-// The past-run window's class or grade text (`JoukenA`).
-QString pastRunClassText(const QString& classCode, const QString& grade);
+// The past-run window's class or grade text (`JoukenA`), by the names of the run's date.
+QString pastRunClassText(const QString& classCode, const QString& grade, era::DateKey date);
 // The past-run window's track text: 芝左 芝右 ダ左 ダ右, else 障害.
 QString pastRunTrackText(const QString& track);
 // Grade of a graded-race win (jockey and trainer files): Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別 一般, else empty.

@@ -1,11 +1,15 @@
 #include "datastore/openday.h"
 
+#include "datastore/racecard.h"
+#include "datastore/results.h"
 #include "datastore/settingsfile.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -109,7 +113,10 @@ QStringList filedCardFiles(QStringList* unreadable)
             const QDir meetingDir(courseDir.filePath(meeting));
             if (!readable(meetingDir.path()))
                 continue;
-            for (const QString& card : meetingDir.entryList({u"*.dat"_s}, QDir::Files, QDir::Name))
+            QStringList cards = meetingDir.entryList({u"*.dat"_s}, QDir::Files, QDir::Name);
+            std::stable_sort(cards.begin(), cards.end(),
+                             [](const QString& a, const QString& b) { return dayOrder(a) < dayOrder(b); });
+            for (const QString& card : cards)
                 if (readable(meetingDir.filePath(card)))
                     out << meetingDir.filePath(card);
         }
@@ -125,6 +132,19 @@ QString findCardFile(const QString& nameOrPath)
         if (QFileInfo(path).fileName() == nameOrPath)
             return path;
     return {};
+}
+
+QString dayOrder(const QString& fileName)
+{
+    const QString year = era::yearText(fileName.left(2));
+    return year.size() == 4 ? year + fileName.mid(2) : fileName;
+}
+
+era::DateKey wordingDate(const FileTable& files)
+{
+    if (const auto date = results::dayDate(files.file(ResultsFileNo)))
+        return *date;
+    return era::wordingDate(files.at(CardFileNo).text(card::Year));
 }
 
 } // namespace ts::openday

@@ -1,6 +1,7 @@
 #pragma once
 // Opening a race day into the open data set: reference files 5, 6 and 3 first, then the day's card
 // (1), horse (2) and, when filed, results (11) files.
+#include "datastore/era.h"
 #include "platform/filetable.h"
 
 #include <QString>
@@ -30,8 +31,16 @@ QString resultsFileName(const QString& cardName);
 
 // A filed card file by name ("96東京31.dat") or by path; empty when there is none.
 QString findCardFile(const QString& nameOrPath);
-// Every filed card file under the data root, sorted by name: racecourse folder, meeting, day.
-// *unreadable gets "path (reason)" for every folder or card file that is there but cannot be read.
+// Every filed card file under the data root, sorted by name: racecourse folder, meeting, day (a
+// day's file names in dayOrder). *unreadable gets "path (reason)" for every folder or card file
+// that is there but cannot be read.
 QStringList filedCardFiles(QStringList* unreadable = nullptr);
+// A day file's name as it sorts: its leading two-digit year as the full year, so that "00東京31.dat"
+// follows "99東京31.dat"; other names as they are.
+QString dayOrder(const QString& fileName);
+
+// The date the open day's texts are worded for: its results' date, else its card's year with month
+// and day unknown; 0 when neither gives one.
+era::DateKey wordingDate(const FileTable& files);
 
 } // namespace ts::openday

@@ -1,5 +1,7 @@
 #include "datastore/results.h"
 
+#include "datastore/racecard.h"
+
 namespace ts::results {
 
 bool hasRace(const RecordFile* f, int race)
@@ -58,6 +60,16 @@ std::optional<Payouts> readPayouts(const RecordFile* f, int race)
     if (present(Uma2A))
         p.quinella.push_back(two(Uma2A, Uma2B, Uma2Pay));
     return p;
+}
+
+std::optional<era::DateKey> dayDate(const RecordFile* f)
+{
+    for (int r = 1; r <= card::MaxRaces && hasRace(f, r); ++r) {
+        const qint64 b = raceBase(r);
+        if (const auto key = era::dateKey(f->text(Year, b) + f->text(Month, b) + f->text(Day, b)))
+            return key;
+    }
+    return std::nullopt;
 }
 
 } // namespace ts::results

@@ -2,6 +2,7 @@
 // Results file (".sei"): one 1323-byte record per race, race 1 first; payouts from position 176 and
 // result lines of 52 bytes from position 386, line n for horse number n.
 #include "datastore/digits.h"
+#include "datastore/era.h"
 #include "platform/recordfile.h"
 
 #include <QString>
@@ -106,5 +107,9 @@ struct Payouts {
 };
 // Empty optional when the results file is not open or lacks the race.
 std::optional<Payouts> readPayouts(const RecordFile* f, int race);
+
+// The day's date: that of its first record whose year, month and day hold a date. None when the
+// file is not open or no record holds one.
+std::optional<era::DateKey> dayDate(const RecordFile* f);
 
 } // namespace ts::results

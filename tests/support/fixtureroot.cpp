@@ -82,6 +82,24 @@ const SimDay& sampleSimDay()
 
 const RaceDay& sampleDay() { return sampleSimDay().day; }
 const std::vector<RaceResult>& sampleResults() { return sampleSimDay().results; }
+
+RaceDay movedYears(RaceDay day, int years)
+{
+    const auto move = [years](QString& yy) {
+        bool ok = false;
+        const int y = yy.toInt(&ok);
+        if (ok && yy.size() == 2)
+            yy = digitsOf((y + years % 100 + 100) % 100, 2);
+    };
+    move(day.year);
+    for (Race& race : day.races)
+        for (Runner& runner : race.runners) {
+            move(runner.birthYear);
+            for (PastRun& run : runner.runs)
+                move(run.year);
+        }
+    return day;
+}
 const std::vector<Person>& sampleJockeys() { return sampleSeason().jockeys; }
 const std::vector<Person>& sampleTrainers() { return sampleSeason().trainers; }
 const StandardTable& sampleStandardTimes() { return sampleSeason().standardTimes; }

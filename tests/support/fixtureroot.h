@@ -80,6 +80,9 @@ private:
 // earlier race of the season. Its results have a dead heat for first in race 8. The same every run.
 const RaceDay& sampleDay();
 const std::vector<RaceResult>& sampleResults();
+// `day` moved by `years`: its year, the runners' birth years and the years of their past runs, as
+// two-digit years (96 moved by 24 is 20). Its results keep their months and days.
+RaceDay movedYears(RaceDay day, int years);
 // The reference data of the sample season: 158 jockey records (155 codes, three of them twice, kind
 // "3" for 0151 to 0155, some without a stable), 206 trainer records (202 codes, four twice).
 const std::vector<Person>& sampleJockeys();

@@ -228,6 +228,9 @@ struct Tally {
 int dayNumber(const QDate& d) { return int(d.toJulianDay()); }
 // Seconds per 1000 m a week adds at an age: young horses grow, the old fade.
 double weeklyGrowth(int age) { return Spread * (age <= 3 ? 0.03 : age == 4 ? 0.012 : age == 5 ? 0.002 : age == 6 ? -0.006 : -0.014); }
+// The model counts ages from 1 at birth in every year, as the 1990s did: a category code means the
+// same crop in every era, and the program words it for the race's date (the youngest crop, 3歳 here,
+// is 2歳 from 2001 on).
 int ageIn(int birthYear, int year) { return year - birthYear + 1; }
 
 // Statistics entry (0-based) of a racecourse and surface in the jockey and trainer files.
@@ -1330,11 +1333,11 @@ bool World::run(SeasonsSummary& summary, QString* error)
     if (m_options.archives)
         m_packer = std::make_unique<Packer>();
     // A year of racing before the first written season gives every horse its past runs.
-    const int warmUp = FirstSeason - 1;
+    const int warmUp = m_options.firstYear - 1;
     m_year = warmUp;
     startPopulation(warmUp);
     bool ok = true;
-    for (int year = warmUp; year < FirstSeason + m_options.seasons && ok; ++year) {
+    for (int year = warmUp; year < m_options.firstYear + m_options.seasons && ok; ++year) {
         m_year = year;
         if (year > warmUp)
             newYear();
@@ -1344,7 +1347,7 @@ bool World::run(SeasonsSummary& summary, QString* error)
                 week = rd.date;
                 weekly(rd.date);
             }
-            runDay(rd, year >= FirstSeason, summary, error, &ok);
+            runDay(rd, year >= m_options.firstYear, summary, error, &ok);
             if (!ok)
                 break;
         }
@@ -1366,12 +1369,25 @@ bool World::run(SeasonsSummary& summary, QString* error)
 
 } // namespace
 
+QString seasonsProblem(const SeasonsOptions& o)
+{
+    if (o.firstYear < EarliestFirstYear || o.firstYear > LatestFirstYear)
+        return QStringLiteral("the first year must be from %1 to %2").arg(EarliestFirstYear).arg(LatestFirstYear);
+    if (o.seasons < 1 || o.seasons > MaxSeasons || (o.archives && o.seasons > MaxArchiveSeasons))
+        return QStringLiteral("between 1 and %1 seasons (%2 as archives)").arg(MaxSeasons).arg(MaxArchiveSeasons);
+    const int last = o.firstYear + o.seasons - 1;
+    if (last > LatestSeason)
+        return QStringLiteral("the last season would be %1; two-digit years end with %2").arg(last).arg(LatestSeason);
+    if (o.archives && (o.firstYear < 1990 || last > 1999))
+        return QStringLiteral("archives are for seasons from 1990 to 1999 (they are found as 9*.lzh)");
+    return {};
+}
+
 bool writeSeasons(const QString& dir, const SeasonsOptions& options, SeasonsSummary* summary, QString* error)
 {
-    if (options.seasons < 1 || options.seasons > MaxSeasons
-        || (options.archives && options.seasons > MaxArchiveSeasons)) {
+    if (const QString problem = seasonsProblem(options); !problem.isEmpty()) {
         if (error)
-            *error = QStringLiteral("between 1 and %1 seasons (%2 as archives)").arg(MaxSeasons).arg(MaxArchiveSeasons);
+            *error = problem;
         return false;
     }
     if (!QDir().mkpath(dir)) {

@@ -1,5 +1,5 @@
 #pragma once
-// Whole racing seasons from 1996 on, written race day by race day into a data root: about 288 race
+// Whole racing seasons from 1996 (or another first year) on, written race day by race day into a data root: about 288 race
 // days a year at the ten racecourses, twelve races a day, with the jockey, trainer and standard-time
 // files of the same simulated world. The model is described in tools/sampledata/MODEL.md. Each day
 // is written as soon as it has been run and then forgotten, so memory does not grow with the days.
@@ -7,15 +7,21 @@
 
 namespace ts::fixture {
 
-inline constexpr int FirstSeason = 1996;
-inline constexpr int MaxSeasons = 20;       // to 2015; the files keep two-digit years
-inline constexpr int MaxArchiveSeasons = 4; // race-data archives are found as "9*.lzh": 1996 to 1999
+inline constexpr int FirstSeason = 1996;    // the first year by default
+inline constexpr int EarliestFirstYear = 1986, LatestFirstYear = 2030;
+inline constexpr int MaxSeasons = 40;
+inline constexpr int LatestSeason = 2068;   // the files keep two-digit years: 69 is 1969 again
+inline constexpr int MaxArchiveSeasons = 4; // race-data archives are found as "9*.lzh": 1990 to 1999
 
 struct SeasonsOptions {
     int seasons = 1;
     quint32 seed = 1996;
     bool archives = false; // the days as race-data and results archives in lzh/ instead of filed
+    int firstYear = FirstSeason;
 };
+
+// Why `options` cannot be written (a message naming the limit); empty when they can.
+QString seasonsProblem(const SeasonsOptions& options);
 
 // What was written, and what the favourite of the betting did, for the generator's report.
 struct SeasonsSummary {

@@ -1,7 +1,8 @@
-// sampledata --out DIR [--seed N] [--seasons N [--archives | --csv]]: writes the demo data root, the
-// quick one of a few days or whole seasons, or the seasons as the public dataset's two CSV files. A
-// folder that holds anything but a previous demo root is left alone, so user data is never deleted.
-// sampledata --market-report DIR prints how the betting market of a data root's filed results behaves.
+// sampledata --out DIR [--seed N] [--seasons N [--first-year YYYY] [--archives | --csv]]: writes
+// the demo data root, the quick one of a few days or whole seasons, or the seasons as the public
+// dataset's two CSV files. A folder that holds anything but a previous demo root is left alone, so
+// user data is never deleted. sampledata --market-report DIR prints how the betting market of a
+// data root's filed results behaves.
 #include "support/demodata.h"
 #include "support/marketreport.h"
 #include "support/seasons.h"
@@ -32,11 +33,17 @@ int main(int argc, char** argv)
                                                               .arg(DefaultSeed),
                                   QStringLiteral("N"), QString::number(DefaultSeed));
     const QCommandLineOption seasons(QStringLiteral("seasons"),
-                                     QStringLiteral("Whole seasons from %1 on (1 to %2) instead of the quick demo; "
-                                                    "see tools/sampledata/MODEL.md.")
-                                         .arg(FirstSeason)
-                                         .arg(MaxSeasons),
+                                     QStringLiteral("Whole seasons (1 to %1, to %2 at the latest) instead of the quick "
+                                                    "demo; see tools/sampledata/MODEL.md.")
+                                         .arg(MaxSeasons)
+                                         .arg(LatestSeason),
                                      QStringLiteral("N"));
+    const QCommandLineOption firstYear(QStringLiteral("first-year"),
+                                       QStringLiteral("With --seasons: the first season, %1 to %2 (default %3).")
+                                           .arg(EarliestFirstYear)
+                                           .arg(LatestFirstYear)
+                                           .arg(FirstSeason),
+                                       QStringLiteral("YYYY"), QString::number(FirstSeason));
     const QCommandLineOption archives(QStringLiteral("archives"),
                                       QStringLiteral("With --seasons: the days as race-data and results archives in "
                                                      "lzh/ instead of filed (at most %1 seasons).")
@@ -47,6 +54,7 @@ int main(int argc, char** argv)
     parser.addOption(out);
     parser.addOption(seed);
     parser.addOption(seasons);
+    parser.addOption(firstYear);
     const QCommandLineOption marketReport(QStringLiteral("market-report"),
                                           QStringLiteral("Prints the betting market of the data root's filed results "
                                                          "(returns by popularity, payouts, margins, going)."),
@@ -78,6 +86,7 @@ int main(int argc, char** argv)
     }
 
     int seasonCount = 0;
+    int first = FirstSeason;
     if (parser.isSet(seasons)) {
         bool ok = false;
         seasonCount = parser.value(seasons).toInt(&ok);
@@ -87,8 +96,20 @@ int main(int argc, char** argv)
                 << "\"\n";
             return 2;
         }
-    } else if (parser.isSet(archives) || parser.isSet(csv)) {
-        err << "sampledata: --" << (parser.isSet(csv) ? "csv" : "archives") << " goes with --seasons N\n";
+        first = parser.value(firstYear).toInt(&ok);
+        if (!ok || first < EarliestFirstYear || first > LatestFirstYear) {
+            err << "sampledata: --first-year needs a year from " << EarliestFirstYear << " to " << LatestFirstYear
+                << ", not \"" << parser.value(firstYear) << "\"\n";
+            return 2;
+        }
+        if (const QString problem = seasonsProblem({seasonCount, 0, parser.isSet(archives), first}); !problem.isEmpty()) {
+            err << "sampledata: " << problem << "\n";
+            return 2;
+        }
+    } else if (parser.isSet(archives) || parser.isSet(csv) || parser.isSet(firstYear)) {
+        err << "sampledata: --"
+            << (parser.isSet(csv) ? "csv" : parser.isSet(archives) ? "archives" : "first-year")
+            << " goes with --seasons N\n";
         return 2;
     }
     if (parser.isSet(archives) && parser.isSet(csv)) {
@@ -134,25 +155,25 @@ int main(int argc, char** argv)
         }
         QTemporaryDir tree(dir.filePath(QStringLiteral(".tree-XXXXXX")));
         ts::csv::ExportSummary e;
-        if (!tree.isValid() || !writeSeasons(tree.path(), {seasonCount, seedValue, false}, &s, &error)
+        if (!tree.isValid() || !writeSeasons(tree.path(), {seasonCount, seedValue, false, first}, &s, &error)
             || !ts::root::set(tree.path())
             || !(error = ts::csv::writeExport(path, {}, ts::csv::Form::Dataset, &e)).isEmpty()) {
             err << "sampledata: " << (error.isEmpty() ? QStringLiteral("cannot write the seasons") : error) << "\n";
             return 1;
         }
         QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons")
-                            << " from " << FirstSeason << " written to " << path << " as race_result.csv and odds.csv (seed "
+                            << " from " << first << " written to " << path << " as race_result.csv and odds.csv (seed "
                             << seedValue << ") in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
                             << "  " << e.days << " race days, " << e.races << " races, " << e.rows << " rows ("
                             << e.pastRunRows << " past runs only)\n";
         return 0;
     }
-    if (!writeSeasons(path, {seasonCount, seedValue, parser.isSet(archives)}, &s, &error)) {
+    if (!writeSeasons(path, {seasonCount, seedValue, parser.isSet(archives), first}, &s, &error)) {
         err << "sampledata: " << error << "\n";
         return 1;
     }
     const auto share = [](double part, double whole) -> QString { return QString::number(100.0 * part / whole, 'f', 1) + QStringLiteral("%"); };
-    QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons") << " from " << FirstSeason << " written to " << path
+    QTextStream(stdout) << "sampledata: " << seasonCount << (seasonCount == 1 ? " season" : " seasons") << " from " << first << " written to " << path
                         << (parser.isSet(archives) ? " as archives in lzh/" : "") << " (seed " << seedValue << ") in "
                         << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n"
                         << "  " << s.days << " race days, " << s.races << " races (turf " << s.turf << ", dirt "

@@ -61,7 +61,7 @@ struct Skipped {
 };
 
 struct Filter {
-    std::optional<int> from, to; // dateKey values, both inclusive
+    std::optional<int> from, to; // era::dateKey values, both inclusive
     QString course;              // racecourse name ("東京"); empty for every course
     // Only the races of one group of a breakdown (its order, as groupOf gives it).
     std::optional<int> surface, distance, raceClass;

@@ -6,7 +6,6 @@
 #include "datastore/results.h"
 #include "platform/datatree.h"
 
-#include <QDate>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,33 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace ts::backtest {
 
-std::optional<int> dateKey(const QString& yymmdd)
-{
-    if (yymmdd.size() != 6)
-        return std::nullopt;
-    for (const QChar c : yymmdd)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    const int yy = yymmdd.left(2).toInt();
-    const int year = (yy >= 50 ? 1900 : 2000) + yy;
-    const int month = yymmdd.mid(2, 2).toInt();
-    const int day = yymmdd.mid(4, 2).toInt();
-    if (!QDate(year, month, day).isValid())
-        return std::nullopt;
-    return year * 10000 + month * 100 + day;
-}
-
 std::optional<int> dayDate(const QString& resultsPath)
 {
     RecordFile f;
     if (!f.open(resultsPath))
         return std::nullopt;
-    for (int r = 1; r <= card::MaxRaces && results::hasRace(&f, r); ++r) {
-        const qint64 b = results::raceBase(r);
-        if (const auto key = dateKey(f.text(results::Year, b) + f.text(results::Month, b) + f.text(results::Day, b)))
-            return key;
-    }
-    return std::nullopt;
+    return results::dayDate(&f);
 }
 
 namespace {

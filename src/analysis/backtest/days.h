@@ -14,11 +14,8 @@
 
 namespace ts::backtest {
 
-// A date "yymmdd" as a number that orders across the century (years 50 to 99 are 19xx): "960921"
-// is 19960921. None for anything but six digits of a real date.
-std::optional<int> dateKey(const QString& yymmdd);
-// The date of a day's results file: the dateKey of its first record whose year, month and day
-// hold a date. None when the file does not open or no record holds one.
+// The date of a day's results file (results::dayDate, an era::dateKey). None when the file does
+// not open or no record holds one.
 std::optional<int> dayDate(const QString& resultsPath);
 
 struct DayRef {

@@ -76,7 +76,7 @@ int classIndex(const RaceTraits& r)
     if (r.category == u"18" || r.category == u"19")
         return 7;
     static const char* const codes[] = {"701", "702", "703", "005", "009", "015", "999"};
-    if (!classText(r.category, r.classCode, Wording::Board).isEmpty())
+    if (!classText(r.category, r.classCode, Wording::Board, r.date).isEmpty())
         for (int i = 0; i < 7; ++i)
             if (r.classCode == QLatin1String(codes[i]))
                 return i;

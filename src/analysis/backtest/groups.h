@@ -18,7 +18,7 @@ std::optional<Key> keyNamed(const QString& name);
 
 // What a race is, as the breakdowns and the filters see it.
 struct RaceTraits {
-    int date = 0;          // dateKey of the day; 0 when its results give none
+    int date = 0;          // era::dateKey of the day; 0 when its results give none
     QString courseCode;    // "05"
     QString track;         // "11" to "24" flat, anything else a steeplechase
     int distance = 0;      // metres; 0 when the field holds no number

@@ -1,6 +1,7 @@
 #include "analysis/ui/backtestwindow.h"
 
 #include "analysis/backtest/report.h"
+#include "datastore/era.h"
 #include "datastore/racecourse.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
@@ -449,8 +450,8 @@ void BacktestWindow::buildFilters(QBoxLayout* into)
     from->setObjectName(u"from"_s);
     to->setObjectName(u"to"_s);
     for (QDateEdit* d : {from, to}) {
-        // The files keep two-digit years: 50 to 99 are 19xx, 00 to 49 20xx.
-        d->setDateRange(QDate(1950, 1, 1), QDate(2049, 12, 31));
+        // The years two-digit years stand for under the century rule.
+        d->setDateRange(QDate(era::fullYear(69), 1, 1), QDate(era::fullYear(68), 12, 31));
         d->setDisplayFormat(u"yyyy/MM/dd"_s);
         d->setCalendarPopup(true);
         d->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "analysis/ui/detailparts.h"
 #include "datastore/codetables.h"
+#include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/text.h"
@@ -216,8 +217,9 @@ void Form10::fillHeading(const RaceView& race)
     Tenko->setText(weatherText(res.text(results::Weather, b)) + u',' + goingText(res.text(results::Going, b)) + u','
                    + res.text(results::Runners, b) + u"頭立て");
     Daimei->setText(res.text(results::RaceName, b));
-    Jouken->setText(classText(h.category, h.classCode, Wording::Results));
-    Class->setText(categoryText(h.category, Wording::Results));
+    const era::DateKey date = openday::wordingDate(m_files);
+    Jouken->setText(classText(h.category, h.classCode, Wording::Results, date));
+    Class->setText(categoryText(h.category, Wording::Results, date));
     Teiryo->setText(weightRuleText(h.weightRule, Wording::Results));
     Corce->setText(trackText(h.track, Wording::Results) + h.distance + u'M');
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/ui/detailparts.h"
 #include "datastore/codetables.h"
+#include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "platform/filetable.h"
@@ -152,6 +153,7 @@ void Form2::fill()
     Kai->setText(f.text(card::Kai));
     Nithi->setText(f.text(card::Nithi));
 
+    const era::DateKey date = openday::wordingDate(m_files);
     for (int r = 1; r <= card::MaxRaces; ++r) {
         const qint64 b = card::raceBase(r);
         // A race the file does not hold leaves its line blank apart from the race number; so does a
@@ -159,9 +161,9 @@ void Form2::fill()
         const auto held = [&](const Field& field) { return !f.eofAt(b + field.pos + field.bytes - 1); };
         if (held(card::Category)) {
             const QString category = f.text(card::Category, b);
-            Settei[r]->setText(categoryText(category, Wording::Card));
+            Settei[r]->setText(categoryText(category, Wording::Card, date));
             if (const std::optional<Field> field = classFieldFor(category); field && held(*field))
-                Jouken[r]->setText(classText(category, f.text(*field, b), Wording::Card));
+                Jouken[r]->setText(classText(category, f.text(*field, b), Wording::Card, date));
         }
         if (held(card::Distance))
             Kyori[r]->setText(f.text(card::Distance, b) + u'M');

@@ -226,7 +226,7 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
             const qint64 b = people::winBase(*record, layout, w);
             if (f.text(people::WinYear, b) == u"  ")
                 continue;
-            OmonaX[w]->setText(u"19" + f.text(people::WinYear, b) + u"年" + f.text(people::WinKai, b) + u"回"
+            OmonaX[w]->setText(era::yearText(f.text(people::WinYear, b)) + u"年" + f.text(people::WinKai, b) + u"回"
                                + racecourseNameOrEmpty(f.text(people::WinCourse, b)) + f.text(people::WinNithi, b)
                                + u"日" + f.text(people::WinRaceNo, b) + u"Ｒ" + winGradeText(f.text(people::WinGrade, b)));
             OmonaY[w]->setText(f.text(people::WinRaceName, b));

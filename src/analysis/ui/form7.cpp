@@ -197,7 +197,7 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
     t[T::SouTai] = r.bodyWeight.text() + u"kg";
     t[T::SouSeki] = r.weightKg.text() + u',' + r.weightTenth.text() + u"kg";
     t[T::SouGra] = horseGradeText(r.grade);
-    t[T::SouJou] = horseClassText(r.classCode, r.track);
+    t[T::SouJou] = horseClassText(r.classCode, r.track, era::wordingDate(r.year.text(), r.month.text(), r.day.text()));
     t[T::SouKou] = u"３Ｆ" + r.last3FSec.text() + u',' + r.last3FTenth.text();
     t[T::SouWaku] = r.frame.text() + u"枠";
     t[T::SouBan] = r.umaBan.text() + u"番";
@@ -273,7 +273,7 @@ void Form7::fill(const RaceView& race, int runner)
     const qint64 index = card::horseIndex(m_files.at(CardFileNo), race.race, runner);
     const qint64 b = horse::recordBase(index);
     Keiro->setText(coatLong(h.text(horse::Coat, b)));
-    Seireki->setText(u"19" + h.text(horse::BirthYear, b) + u"年");
+    Seireki->setText(era::yearText(h.text(horse::BirthYear, b)) + u"年");
     Tukihi->setText(h.text(horse::BirthMonth, b) + u"月");
     Nitiji->setText(h.text(horse::BirthDay, b) + u"日");
     HahaBamei->setText(h.text(horse::Dam, b));

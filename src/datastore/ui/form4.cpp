@@ -91,7 +91,7 @@ Form4::Form4(FileTable& files, QWidget* parent)
     Modoru = c.get<QPushButton>("Modoru");
     Frame1 = c.get<QGroupBox>("Frame1");
     Frame2 = c.get<QGroupBox>("Frame2");
-    m_files = FileList(File1, u"*.dat"_s);
+    m_files = FileList(File1, u"*.dat"_s, openday::dayOrder); // the days of 2000 on after those of the 1990s
 
     for (int k = 1; k <= Meetings; ++k) {
         Kai[std::size_t(k)] = c.get<QPushButton>(meetingButton(k));

@@ -4,9 +4,12 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace ts::ui {
 
-FileList::FileList(QListWidget* list, const QString& pattern) : m_list(list), m_pattern(pattern)
+FileList::FileList(QListWidget* list, const QString& pattern, SortKey sortKey)
+    : m_list(list), m_pattern(pattern), m_sortKey(std::move(sortKey))
 {
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -17,8 +20,12 @@ void FileList::setFolder(const QString& dir)
     m_list->clear();
     if (dir.isEmpty())
         return;
+    QStringList names = fs::list(dir, m_pattern);
+    if (m_sortKey)
+        std::stable_sort(names.begin(), names.end(),
+                         [&](const QString& a, const QString& b) { return m_sortKey(a) < m_sortKey(b); });
     // Shown with U+FFFD for bytes that are not UTF-8; the item keeps the name that opens the file.
-    for (const QString& name : fs::list(dir, m_pattern)) {
+    for (const QString& name : names) {
         auto* item = new QListWidgetItem(fs::shownName(name), m_list);
         item->setData(Qt::UserRole, name);
     }
