@@ -52,6 +52,7 @@ int raceCommand(QStringList args);
 int daysCommand(QStringList args);
 int backtestCommand(QStringList args);
 int initCommand(QStringList args);
+int importCsvCommand(QStringList args);
 int standardTimesCommand(QStringList args);
 int exportCsvCommand(QStringList args);
 int ownCommand(QStringList args);

@@ -28,6 +28,7 @@ enum class Operands {
     None,
     Archives,   // archive files
     DayAndRace, // a filed day of the data root, then a race number or "all"
+    Files,      // any files
 };
 
 struct Command {

@@ -86,6 +86,7 @@ QString answerFor(const completion::Line& line)
     switch (command->operands) {
     case Operands::None: break;
     case Operands::Archives: return completion::answer(Kind::Archives);
+    case Operands::Files: return completion::answer(Kind::Files);
     case Operands::DayAndRace:
         if (before == 0)
             return completion::answer(Kind::Words, filedDayNames(line.words), cur);

@@ -152,6 +152,10 @@ const std::vector<Command>& commands()
          "export-csv [--root DIR] [--from D] [--to D] --out DIR\n"
          "                                               write the filed days as CSV",
          {{"--from", Value::Text}, {"--to", Value::Text}, {"--out", Value::Directory}}},
+        {"import-csv", importCsvCommand,
+         "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] FILE...\n"
+         "                                               import race results and cards from CSV files",
+         {{"--skip-bad-rows"}, {"--no-wait"}, {"--json"}}, Operands::Files},
         {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
         {"bets", betsCommand,
          "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n"

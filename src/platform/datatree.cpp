@@ -466,6 +466,44 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return f.commit() && sync(Step::SyncFolder, folderOf(path)) == 0;
 }
 
+bool writeReplacing(const QString& path, const QByteArray& bytes)
+{
+    if (injected(Step::Write, path))
+        return false;
+    const QFileInfo info(path);
+    const QByteArray temporary = QFile::encodeName(info.absolutePath() + u"/." + info.fileName() + u".tmp");
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (::close(fd) != 0 || done != bytes.size() || injected(Step::Rename, path)
+        || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+bool syncFileSystem(const QString& path)
+{
+    if (injected(Step::SyncFolder, path))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace fs
 } // namespace ts
 

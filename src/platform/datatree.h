@@ -100,6 +100,13 @@ bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* err
 // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so that a crash
 // mid-write leaves either the old or the new contents.
 bool writeAtomically(const QString& path, const QByteArray& bytes);
+// The same without flushing the file or its folder, for writers of many files: a killed program
+// still leaves the old or the new contents, but after a power loss the file may have to be written
+// again. Such a writer keeps a list of what it is writing and flushes the file system
+// (syncFileSystem) before it takes files off that list. The temporary file is "." + name + ".tmp".
+bool writeReplacing(const QString& path, const QByteArray& bytes);
+// Flushes everything written to the file system that holds `path` (syncfs).
+bool syncFileSystem(const QString& path);
 
 // The operations above, as a test sees them: a hook set here is asked before each step and makes
 // the step fail with the errno it returns (0 lets it run), as a full disk or a failing drive would.

@@ -143,6 +143,8 @@ void Form1::buildMenus()
     KAIT = menu("KAIT", "解凍(&K)");
     Kyousou = item(KAIT, "Kyousou", "競争解凍(F2)", Qt::Key_F2);
     Seiseki = item(KAIT, "Seiseki", "成績解凍(F3)", Qt::Key_F3);
+    CsvImport = item(KAIT, "CsvImport", "CSV取り込み…", {});
+    connect(CsvImport, &QAction::triggered, this, &Form1::csvImportRequested);
     DIRE = menu("DIRE", "ﾃﾞｨﾚｸﾄﾘｰ (&D)");
     KIFA = item(DIRE, "KIFA", "騎手､調教師ﾌｧｲﾙ(F4)", Qt::Key_F4);
     StandardTimes = item(DIRE, "StandardTimes", "基準タイムの算出…", {});

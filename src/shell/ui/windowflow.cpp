@@ -15,6 +15,7 @@
 #include "datastore/openday.h"
 #include "datastore/ui/form4.h"
 #include "import/incoming.h"
+#include "import/ui/csvimportwindow.h"
 #include "import/ui/form6.h"
 #include "import/ui/form9.h"
 #include "platform/datatree.h"
@@ -56,8 +57,8 @@ WindowFlow::~WindowFlow()
     const QList<QPointer<QWidget>> windows = detailWindows()
         + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
                                    m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
-                                   m_main.data(), m_splash.data(), m_backtest.data(), m_standardTimes.data(),
-                                   m_ownMarks.data(), m_ledger.data()};
+                                   m_main.data(), m_splash.data(), m_backtest.data(), m_csvImport.data(),
+                                   m_standardTimes.data(), m_ownMarks.data(), m_ledger.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
 }
@@ -86,6 +87,7 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::versionRequested, this, [this] { showVersion(m_main); });
         connect(m_main, &Form1::endRequested, this, &WindowFlow::endProgram);
         connect(m_main, &Form1::backtestRequested, this, &WindowFlow::showBacktest);
+        connect(m_main, &Form1::csvImportRequested, this, &WindowFlow::showCsvImport);
         connect(m_main, &Form1::standardTimesRequested, this, &WindowFlow::showStandardTimes);
         connect(m_main, &Form1::ledgerRequested, this, &WindowFlow::showLedger);
     }
@@ -245,6 +247,15 @@ backtest::BacktestWindow* WindowFlow::showBacktest()
         ui::placeOnScreen(m_backtest, 2, 2);
     }
     return present(m_backtest.data());
+}
+
+csvin::CsvImportWindow* WindowFlow::showCsvImport()
+{
+    if (!isOpen(m_csvImport)) {
+        m_csvImport = new csvin::CsvImportWindow;
+        ui::placeOnScreen(m_csvImport, 2, 2);
+    }
+    return present(m_csvImport.data());
 }
 
 standardtimes::StandardTimesWindow* WindowFlow::showStandardTimes()

@@ -46,6 +46,9 @@ class Form6;
 class Form9;
 class UnpackWindow;
 } // namespace unpacking
+namespace csvin {
+class CsvImportWindow;
+}
 } // namespace ts
 
 namespace ts::shell {
@@ -103,6 +106,9 @@ public:
     // The backtest window, asked for from the main window's and the board's menus. It reads the data
     // tree with files of its own, so it stays open across the flow's days.
     backtest::BacktestWindow* showBacktest();
+    // The CSV import window, asked for from the main window's 解凍 menu; like the backtest window it
+    // works on the data tree on its own.
+    csvin::CsvImportWindow* showCsvImport();
     // The standard-time window, asked for from the main window's ﾃﾞｨﾚｸﾄﾘｰ menu.
     standardtimes::StandardTimesWindow* showStandardTimes();
     // The user's marks, notes and bets of the board's race, asked for from the board's menu; it
@@ -145,6 +151,7 @@ private:
     QPointer<QTextBrowser> m_help;
     QPointer<board::Form14> m_board;
     QPointer<backtest::BacktestWindow> m_backtest;
+    QPointer<csvin::CsvImportWindow> m_csvImport;
     QPointer<standardtimes::StandardTimesWindow> m_standardTimes;
     QPointer<ownmarks::OwnMarksWindow> m_ownMarks;
     QPointer<ledger::LedgerWindow> m_ledger;

@@ -1,0 +1,563 @@
+// Importing CSV files: the same tree from either encoding and from imports in any order, entries
+// filed as cards the board predicts, bad rows refused by file, line and column, archive-filed days
+// left alone, and an import killed anywhere leaving the tree and the store before or after.
+#include "analysis/raceview.h"
+#include "datastore/codetables.h"
+#include "datastore/openday.h"
+#include "import/csv/csvimport.h"
+#include "import/csv/values.h"
+#include "platform/cp932.h"
+#include "platform/datatree.h"
+#include "platform/text.h"
+#include "platform/writerlock.h"
+#include "support/fixtureroot.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace ts;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small world of CSV rows: weeks of two days at 東京, four races a day of eight runners drawn
+// from one pool of horses, so that horses come back and have past runs.
+struct World {
+    int weeks = 2;
+    int races = 4;
+    int runners = 8;
+    bool places = true;
+};
+
+const QStringList ResultsHeader = {
+    u"レースID"_s, u"レース日付"_s, u"レース名"_s, u"競争条件"_s, u"リステッド・重賞競走"_s, u"芝・ダート区分"_s,
+    u"右左回り・直線区分"_s, u"距離(m)"_s, u"天候"_s, u"馬場状態1"_s, u"着順"_s, u"枠番"_s, u"馬番"_s, u"馬名"_s,
+    u"性別"_s, u"馬齢"_s, u"斤量"_s, u"騎手"_s, u"調教師"_s, u"タイム"_s, u"通過"_s, u"上り"_s, u"単勝"_s,
+    u"人気"_s, u"馬体重"_s, u"場体重増減"_s, u"馬主"_s, u"horse_id"_s};
+
+QString horseName(int h)
+{
+    static const char* const parts[] = {"アオイ", "ミドリ", "サクラ", "ヒカリ", "カゼ", "ホシ", "ユメ", "ツキ"};
+    return u8(parts[h % 8]) + u8(parts[(h / 8) % 8]) + QString(QChar(u'ア' + h % 20));
+}
+
+struct Csv {
+    QList<QStringList> results;
+    QList<QStringList> payouts; // wide
+};
+
+Csv makeRows(const World& w, int firstWeek = 0)
+{
+    Csv out;
+    for (int week = firstWeek; week < firstWeek + w.weeks; ++week) {
+        for (int d = 0; d < 2; ++d) {
+            const QDate date = QDate(2021, 1, 9).addDays(week * 7 + d);
+            const int nithi = week * 2 + d + 1;
+            for (int r = 1; r <= w.races; ++r) {
+                const QString raceId = u"202105%1%2%3"_s.arg(1 + (nithi - 1) / 8, 2, 10, QChar(u'0'))
+                                           .arg((nithi - 1) % 8 + 1, 2, 10, QChar(u'0'))
+                                           .arg(r, 2, 10, QChar(u'0'));
+                const bool turf = r % 2 == 0;
+                const int distance = turf ? 1600 + 200 * (r % 3) : 1400;
+                QStringList places;
+                int winner = 0, second = 0;
+                for (int n = 1; n <= w.runners; ++n) {
+                    const int h = (week * 13 + d * 5 + r * 3 + n * 7) % 40;
+                    const int place = (n * 5 + r + week) % w.runners + 1;
+                    if (place == 1)
+                        winner = n;
+                    if (place == 2)
+                        second = n;
+                    const int tenths = (turf ? 940 : 850) + place * 3 + (h % 5);
+                    QStringList row = {raceId, date.toString(u"yyyy-MM-dd"_s), r == 4 ? u"テスト特別"_s : u"3歳以上1勝クラス"_s,
+                                       u"3歳以上1勝クラス"_s, QString(), turf ? u"芝"_s : u"ダート"_s, u"左"_s,
+                                       QString::number(distance), u"晴"_s, u"良"_s,
+                                       w.places ? QString::number(place) : QString(), QString::number((n + 1) / 2),
+                                       QString::number(n), horseName(h), h % 3 == 0 ? u"牝"_s : u"牡"_s,
+                                       QString::number(3 + h % 3), u"56.0"_s,
+                                       u"[東]騎手　" + QString(QChar(u'ア' + (n + r) % 6)),
+                                       u"[西]調教　" + QString(QChar(u'カ' + h % 4)),
+                                       w.places ? u"%1:%2.%3"_s.arg(tenths / 600).arg(tenths % 600 / 10, 2, 10, QChar(u'0')).arg(tenths % 10) : QString(),
+                                       w.places ? u"%1-%2"_s.arg(place).arg(place) : QString(),
+                                       w.places ? u"3%1.%2"_s.arg(4 + place % 4).arg(place % 10) : QString(),
+                                       u"%1.%2"_s.arg(1 + (n * 3) % 20).arg(n % 10), QString::number((n * 3) % w.runners + 1),
+                                       QString::number(440 + h), u"+2"_s, u"テスト商事"_s, u"2018%1"_s.arg(h, 6, 10, QChar(u'0'))};
+                    out.results << row;
+                }
+                if (w.places) {
+                    const auto frame = [](int n) { return (n + 1) / 2; };
+                    out.payouts << QStringList{raceId, QString::number(winner), u"340"_s, QString::number(winner), u"150"_s,
+                                               QString::number(second), u"210"_s, QString::number(std::min(frame(winner), frame(second))),
+                                               QString::number(std::max(frame(winner), frame(second))), u"890"_s,
+                                               QString::number(std::min(winner, second)), QString::number(std::max(winner, second)),
+                                               u"1230"_s};
+                }
+            }
+        }
+    }
+    return out;
+}
+
+const QStringList PayoutsHeader = {u"レースID"_s, u"単勝1_馬番"_s, u"単勝1_オッズ"_s, u"複勝1_馬番"_s, u"複勝1_オッズ"_s,
+                                   u"複勝2_馬番"_s, u"複勝2_オッズ"_s, u"枠連1_組合せ1"_s, u"枠連1_組合せ2"_s,
+                                   u"枠連1_オッズ"_s, u"馬連1_組合せ1"_s, u"馬連1_組合せ2"_s, u"馬連1_オッズ"_s};
+
+enum class Enc { Utf8, Utf8Bom, Cp932 };
+
+QString writeCsv(const QString& path, const QStringList& header, const QList<QStringList>& rows, Enc enc)
+{
+    QString text = header.join(u',') + u"\r\n";
+    for (const QStringList& r : rows)
+        text += r.join(u',') + u"\r\n";
+    QByteArray bytes = enc == Enc::Cp932 ? cp932::encode(text) : text.toUtf8();
+    if (enc == Enc::Utf8Bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    fixture::writeBytes(path, bytes);
+    return path;
+}
+
+// A data root with its folders only: the import writes the people files and their settings.
+struct Root {
+    QTemporaryDir outer;
+    QString dir;
+    Root() : dir(outer.path() + u"/root/"_s)
+    {
+        for (const char* sub : {"lzh", "開催場", "成績"})
+            QDir().mkpath(dir + u8(sub));
+    }
+    QString file(const QString& name) const { return outer.path() + u'/' + name; }
+};
+
+// The filed tree: every file but the store and the lock, by path relative to the root.
+QMap<QString, QByteArray> tree(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(dir).relativeFilePath(path);
+        if (rel.startsWith(u"runs.sqlite") || rel == u".turfscan.lock")
+            continue;
+        out[rel] = readAll(path);
+    }
+    return out;
+}
+
+int runCsv(const QString& dir, const QStringList& args, QJsonObject* summary = nullptr, QString* errors = nullptr)
+{
+    QProcess p;
+    p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", QStringList{u"import-csv"_s, u"--root"_s, dir, u"--json"_s} + args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (summary)
+        *summary = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// What the store holds: its rows, whatever the file's pages look like.
+QByteArray storeDump(const QString& dir)
+{
+    QProcess p;
+    p.start(u"sqlite3"_s, {dir + u"runs.sqlite"_s, u"SELECT * FROM races ORDER BY 1; SELECT * FROM runs ORDER BY 1, 2; "
+                                                  "SELECT * FROM payouts ORDER BY 1, 2, 3; SELECT * FROM people ORDER BY 1, 2;"_s});
+    if (!p.waitForFinished(30000))
+        return "<no sqlite3>";
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+class TestCsvImport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valueForms_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("expected"); // -1: none
+        const auto row = [](const char* kind, const char* cell, int expected) {
+            QTest::addRow("%s %s", kind, cell) << u8(kind) << u8(cell) << expected;
+        };
+        row("date", "2021-07-31", 20210731);
+        row("date", "2021/07/31", 20210731);
+        row("date", "2021年7月31日", 20210731);
+        row("date", "7月31日(土)", 20210731); // the year from the race id
+        row("date", "2021-13-01", -1);
+        row("time", "1:34.5", 945);
+        row("time", "94.5", 945);
+        row("time", "58.7", 587);
+        row("time", "**", -1);
+        row("place", "1", 1);
+        row("place", "5(降)", 5);
+        row("place", "中", 0);
+        row("place", "取", 0);
+        row("place", "(再)", -1);
+        row("place", "19", -1);
+        row("body", "478(+4)", 478);
+        row("body", "460(0)", 460);
+        row("body", "計不", -1);
+        row("weight", "55", 550);
+        row("weight", "55.5", 555);
+        row("class", "3歳以上1勝クラス", 5);
+        row("class", "サラ系４歳以上５００万下", 5);
+        row("class", "4歳以上1000万下", 9);
+        row("class", "3歳以上3勝クラス", 15);
+        row("class", "4歳以上1600万下", 15);
+        row("class", "2歳新馬", 701);
+        row("class", "３歳未勝利", 703);
+        row("class", "3歳オープン", 999);
+        row("course", "中山", 6);
+        row("course", "10", 10);
+        row("course", "11", -1);
+        row("kind", "[東]堀宣行", 1);
+        row("kind", "栗東池江", 2);
+        row("kind", "(栗東)池江", 2);
+        row("kind", "[外]ルメール", 3);
+        row("kind", "▲山田", -1);
+    }
+    void valueForms()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cell);
+        QFETCH(int, expected);
+        std::optional<int> got;
+        if (kind == u"date")
+            got = csvin::date(cell, 2021);
+        else if (kind == u"time")
+            got = csvin::raceTime(cell);
+        else if (kind == u"place")
+            got = csvin::place(cell);
+        else if (kind == u"body")
+            got = csvin::bodyWeight(cell);
+        else if (kind == u"weight")
+            got = csvin::tenths(cell);
+        else if (kind == u"class")
+            got = csvin::condition(cell).classCode;
+        else if (kind == u"course")
+            got = csvin::racecourse(cell);
+        else if (kind == u"kind")
+            got = csvin::person(cell).kind;
+        QCOMPARE(got.value_or(-1), expected);
+        if (kind == u"kind") // the marks are not part of the name
+            QVERIFY(!csvin::person(cell).name.contains(u'[') && !csvin::person(cell).name.contains(u'▲'));
+    }
+
+    // CP932, UTF-8 with and without BOM: the same tree.
+    void encodingsGiveTheSameTree()
+    {
+        const Csv csv = makeRows(World{});
+        QMap<QString, QByteArray> first;
+        for (Enc enc : {Enc::Cp932, Enc::Utf8Bom, Enc::Utf8}) {
+            Root r;
+            const QString results = writeCsv(r.file(u"race_result.csv"_s), ResultsHeader, csv.results, enc);
+            const QString payouts = writeCsv(r.file(u"odds.csv"_s), PayoutsHeader, csv.payouts, enc);
+            QJsonObject s;
+            QCOMPARE(runCsv(r.dir, {results, payouts}, &s), 0);
+            QCOMPARE(s[u"days_new"].toInt(), 4);
+            QCOMPARE(s[u"races"].toInt(), 16);
+            QCOMPARE(s[u"rows"].toInt(), 16 * 8 + 16);
+            const auto t = tree(r.dir);
+            QVERIFY(t.contains(u"開催場/東京/1/21東京11.dat"_s));
+            QVERIFY(t.contains(u"開催場/東京/1/21東京11.ddt"_s));
+            QVERIFY(t.contains(u"成績/21東京11.sei"_s));
+            QVERIFY(t.contains(u"kishu.dat"_s) && t.contains(u"Chou.ini"_s));
+            if (first.isEmpty())
+                first = t;
+            else
+                QCOMPARE(t, first);
+        }
+    }
+
+    // A file of EUC-JP or of bytes no encoding reads is refused at its line.
+    void undecodableLineIsNamed()
+    {
+        Root r;
+        QByteArray bytes = ResultsHeader.join(u',').toUtf8() + "\r\n";
+        const QStringList row = makeRows(World{1, 1, 1}).results.first();
+        bytes += row.join(u',').toUtf8() + "\r\n";
+        bytes += QByteArray("202105010102,2021-01-09,\xff\xfe,") + "\r\n";
+        fixture::writeBytes(r.file(u"bad.csv"_s), bytes);
+        QJsonObject s;
+        QCOMPARE(runCsv(r.dir, {r.file(u"bad.csv"_s)}, &s), 1);
+        QVERIFY2(s[u"error"].toString().contains(u"bad.csv:3:"), qPrintable(s[u"error"].toString()));
+        QVERIFY(!tree(r.dir).contains(u"kishu.dat"_s));
+    }
+
+    // An entries file gives the card and the horse file, with past runs from the rows before, and the
+    // board predicts it; the results follow with a later import.
+    void entriesArePredicted()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const Csv done = makeRows(World{1});
+        World entries{1};
+        entries.places = false;
+        const Csv coming = makeRows(entries, 1);
+        writeCsv(root.filePath(u"week1.csv"_s), ResultsHeader, done.results, Enc::Utf8);
+        writeCsv(root.filePath(u"entries.csv"_s), ResultsHeader, coming.results, Enc::Cp932);
+        QCOMPARE(runCsv(root.path(), {root.filePath(u"week1.csv"_s)}), 0);
+        QJsonObject s;
+        QCOMPARE(runCsv(root.path(), {root.filePath(u"entries.csv"_s)}, &s), 0);
+        QCOMPARE(s[u"days_new"].toInt(), 2);
+        QVERIFY(QFile::exists(root.filePath(u"開催場/東京/1/21東京13.dat"_s)));
+        QVERIFY(QFile::exists(root.filePath(u"開催場/東京/1/21東京13.ddt"_s)));
+        QVERIFY(!QFile::exists(root.filePath(u"成績/21東京13.sei"_s)));
+        QVERIFY(QFile::exists(root.filePath(u"成績/21東京11.sei"_s)));
+
+        FileTable files;
+        root::set(root.path());
+        QCOMPARE(openday::openReferenceFiles(files), openday::ReferenceResult::Opened);
+        QCOMPARE(openday::openDay(files, root.filePath(u"開催場/東京/1/"_s), u"21東京13.dat"_s), openday::DayResult::Opened);
+        const RaceView v = loadRace(files, 2);
+        QCOMPARE(v.runners, 8);
+        QCOMPARE(v.trackKyori, trackText(u"11"_s, Wording::Board) + u"2000m");
+        QVERIFY(!v.payouts);
+        int scored = 0;
+        for (int n = 1; n <= v.runners; ++n) {
+            QCOMPARE(v.runner[std::size_t(n - 1)].bamei.trimmed().isEmpty(), false);
+            for (int k = 1; k <= 5; ++k)
+                scored += v.prediction.runner[std::size_t(n)].run[std::size_t(k)].score > 0;
+        }
+        QVERIFY2(scored > 0, "past runs from week 1 are scored");
+        QVERIFY(v.prediction.recommended[1] > 0);
+        files.closeAll();
+
+        // The results of the coming days arrive: the days gain their results files.
+        const Csv results = makeRows(World{1}, 1);
+        writeCsv(root.filePath(u"week2.csv"_s), ResultsHeader, results.results, Enc::Utf8);
+        QCOMPARE(runCsv(root.path(), {root.filePath(u"week2.csv"_s)}, &s), 0);
+        QCOMPARE(s[u"days_rebuilt"].toInt(), 2);
+        QVERIFY(QFile::exists(root.filePath(u"成績/21東京13.sei"_s)));
+    }
+
+    // One import of everything, a week added later, the later week first: the same tree.
+    void importsAddUp()
+    {
+        const Csv week1 = makeRows(World{1}, 0), week2 = makeRows(World{1}, 1);
+        QMap<QString, QByteArray> whole;
+        {
+            Root r;
+            const QString all = writeCsv(r.file(u"all.csv"_s), ResultsHeader, week1.results + week2.results, Enc::Utf8);
+            const QString pays = writeCsv(r.file(u"odds.csv"_s), PayoutsHeader, week1.payouts + week2.payouts, Enc::Utf8);
+            QCOMPARE(runCsv(r.dir, {all, pays}), 0);
+            whole = tree(r.dir);
+        }
+        QCOMPARE(whole.size(), 4 * 3 + 4);
+        for (bool reversed : {false, true}) {
+            Root r;
+            const QString a = writeCsv(r.file(u"w1.csv"_s), ResultsHeader, week1.results, Enc::Utf8);
+            const QString pa = writeCsv(r.file(u"o1.csv"_s), PayoutsHeader, week1.payouts, Enc::Utf8);
+            const QString b = writeCsv(r.file(u"w2.csv"_s), ResultsHeader, week2.results, Enc::Cp932);
+            const QString pb = writeCsv(r.file(u"o2.csv"_s), PayoutsHeader, week2.payouts, Enc::Cp932);
+            QJsonObject s;
+            QCOMPARE(runCsv(r.dir, reversed ? QStringList{b, pb} : QStringList{a, pa}), 0);
+            QCOMPARE(runCsv(r.dir, reversed ? QStringList{a, pa} : QStringList{b, pb}, &s), 0);
+            QCOMPARE(s[u"days_new"].toInt(), 2);
+            // The earlier week imported last rebuilds the later days: their past runs changed.
+            QCOMPARE(s[u"days_rebuilt"].toInt() > 0, reversed);
+            QCOMPARE(tree(r.dir), whole);
+
+            // Again: nothing changes.
+            const QByteArray store = storeDump(r.dir);
+            QCOMPARE(runCsv(r.dir, {a, pa, b, pb}, &s), 0);
+            QCOMPARE(s[u"days_new"].toInt(), 0);
+            QCOMPARE(s[u"days_rebuilt"].toInt(), 0);
+            QCOMPARE(tree(r.dir), whole);
+            QCOMPARE(storeDump(r.dir), store);
+        }
+    }
+
+    // Runs known only from a horse's record add past runs but file no day of their own.
+    void runsKnownOnlyFromHorseRecords()
+    {
+        Root r;
+        const QStringList header = ResultsHeader + QStringList{u"過去走のみ"_s, u"頭数"_s, u"相手馬"_s, u"勝ちタイム"_s};
+        Csv csv = makeRows(World{1, 1, 8});
+        QList<QStringList> rows;
+        for (QStringList row : csv.results)
+            rows << (row << QString() << QString() << QString() << QString());
+        // Two earlier runs of the first horse at 中山, without race numbers.
+        QStringList past = csv.results.first();
+        past << u"1"_s << u"14"_s << u"ホカノウマ"_s << u"1:35.0"_s;
+        past[0] = u"2020060501"_s + u"00"_s;
+        past[1] = u"2020-12-20"_s;
+        past[10] = u"3"_s;
+        rows.prepend(past);
+        QStringList other = past;
+        other[0] = u"2020060404"_s + u"00"_s;
+        other[7] = u"1200"_s;
+        other[1] = u"2020-12-13"_s;
+        rows.prepend(other);
+        const QString path = writeCsv(r.file(u"p.csv"_s), header, rows, Enc::Utf8);
+        QJsonObject s;
+        QCOMPARE(runCsv(r.dir, {path}, &s), 0);
+        QCOMPARE(s[u"days_new"].toInt(), 2);
+        const auto t = tree(r.dir);
+        for (auto it = t.cbegin(); it != t.cend(); ++it)
+            QVERIFY2(!it.key().contains(u"中山"), qPrintable(it.key()));
+        // The horse's record of 9 January holds the two runs, the later first as given.
+        const QByteArray horses = t.value(u"開催場/東京/1/21東京11.ddt"_s);
+        QVERIFY(!horses.isEmpty());
+        const QByteArray run1 = horses.mid(638 - 1, 136), run2 = horses.mid(638 - 1 + 136, 136);
+        QCOMPARE(run1.left(4), QByteArray("0620"));
+        QCOMPARE(run1.mid(17, 4), QByteArray("1400"));
+        QCOMPARE(run2.mid(17, 4), QByteArray("1200"));
+        QCOMPARE(run1.mid(32, 2), QByteArray("14"));
+        QCOMPARE(cp932::decode(run1.mid(34, 10)).trimmed(), u"ホカノウマ"_s);
+        QCOMPARE(run1.mid(70, 4), QByteArray("1350"));
+    }
+
+    // A corrected row rebuilds its day and the days after whose past runs it is.
+    void correctedRowRebuildsItsDay()
+    {
+        Root r;
+        Csv csv = makeRows(World{});
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        QCOMPARE(runCsv(r.dir, {path}), 0);
+        const auto before = tree(r.dir);
+        csv.results[0][int(ResultsHeader.indexOf(u"タイム"_s))] = u"1:29.9"_s;
+        writeCsv(path, ResultsHeader, csv.results, Enc::Utf8);
+        QJsonObject s;
+        QCOMPARE(runCsv(r.dir, {path}, &s), 0);
+        QVERIFY(s[u"days_rebuilt"].toInt() >= 1);
+        const auto after = tree(r.dir);
+        QVERIFY(before[u"成績/21東京11.sei"_s] != after[u"成績/21東京11.sei"_s]);
+    }
+
+    void badRowsAreRefused_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("value"); // put into row 3 (line 4)
+        QTest::addColumn<QString>("where");
+        QTest::newRow("no horse number") << u"馬番"_s << QString() << u"r.csv:4:13"_s;
+        QTest::newRow("distance not a number") << u"距離(m)"_s << u"千六"_s << u"r.csv:4:8"_s;
+        QTest::newRow("racecourse 11") << u"レースID"_s << u"202111010101"_s << u"r.csv:4:1"_s;
+        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:0"_s;
+        QTest::newRow("time") << u"タイム"_s << u"1分34秒"_s << u"r.csv:4:20"_s;
+    }
+    void badRowsAreRefused()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, value);
+        QFETCH(QString, where);
+        Root r;
+        Csv csv = makeRows(World{});
+        csv.results[2][int(ResultsHeader.indexOf(header))] = value;
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        const auto before = tree(r.dir);
+        QJsonObject s;
+        QCOMPARE(runCsv(r.dir, {path}, &s), 1);
+        const QString problems = s[u"problems"].toVariant().toStringList().join(u'\n');
+        const QString expected = where.endsWith(u":0") ? where.chopped(2) + u": " : where + u": ";
+        QVERIFY2(problems.startsWith(expected), qPrintable(problems));
+        QCOMPARE(tree(r.dir), before);
+
+        QCOMPARE(runCsv(r.dir, {u"--skip-bad-rows"_s, path}, &s), 0);
+        QCOMPARE(s[u"rows_skipped"].toInt(), 1);
+        QCOMPARE(s[u"rows"].toInt(), 16 * 8 - 1);
+        QCOMPARE(s[u"days_new"].toInt(), 4);
+    }
+
+    // Another writer holds the data root: with --no-wait the import stops at once, writing nothing.
+    void heldRootIsRefused()
+    {
+        Root r;
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, makeRows(World{}).results, Enc::Utf8);
+        root::set(r.dir);
+        const WriterLock lock = lockDataRoot(u"tst_csvimport"_s);
+        QVERIFY(lock.held());
+        QString errors;
+        QCOMPARE(runCsv(r.dir, {u"--no-wait"_s, path}, nullptr, &errors), 1);
+        QVERIFY2(errors.contains(u"tst_csvimport"), qPrintable(errors));
+        QVERIFY(!QFile::exists(r.dir + u"runs.sqlite"_s));
+        QVERIFY(tree(r.dir).isEmpty());
+    }
+
+    // A day filed from an archive stays as filed; the rows still serve the days after it.
+    void archiveDayIsNeverChanged()
+    {
+        fixture::FixtureRoot root;
+        fixture::RaceDay day = fixture::sampleDay();
+        day.year = u"21"_s;
+        day.kai = u"1"_s;
+        day.nithi = u"1"_s;
+        QVERIFY(root.fileDay(day, fixture::sampleResults()));
+        const auto before = tree(root.path());
+        const Csv csv = makeRows(World{});
+        const QString path = writeCsv(root.filePath(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        QJsonObject s;
+        QCOMPARE(runCsv(root.path(), {path}, &s), 0);
+        QCOMPARE(s[u"days_new"].toInt(), 3);
+        QVERIFY(s[u"problems"].toVariant().toStringList().join(u' ').contains(u"21東京11"));
+        const auto after = tree(root.path());
+        for (const QString& f : {u"開催場/東京/1/21東京11.dat"_s, u"開催場/東京/1/21東京11.ddt"_s, u"成績/21東京11.sei"_s})
+            QCOMPARE(after.value(f), before.value(f));
+        QCOMPARE(runCsv(root.path(), {path}, &s), 0);
+        QCOMPARE(tree(root.path()), after);
+    }
+
+    // Killed at any point, an import leaves every file as before or as after it, and the next
+    // import completes the tree.
+    void killedAnywhere()
+    {
+        World big{6, 12, 12};
+        const Csv csv = makeRows(big);
+        QMap<QString, QByteArray> done;
+        qint64 whole = 0;
+        QTemporaryDir files;
+        const QString results = writeCsv(files.path() + u"/r.csv"_s, ResultsHeader, csv.results, Enc::Cp932);
+        const QString payouts = writeCsv(files.path() + u"/o.csv"_s, PayoutsHeader, csv.payouts, Enc::Cp932);
+        {
+            Root r;
+            QElapsedTimer t;
+            t.start();
+            QCOMPARE(runCsv(r.dir, {results, payouts}), 0);
+            whole = t.nsecsElapsed() / 1000;
+            done = tree(r.dir);
+        }
+        QCOMPARE(done.size(), 12 * 3 + 4);
+        const int points = 12;
+        QSet<int> partial;
+        for (int i = 1; i < points; ++i) {
+            Root r;
+            QProcess p;
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, r.dir, results, payouts});
+            QVERIFY(p.waitForStarted());
+            QThread::usleep(unsigned(whole * i / points));
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished());
+            const auto left = tree(r.dir);
+            // Before it nothing was there: whatever is there is as the whole import writes it, but
+            // for the temporary file of the one being written, which the next run writes again.
+            for (auto it = left.cbegin(); it != left.cend(); ++it)
+                if (!QFileInfo(it.key()).fileName().startsWith(u'.') || !it.key().endsWith(u".tmp"))
+                    QVERIFY2(done.contains(it.key()) && done.value(it.key()) == it.value(), qPrintable(it.key()));
+            partial.insert(int(left.size()));
+            QJsonObject s;
+            QCOMPARE(runCsv(r.dir, {results, payouts}, &s), 0);
+            QCOMPARE(tree(r.dir), done);
+        }
+        qInfo() << "files left by the kills:" << partial.values();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvImport)
+#include "tst_csvimport.moc"

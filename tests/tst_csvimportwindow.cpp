@@ -1,0 +1,110 @@
+// The CSV import window: opened from the main window's 解凍 menu, it previews the files chosen,
+// holds back an import with bad rows until they are to be left out, imports on its own thread and
+// shows the summary; 中止 before writing leaves the tree as it was.
+#include "import/ui/csvimportwindow.h"
+#include "platform/text.h"
+#include "shell/ui/form1.h"
+#include "shell/ui/windowflow.h"
+#include "support/fixtureroot.h"
+#include "support/ui/windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ts;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two races at 東京 on 30 January 2021, and a row whose racecourse is 11 when asked for.
+QString writeResults(const QString& dir, bool badRow)
+{
+    QString text = u"レースID,レース日付,競争条件,芝・ダート区分,距離(m),着順,枠番,馬番,馬名,性齢,斤量,騎手,調教師,タイム,単勝,人気\n"_s;
+    for (int race = 1; race <= 2; ++race)
+        for (int n = 1; n <= 5; ++n)
+            text += u"20210501010%1,2021-01-30,4歳以上1勝クラス,芝,1600,%2,%3,%3,テスト%4%3,牡4,56,[東]田中　一郎,[西]鈴木　二郎,1:34.%3,%3.5,%3\n"_s
+                        .arg(race)
+                        .arg((n + race) % 5 + 1)
+                        .arg(n)
+                        .arg(race);
+    if (badRow)
+        text += u"202111010103,2021-01-30,,,,1,1,1,ヨミナイ,牡4,56,,,,,\n"_s;
+    const QString path = dir + u"results.csv"_s;
+    fixture::writeBytes(path, text.toUtf8());
+    return path;
+}
+
+csvin::CsvImportWindow* openWindow()
+{
+    shell::Form1* main = fixture::flow().showMainWindow();
+    if (!main || main->KAIT->actions().last() != main->CsvImport)
+        return nullptr;
+    main->CsvImport->trigger();
+    return fixture::flow().showCsvImport(); // the one the menu opened
+}
+
+bool waitIdle(csvin::CsvImportWindow* w)
+{
+    for (int i = 0; i < 3000 && w->isRunning(); ++i)
+        QTest::qWait(10);
+    return !w->isRunning();
+}
+
+} // namespace
+
+class TstCsvImportWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { fixture::startFlow(); }
+    void cleanup() { fixture::endFlow(); }
+
+    void menuEntry()
+    {
+        fixture::FixtureRoot root;
+        shell::Form1* main = fixture::flow().showMainWindow();
+        QVERIFY(main);
+        QCOMPARE(main->KAIT->actions().size(), 3);
+        QCOMPARE(main->KAIT->actions().last(), main->CsvImport);
+        QCOMPARE(main->CsvImport->text(), u8("CSV取り込み…"));
+        main->CsvImport->trigger();
+        csvin::CsvImportWindow* w = fixture::flow().showCsvImport();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), u8("CSV取り込み (ﾀｰﾌｽｷｬﾝ Ver.1.5)"));
+        main->CsvImport->trigger();
+        QCOMPARE(fixture::flow().showCsvImport(), w);
+    }
+
+    void previewThenImport()
+    {
+        fixture::FixtureRoot root;
+        csvin::CsvImportWindow* w = openWindow();
+        QVERIFY(w);
+        w->setFiles({writeResults(root.path(), true)});
+        QVERIFY(waitIdle(w));
+        auto* preview = w->findChild<QLabel*>(u"preview"_s);
+        auto* importButton = w->findChild<QPushButton*>(u"import"_s);
+        QCOMPARE(preview->text(), u8("1 日、2 レース、10 行 (払戻 0 行)、問題のある行 1"));
+        QVERIFY(w->findChild<QPlainTextEdit*>(u"problems"_s)->toPlainText().startsWith(u"results.csv:12:1: "));
+        QVERIFY(!importButton->isEnabled());
+        QVERIFY(!QFile::exists(root.filePath(u"開催場/東京/1/21東京11.dat"_s)));
+
+        w->findChild<QCheckBox*>(u"skipBadRows"_s)->setChecked(true);
+        QVERIFY(importButton->isEnabled());
+        importButton->click();
+        QVERIFY(waitIdle(w));
+        QCOMPARE(w->findChild<QLabel*>(u"status"_s)->text(),
+                 u8("取り込みました: 新しい日 1、作り直した日 0、レース 2、行 10、除いた行 1、切り詰めた値 0"));
+        QVERIFY(QFile::exists(root.filePath(u"開催場/東京/1/21東京11.dat"_s)));
+        QVERIFY(QFile::exists(root.filePath(u"成績/21東京11.sei"_s)));
+    }
+};
+
+QTEST_MAIN(TstCsvImportWindow)
+#include "tst_csvimportwindow.moc"

@@ -1,0 +1,144 @@
+// The CSV import window with a week of results and its payouts chosen: the preview of what the
+// import brings, then the summary once imported into a data root of its own (the demo root is not
+// written); the renderer's data root is restored afterwards.
+#include "tools/shots/shots.h"
+
+#include "analysis/ui/form14.h"
+#include "datastore/openday.h"
+#include "import/csv/csvimport.h"
+#include "import/ui/csvimportwindow.h"
+#include "platform/datatree.h"
+#include "shell/ui/windowflow.h"
+#include "support/season.h"
+#include "support/writers.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A results file of two races and one bad row, and its payouts.
+void writeFiles(const QString& dir)
+{
+    QString results = QString::fromUtf8(
+        "レースID,レース日付,レース名,競争条件,芝・ダート区分,右左回り・直線区分,距離(m),天候,馬場状態1,着順,枠番,馬番,"
+        "馬名,性齢,斤量,騎手,調教師,タイム,通過,上り,単勝,人気,馬体重\n");
+    const char* const horses[] = {"アオイホシ", "ミドリカゼ", "サクラユメ", "ヒカリツキ", "カゼノオト", "ホシノユメ"};
+    for (int race = 1; race <= 2; ++race)
+        for (int n = 1; n <= 6; ++n)
+            results += QString::fromUtf8("20210501010%1,2021-01-30,%2,3歳以上1勝クラス,芝,左,1600,晴,良,%3,%4,%4,%5,牡4,56,"
+                                         "[東]田中　一郎,[西]鈴木　二郎,1:34.%6,%3-%3,34.%6,%7.5,%3,480(+2)\n")
+                           .arg(race)
+                           .arg(race == 2 ? QString::fromUtf8("テスト特別") : QString::fromUtf8("4歳以上1勝クラス"))
+                           .arg((n + race) % 6 + 1)
+                           .arg(n)
+                           .arg(QString::fromUtf8(horses[(n + race) % 6]))
+                           .arg(n)
+                           .arg(n + 1);
+    results += QString::fromUtf8("202111010103,2021-01-30,,,,,,,,1,1,1,ヨミナイ,牡4,56,,,,,,,,\n");
+    ts::fixture::writeBytes(dir + u"/race_result.csv", results.toUtf8());
+    ts::fixture::writeBytes(dir + u"/odds.csv", QString::fromUtf8("レースID,単勝1_馬番,単勝1_オッズ\n202105010101,5,350\n"
+                                                                  "202105010102,4,420\n").toUtf8());
+}
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+ts::csvin::CsvImportWindow* window(bool import)
+{
+    using namespace ts;
+    const QString dir = scratch().path() + (import ? u"/imported" : u"/preview");
+    writeFiles(dir);
+    for (const char* sub : {"/root/lzh", "/root/開催場", "/root/成績"})
+        QDir().mkpath(dir + QString::fromUtf8(sub));
+    const QString demoRoot = root::dir();
+    root::set(dir + u"/root");
+    auto* w = new csvin::CsvImportWindow;
+    w->show();
+    w->setFiles({dir + u"/race_result.csv", dir + u"/odds.csv"});
+    while (w->isRunning())
+        QTest::qWait(20);
+    if (import) {
+        w->findChild<QWidget*>(QStringLiteral("skipBadRows"))->setProperty("checked", true);
+        w->start();
+        while (w->isRunning())
+            QTest::qWait(20);
+    }
+    root::set(demoRoot);
+    return w;
+}
+
+// Two days of results at 東京 and the entries of the next day, from one pool of horses.
+QString week(bool entries)
+{
+    QString out = QString::fromUtf8("レースID,レース日付,レース名,競争条件,芝・ダート区分,右左回り・直線区分,距離(m),天候,"
+                                    "馬場状態1,着順,枠番,馬番,馬名,性齢,斤量,騎手,調教師,タイム,通過,上り,人気,馬体重,馬主\n");
+    const char* const names[] = {"アオイ", "ミドリ", "サクラ", "ヒカリ", "カゼ", "ホシ", "ユメ", "ツキ"};
+    for (int day = entries ? 3 : 1; day <= (entries ? 3 : 2); ++day)
+        for (int race = 1; race <= 12; ++race)
+            for (int n = 1; n <= 12; ++n) {
+                const int h = (day * 5 + race * 7 + n * 11) % 64;
+                const int place = (n * 5 + race + day) % 12 + 1;
+                const bool turf = race % 3 != 0;
+                const int distance = turf ? 1400 + 200 * (race % 4) : 1600;
+                const int t = distance * 6 / 10 + place * 3 + h % 7;
+                out += QString::fromUtf8("202105010%1%2,2021-01-%3,,4歳以上1勝クラス,%4,左,%5,晴,良,%6,%7,%8,%9%10,牡4,56,"
+                                         "[東]騎手　%11,[西]調教　%12,%13,%14,%15,%16,%17,テスト商事\n")
+                           .arg(day)
+                           .arg(race, 2, 10, QChar(u'0'))
+                           .arg(22 + day)
+                           .arg(QString::fromUtf8(turf ? "芝" : "ダート"))
+                           .arg(distance)
+                           .arg(entries ? QString() : QString::number(place))
+                           .arg(entries ? QString() : QString::number((n + 1) / 2 > 8 ? 8 : (n + 1) / 2))
+                           .arg(n)
+                           .arg(QString::fromUtf8(names[h % 8]), QString::fromUtf8(names[h / 8]))
+                           .arg(QString(QChar(u'ア' + n % 8)))
+                           .arg(QString(QChar(u'カ' + h % 6)))
+                           .arg(entries ? QString() : QString::fromLatin1("%1:%2.%3").arg(t / 600).arg(t % 600 / 10, 2, 10, QChar(u'0')).arg(t % 10))
+                           .arg(entries ? QString() : QString::fromLatin1("%1-%1").arg(place))
+                           .arg(entries ? QString() : QString::fromLatin1("3%1.%2").arg(4 + place % 5).arg(place % 10))
+                           .arg(entries ? QString() : QString::number(n))
+                           .arg(entries ? QString() : QString::number(440 + h));
+            }
+    return out;
+}
+
+// The board on a day imported as entries: its cards and past runs from the results before it.
+QWidget* entriesBoard()
+{
+    using namespace ts;
+    const QString dir = scratch().path() + u"/entries";
+    for (const char* sub : {"/root/lzh", "/root/開催場", "/root/成績"})
+        QDir().mkpath(dir + QString::fromUtf8(sub));
+    fixture::writeBytes(dir + u"/root/" + QString::fromUtf8(StandardTimeName),
+                        fixture::standardTimeFile(fixture::realisticStandardTimes()));
+    fixture::writeBytes(dir + u"/results.csv", week(false).toUtf8());
+    fixture::writeBytes(dir + u"/entries.csv", week(true).toUtf8());
+    const QString demoRoot = root::dir();
+    root::set(dir + u"/root");
+    csvin::importFiles({dir + u"/results.csv"}, {});
+    csvin::importFiles({dir + u"/entries.csv"}, {});
+    FileTable& files = shots::flow().files();
+    QWidget* w = nullptr;
+    if (openday::openReferenceFiles(files) == openday::ReferenceResult::Opened
+        && openday::openDay(files, root::meeting(QString::fromUtf8("東京"), u"1"_qs), QString::fromUtf8("21東京13.dat"))
+               == openday::DayResult::Opened) {
+        auto* b = new board::Form14(files);
+        b->show();
+        b->selectRace(11);
+        w = b;
+    }
+    root::set(demoRoot);
+    return w;
+}
+
+const ts::shots::Register preview("CsvImportWindow", [] { return window(false); });
+const ts::shots::Register entries("Form14-csv-entries", entriesBoard);
+const ts::shots::Register imported("CsvImportWindow-imported", [] { return window(true); });
+
+} // namespace
