@@ -538,6 +538,15 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(t.payout, 7460); // 2500 + 1500 + 960 + 700 + 1800
     QCOMPARE(t.profit(), 5060);
     QCOMPARE(ledger::returnText(t), u"310.8%"_s);
+    // The sample's 95 % intervals: Wilson for 5 hits of 7, and a bootstrap over the races bet on
+    // that holds the estimate; one race alone can only give its own rate.
+    QVERIFY(t.hits95);
+    QVERIFY(std::abs(t.hits95->low - 0.358934) < 1e-5 && std::abs(t.hits95->high - 0.917781) < 1e-5);
+    QVERIFY(t.return95 && t.return95->low <= 7460.0 / 2400.0 && 7460.0 / 2400.0 <= t.return95->high);
+    QVERIFY(t.return95->low < t.return95->high);
+    const ledger::Totals one = ledger::totals({all.front()});
+    QCOMPARE(one.return95, std::optional<backtest::Interval>(backtest::Interval{2.5, 2.5}));
+    QVERIFY(!ledger::totals({all.back()}).return95); // an open bet alone: nothing settled
 
     const std::vector<ledger::Group> tickets = ledger::groups(all, ledger::By::Ticket);
     QCOMPARE(tickets.size(), std::size_t(4));
@@ -597,6 +606,8 @@ void TstOwn::betsCommand()
     QCOMPARE(total.value(u"payout"_s).toInt(), 7460);
     QCOMPARE(total.value(u"profit"_s).toInt(), 5060);
     QCOMPARE(total.value(u"return"_s).toDouble(), 7460.0 / 2400.0);
+    QCOMPARE(total.value(u"hits95"_s).toArray().size(), 2);
+    QCOMPARE(total.value(u"return95"_s).toArray().size(), 2);
     const QJsonArray bets = o.value(u"bets"_s).toArray();
     QCOMPARE(bets.size(), 8);
     const QJsonObject deadHeat = bets.at(5).toObject();

@@ -1,10 +1,12 @@
 #include "analysis/ledger.h"
 
 #include "analysis/backtest/days.h"
+#include "analysis/backtest/report.h"
 #include "analysis/tickets.h"
 #include "datastore/digits.h"
 #include "datastore/openday.h"
 #include "datastore/racecourse.h"
+#include "import/csv/csvwriter.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 
@@ -178,6 +180,7 @@ std::optional<double> Totals::returnRate() const
 Totals totals(const std::vector<Entry>& entries)
 {
     Totals t;
+    std::map<std::pair<QString, int>, backtest::Staked> races; // the bets of a race win or lose together
     for (const Entry& e : entries) {
         if (!e.result.settled) {
             ++t.open;
@@ -187,7 +190,16 @@ Totals totals(const std::vector<Entry>& entries)
         t.hits += e.result.hit ? 1 : 0;
         t.stake += e.bet.stake;
         t.payout += e.result.payout;
+        backtest::Staked& r = races[{e.bet.day, e.bet.race}];
+        r.stake += e.bet.stake;
+        r.payback += e.result.payout;
     }
+    t.hits95 = backtest::wilson(t.hits, t.bets);
+    std::vector<backtest::Staked> money;
+    money.reserve(races.size());
+    for (const auto& [race, staked] : races)
+        money.push_back(staked);
+    t.return95 = backtest::returnInterval(money);
     return t;
 }
 
@@ -259,14 +271,11 @@ QString returnText(const Totals& t)
     return r ? QString::number(*r * 100.0, 'f', 1) + u'%' : u"-"_s;
 }
 
-namespace {
-QString csvText(const QString& s)
+QString return95Text(const Totals& t)
 {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n'))
-        return s;
-    return u'"' + QString(s).replace(u"\""_s, u"\"\""_s) + u'"';
+    return t.return95 ? backtest::intervalText(t.return95) + u'%' : u"-"_s;
 }
-} // namespace
+
 
 QStringList csvLines(const std::vector<Entry>& entries)
 {
@@ -275,7 +284,7 @@ QStringList csvLines(const std::vector<Entry>& entries)
         QStringList marks;
         for (own::Mark m : e.marks)
             marks << (m == own::Mark::None ? u"-"_s : own::markText(m));
-        lines << QStringList{csvText(e.bet.day), QString::number(e.bet.race), dateText(e.date), csvText(e.course),
+        lines << QStringList{csv::quoted(e.bet.day), QString::number(e.bet.race), dateText(e.date), csv::quoted(e.course),
                              own::ticketText(e.bet.ticket), e.bet.numbers, QString::number(e.bet.stake),
                              e.result.settled ? u"1"_s : u"0"_s, e.result.hit ? u"1"_s : u"0"_s,
                              e.result.settled ? QString::number(e.result.payout) : QString(), marks.join(u' ')}

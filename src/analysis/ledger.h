@@ -3,6 +3,7 @@
 // or not, and what it paid for its stake), with the filters and the totals of the ledger window and
 // `turfscan-cli bets`. Nothing settled is stored: a results file filed later settles a bet that was
 // open.
+#include "analysis/backtest/intervals.h"
 #include "analysis/raceview.h"
 #include "datastore/own/ownstore.h"
 #include "datastore/results.h"
@@ -55,6 +56,9 @@ struct Totals {
     qint64 stake = 0, payout = 0;
     qint64 profit() const { return payout - stake; }
     std::optional<double> returnRate() const; // payout / stake; none without a stake
+    // 95 % intervals: of the share of hits (Wilson) and of the return rate (a bootstrap over races,
+    // a race's bets resampled together); none without a settled bet.
+    std::optional<backtest::Interval> hits95, return95;
 };
 Totals totals(const std::vector<Entry>& entries);
 
@@ -81,6 +85,8 @@ QStringList csvLines(const std::vector<Entry>& entries);
 QString dateText(int date);
 // "118.5%"; "-" without a stake.
 QString returnText(const Totals& t);
+// The return rate's 95 % interval, "87.1-97.0%"; "-" without one.
+QString return95Text(const Totals& t);
 
 // The tickets of the recommended tickets window for the race, `stake` yen each.
 std::vector<own::Bet> recommendedBets(const RaceView& race, qint64 stake);

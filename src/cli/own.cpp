@@ -137,10 +137,16 @@ QJsonValue rateJson(const ledger::Totals& t)
     return r ? QJsonValue(*r) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonValue intervalJson(const std::optional<backtest::Interval>& i)
+{
+    return i ? QJsonValue(QJsonArray{i->low, i->high}) : QJsonValue(QJsonValue::Null);
+}
+
 QJsonObject totalsJson(const ledger::Totals& t)
 {
-    return {{u"bets"_s, t.bets}, {u"open"_s, t.open},     {u"hits"_s, t.hits},       {u"stake"_s, t.stake},
-            {u"payout"_s, t.payout}, {u"profit"_s, t.profit()}, {u"return"_s, rateJson(t)}};
+    return {{u"bets"_s, t.bets},         {u"open"_s, t.open},     {u"hits"_s, t.hits},
+            {u"hits95"_s, intervalJson(t.hits95)}, {u"stake"_s, t.stake}, {u"payout"_s, t.payout},
+            {u"profit"_s, t.profit()},   {u"return"_s, rateJson(t)}, {u"return95"_s, intervalJson(t.return95)}};
 }
 
 QJsonObject betJson(const ledger::Entry& e)
@@ -165,7 +171,8 @@ QString totalsLine(const QString& label, const ledger::Totals& t)
 {
     return padRight(label, 10) + padLeft(QString::number(t.bets), 6) + padLeft(QString::number(t.hits), 6)
          + padLeft(yen(QString::number(t.stake)), 12) + padLeft(yen(QString::number(t.payout)), 12)
-         + padLeft(ledger::returnText(t), 9) + padLeft(yen(QString::number(t.profit())), 12)
+         + padLeft(ledger::returnText(t), 9) + padLeft(ledger::return95Text(t), 14)
+         + padLeft(yen(QString::number(t.profit())), 12)
          + padLeft(QString::number(t.open), 8);
 }
 
@@ -182,7 +189,7 @@ void printLedger(const std::vector<ledger::Entry>& bets, const std::optional<led
     out({});
     const QString heading = padRight(u"区分"_s, 10) + padLeft(u"点数"_s, 6) + padLeft(u"的中"_s, 6)
                           + padLeft(u"投資"_s, 12) + padLeft(u"払戻"_s, 12) + padLeft(u"回収率"_s, 9)
-                          + padLeft(u"収支"_s, 12) + padLeft(u"未確定"_s, 8);
+                          + padLeft(u"95%区間"_s, 14) + padLeft(u"収支"_s, 12) + padLeft(u"未確定"_s, 8);
     out(heading);
     if (by)
         for (const ledger::Group& g : ledger::groups(bets, *by))

@@ -74,7 +74,7 @@ QString yenText(qint64 v) { return yen(QString::number(v)); }
 QStringList totalsCells(const Totals& t)
 {
     return {QString::number(t.bets), QString::number(t.hits), yenText(t.stake), yenText(t.payout),
-            returnText(t),           yenText(t.profit()),     QString::number(t.open)};
+            returnText(t),           return95Text(t),         yenText(t.profit()),     QString::number(t.open)};
 }
 
 constexpr std::array<std::pair<By, const char*>, 4> ByTitles = {
@@ -140,7 +140,7 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     for (const auto& [by, title] : ByTitles)
         groupBy->addItem(u8(title), int(by));
     groups = newTable(u"groups"_s,
-                      {u"区分"_s, u"点数"_s, u"的中"_s, u"投資"_s, u"払戻"_s, u"回収率"_s, u"収支"_s, u"未確定"_s});
+                      {u"区分"_s, u"点数"_s, u"的中"_s, u"投資"_s, u"払戻"_s, u"回収率"_s, u"95%区間"_s, u"収支"_s, u"未確定"_s});
     connect(groupBy, &QComboBox::currentIndexChanged, this, &LedgerWindow::fillGroups);
 
     auto* chart = new QChart;
@@ -233,9 +233,9 @@ void LedgerWindow::fillBets()
     }
     bets->resizeColumnsToContents();
     const Totals t = ledger::totals(m_shown);
-    totals->setText(u"点数 %1  的中 %2  投資 %3  払戻 %4  回収率 %5  収支 %6  未確定 %7"_s.arg(t.bets)
+    totals->setText(u"点数 %1  的中 %2  投資 %3  払戻 %4  回収率 %5 (95%区間 %6)  収支 %7  未確定 %8"_s.arg(t.bets)
                         .arg(t.hits)
-                        .arg(yenText(t.stake), yenText(t.payout), returnText(t), yenText(t.profit()))
+                        .arg(yenText(t.stake), yenText(t.payout), returnText(t), return95Text(t), yenText(t.profit()))
                         .arg(t.open));
     fillGroups();
     fillChart();
