@@ -175,6 +175,8 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     groupSide->addWidget(groups);
     grid->addLayout(groupSide, 0, 0);
     grid->addWidget(profit, 0, 1);
+    grid->setColumnStretch(0, 3); // the groups' nine columns, intervals among them, before the chart
+    grid->setColumnStretch(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
@@ -187,7 +189,7 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     connect(period, &QCheckBox::toggled, this, &LedgerWindow::fillBets);
     connect(from, &QDateEdit::dateChanged, this, &LedgerWindow::fillBets);
     connect(to, &QDateEdit::dateChanged, this, &LedgerWindow::fillBets);
-    resize(900, 700);
+    resize(1000, 700);
     refresh();
 }
 
