@@ -368,7 +368,7 @@ private Q_SLOTS:
         QVERIFY(MixedDays().file(root));
         shell::Form1* main = fixture::flow().showMainWindow();
         QVERIFY(main);
-        QCOMPARE(main->Yosou->actions().last(), main->Backtest);
+        QCOMPARE(main->Yosou->actions().at(1), main->Backtest); // after 予想(F1), before 収支…
         QCOMPARE(main->Backtest->text(), u8("バックテスト…"));
         main->Backtest->trigger();
         QCOMPARE(backtestWindows().size(), 1);

@@ -8,6 +8,9 @@
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 
+#include <QDate>
+#include <QFileInfo>
+
 namespace ts {
 
 int frameOf(int runners, int n)
@@ -72,6 +75,7 @@ RaceView loadRace(const FileTable& files, int race)
     const RecordFile& cardFile = files.at(CardFileNo);
     const RecordFile& horseFile = files.at(HorseFileNo);
     RaceView v;
+    v.day = QFileInfo(cardFile.path()).fileName();
     v.race = race;
     if (race < 1 || race > card::MaxRaces)
         return v;
@@ -108,6 +112,12 @@ RaceView loadRace(const FileTable& files, int race)
         rv.banusi = horseFile.text(horse::Owner, hb);
         rv.sei = sexText(e.sex);
         rv.nenrei = ageOf(raceYear, horseFile.number(horse::BirthYear, hb));
+        if (const auto yy = horseFile.number(horse::BirthYear, hb)) {
+            rv.bornYear = era::fullYear(*yy);
+            const QDate d(rv.bornYear, horseFile.number(horse::BirthMonth, hb).value_or(0),
+                          horseFile.number(horse::BirthDay, hb).value_or(0));
+            rv.born = d.isValid() ? d.toString(Qt::ISODate) : QString::number(rv.bornYear);
+        }
         rv.seki = e.weightKg + u'.' + e.weightTenths;
         rv.keiro = coatShort(horseFile.number(horse::Coat, hb));
         // The codes are compared byte for byte with the four bytes at position 1 of each record.

@@ -19,6 +19,8 @@ struct RunnerView {
     QString bamei, fuba, banusi;     // horse name, sire, owner (nine characters each)
     QString sei, shozoku;            // sex text; trainer affiliation ("東" "西" "招" "－")
     int nenrei = 0;                  // age at the race as its era counts it (era::age)
+    int bornYear = 0;                // year of birth by the century rule; 0 when unreadable
+    QString born;                    // "1988-04-02", or the year alone when the date is unreadable
     QString seki, keiro;             // carried weight "55.5"; short coat text
     QString kishu, choukyoushi;      // jockey and trainer names as the board shows them
     QByteArray jockeyCode, trainerCode;
@@ -36,6 +38,7 @@ struct BoardPayouts {
 };
 
 struct RaceView {
+    QString day; // the card file's name, "96東京41.dat"
     int race = 0;
     int runners = 0;
     QString basho;      // racecourse name of the day

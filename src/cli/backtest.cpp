@@ -2,7 +2,9 @@
 
 #include "analysis/backtest/backtest.h"
 #include "analysis/backtest/report.h"
+#include "analysis/ownmarkstats.h"
 #include "datastore/racecourse.h"
+#include "platform/datatree.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -17,7 +19,7 @@ namespace {
 
 const char* const Help =
     "turfscan-cli backtest [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--by KEY]\n"
-    "                      [--split DATE] [--standard FILE] [--json | --csv]\n"
+    "                      [--split DATE] [--standard FILE] [--own] [--json | --csv]\n"
     "\n"
     "Runs the prediction of the runner board over every race of every filed race day that has its\n"
     "results filed, and counts it against the results: how often each mark finished first, in the\n"
@@ -40,12 +42,15 @@ const char* const Help =
     "  --standard FILE the prediction reads this standard-time file instead of the data root's\n"
     "  --json          one JSON object (UTF-8) instead of the table\n"
     "  --csv           the rows of the breakdown (or the total alone) as CSV (UTF-8)\n"
+    "  --own           also the user's own marks, over the races counted that the user marked: how\n"
+    "                  each own mark and each of the program's marks of those races finished, and\n"
+    "                  a win ticket on every ◎ of either (with the table or --json, not --csv)\n"
     "\n"
     "Exit status: 0 counted, 1 a reference file is missing, 2 bad arguments or no usable data root.";
 
 const char* const Usage =
     "usage: turfscan-cli backtest [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--by KEY]\n"
-    "                             [--split DATE] [--standard FILE] [--json | --csv]";
+    "                             [--split DATE] [--standard FILE] [--own] [--json | --csv]";
 
 using backtest::Mark;
 using backtest::MarkCounts;
@@ -304,6 +309,40 @@ void printCsv(const Report& r)
     }
 }
 
+// The own marks' counts: by own mark and by the program's mark of the same races, and the ◎ win
+// tickets of both.
+QJsonObject ownJson(const ownmarks::Counts& c)
+{
+    const auto counts = [](const MarkCounts& m) {
+        return QJsonObject{{u"runners"_s, m.runners}, {u"wins"_s, m.wins}, {u"top2"_s, m.top2}, {u"top3"_s, m.top3}};
+    };
+    const auto tickets = [](const TicketCounts& t) {
+        return QJsonObject{{u"tickets"_s, t.tickets}, {u"hits"_s, t.hits}, {u"stake"_s, t.stake}, {u"return"_s, t.payback},
+                           {u"returnRate"_s, rateJson(t.payback, t.stake)}};
+    };
+    QJsonObject mine, theirs;
+    for (int m = 1; m <= own::MarkCount; ++m) {
+        const auto mark = own::Mark(m % own::MarkCount); // the marks, then the runners without one
+        mine.insert(mark == own::Mark::None ? u"none"_s : own::markText(mark), counts(c.own[std::size_t(mark)]));
+    }
+    for (int m = 0; m < backtest::MarkCount; ++m)
+        theirs.insert(markKey(Mark(m)), counts(c.program[std::size_t(m)]));
+    return {{u"races"_s, c.races},
+            {u"marks"_s, mine},
+            {u"program"_s, theirs},
+            {u"win"_s, QJsonObject{{u"own"_s, tickets(c.ownHonmeiWin)}, {u"program"_s, tickets(c.programHonmeiWin)}}}};
+}
+
+void printOwn(const ownmarks::Counts& c)
+{
+    out({});
+    out(ownmarks::summaryText(c));
+    out({});
+    printTable(ownmarks::marksTable(c));
+    out({});
+    printTable(ownmarks::winTable(c));
+}
+
 } // namespace
 
 QStringList courseNames()
@@ -370,6 +409,11 @@ int backtestCommand(QStringList args)
         err(u"backtest: --from is after --to"_s);
         return ExitUsage;
     }
+    const bool withOwn = takeFlag(args, u"--own"_s);
+    if (withOwn && csv) {
+        err(u"backtest: --own goes with the table or --json, not --csv"_s);
+        return ExitUsage;
+    }
     if (!takeRoot(args))
         return ExitUsage;
     if (!args.isEmpty()) {
@@ -378,6 +422,11 @@ int backtestCommand(QStringList args)
         return ExitUsage;
     }
 
+    std::optional<ownmarks::Counter> ownMarks;
+    if (withOwn) {
+        ownMarks.emplace(root::dir(), filter.standardTimes);
+        options.onRace = [&](const backtest::RaceOutcome& race) { ownMarks->add(race.day, race.race); };
+    }
     FileTable files;
     Report report;
     const openday::ReferenceResult ref = backtest::run(files, options, report);
@@ -387,7 +436,10 @@ int backtestCommand(QStringList args)
     }
     printUnreadable(u"backtest"_s, report.unreadable);
     if (json) {
-        out(jsonText(options.by ? breakdownJson(*options.by, report, filter.split) : totalJson(report, filter.split)));
+        QJsonObject o = options.by ? breakdownJson(*options.by, report, filter.split) : totalJson(report, filter.split);
+        if (ownMarks)
+            o.insert(u"own"_s, ownJson(ownMarks->counts()));
+        out(jsonText(o));
     } else if (csv) {
         printCsv(report);
     } else if (options.by) {
@@ -395,6 +447,8 @@ int backtestCommand(QStringList args)
     } else {
         printReport(report);
     }
+    if (ownMarks && !json)
+        printOwn(ownMarks->counts());
     return ExitOk;
 }
 

@@ -39,6 +39,10 @@ bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv
 // The racecourse names a filed day can have, and the keys of backtest --by.
 QStringList courseNames();
 QStringList backtestKeyNames();
+// The words bets takes after --ticket, --mark and --by.
+QStringList ticketNames();
+QStringList ownMarkNames();
+QStringList ledgerKeyNames();
 // "--name DATE" (YYMMDD or YYYYMMDD) taken from `args` into *key (an era::dateKey); false, with the message
 // "COMMAND: --name needs a date …" printed, when it is not a date.
 bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key);
@@ -51,5 +55,7 @@ int initCommand(QStringList args);
 int importCsvCommand(QStringList args);
 int standardTimesCommand(QStringList args);
 int exportCsvCommand(QStringList args);
+int ownCommand(QStringList args);
+int betsCommand(QStringList args);
 
 } // namespace ts::cli

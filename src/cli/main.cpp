@@ -134,6 +134,7 @@ const std::vector<Command>& commands()
           {"--by", Value::Choice, backtestKeyNames},
           {"--split", Value::Text},
           {"--standard", Value::File},
+          {"--own"},
           {"--json"},
           {"--csv"}}},
         {"init", initCommand, "init [--root DIR] [--demo]                     lay out a new data root, keeping what is there",
@@ -155,6 +156,18 @@ const std::vector<Command>& commands()
          "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] FILE...\n"
          "                                               import race results and cards from CSV files",
          {{"--skip-bad-rows"}, {"--no-wait"}, {"--json"}}, Operands::Files},
+        {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
+        {"bets", betsCommand,
+         "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n"
+         "                                               the ledger of the bets recorded, settled",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--course", Value::Choice, courseNames},
+          {"--ticket", Value::Choice, ticketNames},
+          {"--mark", Value::Choice, ownMarkNames},
+          {"--by", Value::Choice, ledgerKeyNames},
+          {"--json"},
+          {"--csv"}}},
     };
     return table;
 }

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::sql {
@@ -126,8 +129,22 @@ bool Database::open(const QString& path, bool create, int busyMs)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyMs);
     // WAL with synchronous=FULL: a committed change survives a power loss, and readers never
-    // block the writer.
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // block the writer. Switching a new file to WAL needs a lock that the busy handler does not
+    // wait for: a second program opening the same new file at that moment is told "locked" at
+    // once, so the switch is tried again for as long as a change would wait.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (!busy || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(busyMs)) {
+            if (rc != SQLITE_OK)
+                fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ok())
+        exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     if (!ok()) {
         close();
         return false;
@@ -181,14 +198,18 @@ bool Database::migrate(const std::vector<const char*>& migrations)
         fail(u"the file is of a newer version (%1) than this program knows (%2)"_s.arg(have).arg(migrations.size()));
         return false;
     }
-    for (int v = have; v < int(migrations.size()); ++v) {
+    for (;;) {
         Transaction t(*this);
+        // Read again under the write lock: a second program opening the same new file may have
+        // migrated it while this one waited.
+        const int v = version();
+        if (v < 0 || v >= int(migrations.size()))
+            return v >= 0;
         exec(migrations[std::size_t(v)]);
         exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
         if (!t.commit())
             return false;
     }
-    return true;
 }
 
 Transaction::Transaction(Database& db) : m_db(db)

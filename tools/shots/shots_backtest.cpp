@@ -3,11 +3,14 @@
 #include "tools/shots/shots.h"
 
 #include "analysis/ui/backtestwindow.h"
+#include "datastore/openday.h"
+#include "datastore/own/ownstore.h"
 #include "platform/datatree.h"
 #include "support/seasons.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,13 @@ const ts::shots::Register backtest("Backtest", []() -> QWidget* {
     }
     const QString demoRoot = root::dir();
     root::set(seasonRoot.path() + u"/root");
+    // A few own marks, so that they show beside the program's: the main races of the first days.
+    own::Store store;
+    store.setRoot(root::dir());
+    const QStringList days = openday::filedCardFiles();
+    for (qsizetype d = 0; d < days.size() && d < 30; ++d)
+        for (int k = 0; k < 3; ++k)
+            store.setMark(QFileInfo(days[d]).fileName(), 11, 1 + (int(d) * 5 + k * 3) % 10, own::Mark(1 + k));
     auto* w = new backtest::BacktestWindow;
     // Split in mid-season, so the parts show beside the whole.
     w->splitAt->setChecked(true);

@@ -168,4 +168,25 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     return out;
 }
 
+std::optional<Interval> returnInterval(std::span<const Staked> races, int resamples)
+{
+    long long staked = 0;
+    for (const Staked& r : races)
+        staked += r.stake;
+    if (staked == 0 || resamples < 1)
+        return std::nullopt;
+    std::vector<double> rates(static_cast<std::size_t>(resamples));
+    for (int b = 0; b < resamples; ++b) {
+        Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
+        long long stake = 0, payback = 0;
+        for (std::size_t i = 0; i < races.size(); ++i) {
+            const Staked& r = races[random.below(races.size())];
+            stake += r.stake;
+            payback += r.payback;
+        }
+        rates[std::size_t(b)] = stake ? double(payback) / double(stake) : std::nan("");
+    }
+    return percentiles(rates);
+}
+
 } // namespace ts::backtest

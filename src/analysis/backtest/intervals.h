@@ -53,4 +53,11 @@ inline constexpr std::uint64_t Seed = 0x7475726673636e31; // fixed: the same rac
 // rate is left out of that rate's interval.
 ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples = Resamples);
 
+// The same bootstrap for one return rate, from what each race staked and paid back (the ledger's
+// bets, a race's bets resampled together); none without a stake.
+struct Staked {
+    long long stake = 0, payback = 0;
+};
+std::optional<Interval> returnInterval(std::span<const Staked> races, int resamples = Resamples);
+
 } // namespace ts::backtest

@@ -3,6 +3,7 @@
 #include "analysis/backtest/report.h"
 #include "datastore/era.h"
 #include "datastore/racecourse.h"
+#include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
@@ -280,6 +281,7 @@ struct BacktestWindow::Run {
     std::atomic<int> done = 0, total = 0;
     openday::ReferenceResult result = openday::ReferenceResult::Opened;
     Report report;
+    std::optional<ownmarks::Counter> own; // made by the window, used on the run's thread only
     std::array<QList<QPointF>, LineCount> points;
     std::vector<RaceMoney> money; // of every race, for the band
     std::array<QList<QPointF>, 2> band;
@@ -324,11 +326,32 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     m_partsPanel = new QWidget;
     auto* partsRow = new QHBoxLayout(m_partsPanel);
     partsRow->setContentsMargins(0, 0, 0, 0);
-    partsRow->addLayout(tableColumn("分割前後の成績", parts, nullptr));
+    auto* partsColumn = tableColumn("分割前後の成績", parts, nullptr);
+    partsColumn->addStretch();
+    partsRow->addLayout(partsColumn);
     partsRow->addStretch();
+    m_partsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // never cut short
     m_partsPanel->hide(); // until a run with a split
     partsVersus->hide();
     top->addWidget(m_partsPanel);
+    // Under them, the user's own marks against the program's over the races the user marked.
+    auto* ownRow = new QHBoxLayout;
+    ownMarks = newTable(u"ownMarks"_s);
+    ownWins = newTable(u"ownWins"_s);
+    ownSummary = new QLabel(ownmarks::summaryText({}));
+    ownSummary->setObjectName(u"ownSummary"_s);
+    auto* ownColumn = new QVBoxLayout;
+    ownColumn->addWidget(ownSummary);
+    ownColumn->addWidget(ownMarks);
+    ownRow->addLayout(ownColumn);
+    ownRow->addSpacing(16);
+    auto* winColumn = new QVBoxLayout;
+    winColumn->addWidget(caption("◎の単勝", ownWins));
+    winColumn->addWidget(ownWins);
+    winColumn->addStretch();
+    ownRow->addLayout(winColumn);
+    ownRow->addStretch();
+    top->addLayout(ownRow);
 
     // The breakdown's chooser above its chart, so that the two charts line up.
     auto* charts = new QGridLayout;
@@ -554,7 +577,9 @@ bool BacktestWindow::start()
     m_run->options = options();
     Run* run = m_run.get();
     // Called on the run's thread: the cumulative lines and the groups of every key, race by race.
+    run->own.emplace(root::dir(), run->options.filter.standardTimes);
     run->options.onRace = [run, sum = Figures{}](const RaceOutcome& race) mutable {
+        run->own->add(race.day, race.race);
         add(sum, race.figures);
         run->money.push_back(moneyOf(race.figures));
         const std::array<const TicketCounts*, LineCount> lines = {&sum.win, &sum.quinella, &sum.favouriteWin,
@@ -624,6 +649,7 @@ void BacktestWindow::runEnded()
     m_points = std::move(m_run->points);
     m_band = std::move(m_run->band);
     m_groups = std::move(m_run->groups);
+    m_own = m_run->own->counts();
     m_run.reset();
 
     if (result != openday::ReferenceResult::Opened)
@@ -651,6 +677,9 @@ void BacktestWindow::showTables()
                 lines << part.key.label + u"  " + line;
         partsVersus->setText(lines.join(u'\n'));
     }
+    ownSummary->setText(ownmarks::summaryText(m_own));
+    fillTable(ownMarks, ownmarks::marksTable(m_own));
+    fillTable(ownWins, ownmarks::winTable(m_own));
 }
 
 void BacktestWindow::showReturns()

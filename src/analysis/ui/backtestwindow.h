@@ -4,6 +4,7 @@
 // band, and the ◎ rates per group of a breakdown with their intervals as whiskers. A run goes on a thread of its own, so the
 // window stays live, shows how far it is and can stop it; closing the window stops it too.
 #include "analysis/backtest/backtest.h"
+#include "analysis/ownmarkstats.h"
 #include "platform/ui/busy.h"
 
 #include <QList>
@@ -50,6 +51,8 @@ public:
 
     // What the last finished run counted.
     const Report& report() const { return m_report; }
+    // The user's own marks over the races it counted that the user marked.
+    const ownmarks::Counts& ownCounts() const { return m_own; }
 
     // The cumulative return lines: recommended win and quinella, favourite win and quinella.
     enum Line { WinLine, QuinellaLine, FavouriteWinLine, FavouriteQuinellaLine, LineCount };
@@ -77,6 +80,9 @@ public:
     QLabel* versus = nullptr;       // the recommended tickets against the favourites
     QTableWidget* parts = nullptr;  // with a split: its parts and the whole; hidden without
     QLabel* partsVersus = nullptr;
+    QLabel* ownSummary = nullptr;      // "自分の印  12レース"
+    QTableWidget* ownMarks = nullptr;  // the user's marks beside the program's, over the races marked
+    QTableWidget* ownWins = nullptr;   // a win ticket on each ◎ of both
     QChartView* returns = nullptr;
     std::array<QLineSeries*, LineCount> returnLines{};
     QAreaSeries* returnBand = nullptr; // the 95 % interval of 単勝 推奨 so far
@@ -110,6 +116,7 @@ private:
     QTimer* m_progressTimer = nullptr;
     std::optional<ui::BusyCursor> m_busy;
     Report m_report;
+    ownmarks::Counts m_own;
     std::array<QList<QPointF>, LineCount> m_points; // x: races counted, y: return rate in percent
     std::array<QList<QPointF>, 2> m_band;           // low and high ends of the band
     Groups m_groups;

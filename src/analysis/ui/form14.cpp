@@ -14,6 +14,8 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -358,6 +360,8 @@ void Form14::buildMenu()
     QMenu* show = menuBar()->addMenu(u"表示(&O)"_s);
     action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, &Form14::raceCardRequested);
     action(show, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B, &Form14::backtestRequested);
+    action(show, "OwnMarks", "自分の印・メモ…", Qt::CTRL | Qt::Key_M, &Form14::ownMarksRequested);
+    action(show, "Ledger", "収支…", Qt::CTRL | Qt::Key_L, &Form14::ledgerRequested);
     QMenu* help = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, &Form14::helpRequested);
     help->addSeparator();
@@ -376,6 +380,9 @@ void Form14::watchLabels()
         for (int n = 1; n <= MaxRows; ++n)
             m_targets[m_ui.widget(ui::member(group, n))] = {cell, n, run};
     };
+    // Every label of a row selects the row for the user's marks; the other cells take no click.
+    for (const char* group : {"Waku", "Uma", "Sirusi"})
+        mark(group, Cell::Other, 0);
     mark("Bamei", Cell::Bamei, 0);
     mark("Sei", Cell::Sei, 0);
     mark("Seki", Cell::Seki, 0);
@@ -393,12 +400,18 @@ bool Form14::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseMove: setHint(hintFor(*it)); break;
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    case QEvent::MouseButtonPress: {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
             m_pressed = watched; // taking the press makes the label receive its release
             return true;
         }
+        if (e->button() == Qt::RightButton && it->row >= 1 && m_race && it->row <= m_race->runners) {
+            ownMarkMenu(it->row)->popup(e->globalPosition().toPoint());
+            return true;
+        }
         break;
+    }
     case QEvent::MouseButtonRelease: {
         const auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton && std::exchange(m_pressed, nullptr) == watched &&
@@ -432,6 +445,7 @@ void Form14::clicked(const Target& t)
 {
     if (!m_race || t.row < 1 || t.row > m_race->runners)
         return;
+    select(t.row);
     switch (t.cell) {
     case Cell::Bamei: Q_EMIT horseRequested(*m_race, t.row); break;
     case Cell::Kishu: Q_EMIT personRequested(*m_race, t.row, m_view[KishuColumn] == 1); break;
@@ -441,6 +455,52 @@ void Form14::clicked(const Target& t)
         break;
     default: break;
     }
+}
+
+void Form14::select(int row)
+{
+    m_selected = row;
+    Q_EMIT runnerSelected(row);
+}
+
+// The user's marks in the order of the keys 1 to 6, then none (Delete).
+QMenu* Form14::ownMarkMenu(int runner)
+{
+    select(runner);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"OwnMarkMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(ui::font(ui::Gothic, 12)); // the marks as large as the board's own
+    for (int m = 1; m <= own::MarkCount; ++m) {
+        const auto mark = own::Mark(m % own::MarkCount); // 1 to 6, then None
+        const bool none = mark == own::Mark::None;
+        QAction* a = menu->addAction(none ? u"印なし"_s : own::markText(mark));
+        a->setObjectName(u"OwnMark"_s + (none ? u"None"_s : QString::number(m)));
+        a->setShortcut(none ? QKeySequence(Qt::Key_Delete) : QKeySequence(Qt::Key_0 + m));
+        connect(a, &QAction::triggered, this, [this, runner, mark] {
+            if (m_race)
+                Q_EMIT ownMarkRequested(*m_race, runner, mark);
+        });
+        if (none)
+            menu->insertSeparator(a);
+    }
+    return menu;
+}
+
+void Form14::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (m_race && m_selected >= 1 && m_selected <= m_race->runners && event->modifiers() == Qt::NoModifier) {
+        if (key >= Qt::Key_1 && key <= Qt::Key_6) {
+            Q_EMIT ownMarkRequested(*m_race, m_selected, own::Mark(key - Qt::Key_0));
+            return;
+        }
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            Q_EMIT ownMarkRequested(*m_race, m_selected, own::Mark::None);
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void Form14::selectRace(int race)
@@ -485,6 +545,8 @@ void Form14::selectRace(int race)
         QWidget* frame = m_ui.widget(u8(f.name));
         frame->resize(frame->width(), ui::px(FramePerRow * v.runners));
     }
+    m_selected = 0;
+    Q_EMIT raceShown(v);
 }
 
 void Form14::nextView(Column c)

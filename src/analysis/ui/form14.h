@@ -3,6 +3,7 @@
 // with its switchable columns and run scores, the four top-six lists, the payouts and a status line
 // of hints. It renders what loadRace() reads; it computes nothing of its own.
 #include "analysis/raceview.h"
+#include "datastore/own/ownstore.h"
 #include "platform/ui/layout.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace ts::board {
@@ -26,6 +28,10 @@ public:
     void selectRace(int race);
     // The race on display, when one is.
     const std::optional<RaceView>& race() const { return m_race; }
+    // The runner the user's mark keys apply to: the row last clicked; 0 for none.
+    int selectedRunner() const { return m_selected; }
+    // The menu of the user's marks, as a right-click on row `runner` opens it (not shown).
+    QMenu* ownMarkMenu(int runner);
 
     // The switchable columns; each shows one of its views at a time.
     enum Column { BameiColumn, SeiColumn, SekiColumn, KishuColumn, ColumnCount };
@@ -46,9 +52,17 @@ Q_SIGNALS:
     // Before another race is shown: the windows of the race on display close.
     void raceChanging();
     void backtestRequested(); // the menu's バックテスト… entry
+    // After a race is shown (the windows that follow the board refill).
+    void raceShown(const RaceView& race);
+    // The user's mark for a runner, from the row's menu or the keys 1 to 6 and Delete.
+    void ownMarkRequested(const RaceView& race, int runner, ts::own::Mark mark);
+    void runnerSelected(int runner);
+    void ownMarksRequested(); // the menu's 自分の印・メモ… entry
+    void ledgerRequested();   // the menu's 収支… entry
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // What a label of the board stands for, for its hint and its click.
@@ -73,6 +87,7 @@ private:
     void setHint(const QString& text);
     QString hintFor(const Target& t) const;
     void clicked(const Target& t);
+    void select(int row);
 
     void exitProgram();
     void print();
@@ -84,6 +99,7 @@ private:
     QObject* m_pressed = nullptr;
     std::optional<RaceView> m_race;
     std::array<int, ColumnCount> m_view{};
+    int m_selected = 0;
 };
 
 } // namespace ts::board

@@ -138,6 +138,8 @@ void Form1::buildMenus()
     Yosou2 = item(Yosou, "Yosou2", "予想(F1)", Qt::Key_F1);
     Backtest = item(Yosou, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B);
     connect(Backtest, &QAction::triggered, this, &Form1::backtestRequested);
+    Ledger = item(Yosou, "Ledger", "収支…", Qt::CTRL | Qt::Key_L);
+    connect(Ledger, &QAction::triggered, this, &Form1::ledgerRequested);
     KAIT = menu("KAIT", "解凍(&K)");
     Kyousou = item(KAIT, "Kyousou", "競争解凍(F2)", Qt::Key_F2);
     Seiseki = item(KAIT, "Seiseki", "成績解凍(F3)", Qt::Key_F3);

@@ -42,10 +42,13 @@ public:
     QAction* CsvImport = nullptr; // appended to 解凍: opens the CSV import window
     QAction* StandardTimes = nullptr; // appended to ﾃﾞｨﾚｸﾄﾘｰ: opens the standard-time window
 
+    QAction* Ledger = nullptr;   // appended to 予想 after it: opens the ledger of the user's bets
+
 Q_SIGNALS:
     void backtestRequested();
     void csvImportRequested();
     void standardTimesRequested();
+    void ledgerRequested();
 
 Q_SIGNALS:
     // What the user asked for; the flow shows it.

@@ -10,6 +10,8 @@
 #include "analysis/ui/form2.h"
 #include "analysis/ui/form5.h"
 #include "analysis/ui/form7.h"
+#include "analysis/ui/ledgerwindow.h"
+#include "analysis/ui/ownmarkswindow.h"
 #include "datastore/openday.h"
 #include "datastore/ui/form4.h"
 #include "import/incoming.h"
@@ -56,7 +58,7 @@ WindowFlow::~WindowFlow()
         + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
                                    m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
                                    m_main.data(), m_splash.data(), m_backtest.data(), m_csvImport.data(),
-                                   m_standardTimes.data()};
+                                   m_standardTimes.data(), m_ownMarks.data(), m_ledger.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
 }
@@ -87,6 +89,7 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::backtestRequested, this, &WindowFlow::showBacktest);
         connect(m_main, &Form1::csvImportRequested, this, &WindowFlow::showCsvImport);
         connect(m_main, &Form1::standardTimesRequested, this, &WindowFlow::showStandardTimes);
+        connect(m_main, &Form1::ledgerRequested, this, &WindowFlow::showLedger);
     }
     present(m_main.data());
     for (const QString& archive : std::exchange(m_pendingArchives, {}))
@@ -145,6 +148,17 @@ board::Form14* WindowFlow::showBoard()
         connect(b, &Form14::helpRequested, this, [this, b] { showHelp(b); });
         connect(b, &Form14::versionRequested, this, [this, b] { showVersion(b); });
         connect(b, &Form14::backtestRequested, this, &WindowFlow::showBacktest);
+        connect(b, &Form14::ownMarksRequested, this, &WindowFlow::showOwnMarks);
+        connect(b, &Form14::ledgerRequested, this, &WindowFlow::showLedger);
+        connect(b, &Form14::ownMarkRequested, this, &WindowFlow::setOwnMark);
+        connect(b, &Form14::raceShown, this, [this](const RaceView& race) {
+            if (m_ownMarks)
+                m_ownMarks->showRace(race);
+        });
+        connect(b, &Form14::runnerSelected, this, [this](int runner) {
+            if (m_ownMarks)
+                m_ownMarks->selectRunner(runner);
+        });
     }
     present(m_board.data());
     if (m_main)
@@ -157,6 +171,8 @@ void WindowFlow::backToMain()
     m_files.closeAll();
     showMainWindow();
     closeDetails();
+    if (m_ownMarks)
+        m_ownMarks->close();
     if (m_board)
         m_board->close();
 }
@@ -249,6 +265,51 @@ standardtimes::StandardTimesWindow* WindowFlow::showStandardTimes()
         ui::placeOnScreen(m_standardTimes, 2, 2);
     }
     return present(m_standardTimes.data());
+}
+
+own::Store& WindowFlow::ownStore()
+{
+    m_own.setRoot(root::dir());
+    return m_own;
+}
+
+ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
+{
+    if (!isOpen(m_ownMarks)) {
+        m_ownMarks = new ownmarks::OwnMarksWindow(ownStore());
+        connect(m_ownMarks, &ownmarks::OwnMarksWindow::changed, this, [this] {
+            if (m_ledger)
+                m_ledger->refresh();
+        });
+        if (m_board && m_board->race())
+            m_ownMarks->showRace(*m_board->race());
+        ui::placeOnScreen(m_ownMarks, 2, 2);
+    }
+    return present(m_ownMarks.data());
+}
+
+ledger::LedgerWindow* WindowFlow::showLedger()
+{
+    if (!isOpen(m_ledger)) {
+        m_ledger = new ledger::LedgerWindow(ownStore());
+        ui::placeOnScreen(m_ledger, 2, 2);
+    } else {
+        m_ledger->refresh(); // results filed since it opened settle their bets
+    }
+    return present(m_ledger.data());
+}
+
+void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
+{
+    if (!validRunner(race, runner))
+        return;
+    if (!ownStore().setMark(race.day, race.race, runner, mark))
+        ui::warn(m_board, m_own.error());
+    if (m_ownMarks)
+        m_ownMarks->refresh();
+    if (m_ledger)
+        m_ledger->refresh(); // its filter of the user's marks
+
 }
 
 void WindowFlow::showRaceCard()

@@ -3,6 +3,7 @@
 // raises it on a second and forgets it when it closes (each window deletes itself on close). The
 // windows say by signals what the user asked for; the flow answers by showing the next window.
 #include "analysis/raceview.h"
+#include "datastore/own/ownstore.h"
 #include "import/filing.h"
 #include "platform/filetable.h"
 
@@ -30,6 +31,12 @@ class BacktestWindow;
 }
 namespace board {
 class Form14;
+}
+namespace ledger {
+class LedgerWindow;
+}
+namespace ownmarks {
+class OwnMarksWindow;
 }
 namespace selection {
 class Form4;
@@ -104,6 +111,16 @@ public:
     csvin::CsvImportWindow* showCsvImport();
     // The standard-time window, asked for from the main window's ﾃﾞｨﾚｸﾄﾘｰ menu.
     standardtimes::StandardTimesWindow* showStandardTimes();
+    // The user's marks, notes and bets of the board's race, asked for from the board's menu; it
+    // follows the board's race and closes with the board.
+    ownmarks::OwnMarksWindow* showOwnMarks();
+    // The ledger of the user's bets, from the main window's and the board's menus; it reads the
+    // store and the results on its own, so it stays open across the flow's days.
+    ledger::LedgerWindow* showLedger();
+    // The user's mark for a runner of the board's race; a failure is reported over the board.
+    void setOwnMark(const RaceView& race, int runner, own::Mark mark);
+    // The store of the user's own work in the data root.
+    own::Store& ownStore();
     // Ends the program at once: closes every open file and every window, without asking.
     void endProgram();
 
@@ -136,6 +153,9 @@ private:
     QPointer<backtest::BacktestWindow> m_backtest;
     QPointer<csvin::CsvImportWindow> m_csvImport;
     QPointer<standardtimes::StandardTimesWindow> m_standardTimes;
+    QPointer<ownmarks::OwnMarksWindow> m_ownMarks;
+    QPointer<ledger::LedgerWindow> m_ledger;
+    own::Store m_own;
 
     QPointer<Form2> m_raceCard;
     QPointer<Form7> m_horse;

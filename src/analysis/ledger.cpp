@@ -1,0 +1,309 @@
+#include "analysis/ledger.h"
+
+#include "analysis/backtest/days.h"
+#include "analysis/backtest/report.h"
+#include "analysis/tickets.h"
+#include "datastore/digits.h"
+#include "datastore/openday.h"
+#include "datastore/racecourse.h"
+#include "import/csv/csvwriter.h"
+#include "platform/datatree.h"
+#include "platform/text.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace ts::ledger {
+
+namespace {
+
+// A number of the results file, without its leading zeros; empty for anything but a number.
+QString plain(const QString& stored)
+{
+    const auto n = parseNumber(stored.toLatin1());
+    return n ? QString::number(*n) : QString();
+}
+
+// The numbers of a paid entry as a bet writes them: one number, or a pair smaller first.
+QString paidNumbers(const results::Paid& p)
+{
+    if (p.second.isEmpty())
+        return plain(p.first);
+    const auto a = parseNumber(p.first.toLatin1());
+    const auto b = parseNumber(p.second.toLatin1());
+    if (!a || !b)
+        return {};
+    return QString::number(std::min(*a, *b)) + u'-' + QString::number(std::max(*a, *b));
+}
+
+const std::vector<results::Paid>& paidOf(const results::Payouts& p, own::Ticket t)
+{
+    switch (t) {
+    case own::Ticket::Win: return p.win;
+    case own::Ticket::Place: return p.place;
+    case own::Ticket::Bracket: return p.bracket;
+    case own::Ticket::Quinella: break;
+    }
+    return p.quinella;
+}
+
+// The racecourse of a card file name: the year's two digits, the name, meeting and day, ".dat".
+QString courseOfDay(const QString& day) { return day.size() > 8 ? day.mid(2, day.size() - 8) : QString(); }
+
+int courseOrder(const QString& name)
+{
+    const auto& all = racecourses();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (name == u8(all[i].name))
+            return int(i);
+    return int(all.size());
+}
+
+// The horses a bet is on: none for a bracket quinella.
+std::vector<int> horsesOf(const own::Bet& b)
+{
+    std::vector<int> out;
+    if (b.ticket == own::Ticket::Bracket)
+        return out;
+    for (const QString& n : b.numbers.split(u'-'))
+        out.push_back(n.toInt());
+    return out;
+}
+
+// The results of a day, read once for all its bets.
+struct DayResults {
+    int date = 0;
+    RecordFile file;
+    bool open = false;
+};
+
+} // namespace
+
+Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& payouts)
+{
+    Settlement s;
+    // A record without a winner's number is a race that has no result (yet): the bet stays open
+    // rather than being counted as lost.
+    if (!payouts || payouts->win.empty() || parseNumber(payouts->win.front().first.toLatin1()).value_or(0) < 1)
+        return s;
+    s.settled = true;
+    for (const results::Paid& p : paidOf(*payouts, bet.ticket)) {
+        if (paidNumbers(p) != bet.numbers)
+            continue;
+        s.hit = true;
+        s.payout += parseNumber(p.pay.toLatin1()).value_or(0) * bet.stake / 100; // paid per 100 yen
+    }
+    return s;
+}
+
+namespace {
+QString resultsPathOf(const QString& day) { return root::seiseki() + openday::resultsFileName(day); }
+} // namespace
+
+std::optional<results::Payouts> payoutsOf(const QString& day, int race)
+{
+    RecordFile f;
+    if (!own::isDayName(day) || !QFileInfo(resultsPathOf(day)).isFile() || !f.open(resultsPathOf(day)))
+        return std::nullopt;
+    return results::readPayouts(&f, race);
+}
+
+std::vector<Entry> entries(own::Store& store)
+{
+    std::map<QString, DayResults> days;
+    std::map<std::pair<QString, int>, std::map<int, own::Mark>> marks;
+    std::vector<Entry> out;
+    for (const own::Bet& b : store.bets()) {
+        auto [it, fresh] = days.try_emplace(b.day);
+        DayResults& day = it->second;
+        if (fresh) {
+            const QString path = resultsPathOf(b.day);
+            day.open = own::isDayName(b.day) && QFileInfo(path).isFile() && day.file.open(path);
+            day.date = day.open ? backtest::dayDate(path).value_or(0) : 0;
+        }
+        Entry e;
+        e.bet = b;
+        e.result = settle(b, results::readPayouts(day.open ? &day.file : nullptr, b.race));
+        e.date = e.result.settled ? day.date : 0;
+        e.course = courseOfDay(b.day);
+        auto [m, freshMarks] = marks.try_emplace({b.day, b.race});
+        if (freshMarks)
+            m->second = store.marks(b.day, b.race);
+        for (int horse : horsesOf(b)) {
+            const auto mark = m->second.find(horse);
+            e.marks.push_back(mark == m->second.end() ? own::Mark::None : mark->second);
+        }
+        out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        return std::tuple(a.date == 0 ? INT_MAX : a.date, a.bet.day, a.bet.race)
+             < std::tuple(b.date == 0 ? INT_MAX : b.date, b.bet.day, b.bet.race);
+    });
+    return out;
+}
+
+bool matches(const Entry& e, const Filter& f)
+{
+    if ((f.from || f.to) && e.date == 0)
+        return false;
+    if ((f.from && e.date < *f.from) || (f.to && e.date > *f.to))
+        return false;
+    if (!f.course.isEmpty() && e.course != f.course)
+        return false;
+    if (f.ticket && e.bet.ticket != *f.ticket)
+        return false;
+    if (f.mark && std::find(e.marks.begin(), e.marks.end(), *f.mark) == e.marks.end())
+        return false;
+    return true;
+}
+
+std::vector<Entry> filtered(const std::vector<Entry>& all, const Filter& f)
+{
+    std::vector<Entry> out;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out), [&](const Entry& e) { return matches(e, f); });
+    return out;
+}
+
+std::optional<double> Totals::returnRate() const
+{
+    if (stake == 0)
+        return std::nullopt;
+    return double(payout) / double(stake);
+}
+
+Totals totals(const std::vector<Entry>& entries)
+{
+    Totals t;
+    std::map<std::pair<QString, int>, backtest::Staked> races; // the bets of a race win or lose together
+    for (const Entry& e : entries) {
+        if (!e.result.settled) {
+            ++t.open;
+            continue;
+        }
+        ++t.bets;
+        t.hits += e.result.hit ? 1 : 0;
+        t.stake += e.bet.stake;
+        t.payout += e.result.payout;
+        backtest::Staked& r = races[{e.bet.day, e.bet.race}];
+        r.stake += e.bet.stake;
+        r.payback += e.result.payout;
+    }
+    t.hits95 = backtest::wilson(t.hits, t.bets);
+    std::vector<backtest::Staked> money;
+    money.reserve(races.size());
+    for (const auto& [race, staked] : races)
+        money.push_back(staked);
+    t.return95 = backtest::returnInterval(money);
+    return t;
+}
+
+QString byName(By by)
+{
+    switch (by) {
+    case By::Month: return u"month"_s;
+    case By::Year: return u"year"_s;
+    case By::Course: return u"course"_s;
+    case By::Ticket: break;
+    }
+    return u"ticket"_s;
+}
+
+std::optional<By> byNamed(const QString& name)
+{
+    for (By by : {By::Month, By::Year, By::Course, By::Ticket})
+        if (byName(by) == name)
+            return by;
+    return std::nullopt;
+}
+
+std::vector<Group> groups(const std::vector<Entry>& entries, By by)
+{
+    // The sort key orders the groups; the open bets' month and year (不明) come last.
+    std::map<std::pair<int, QString>, std::vector<Entry>> byKey;
+    for (const Entry& e : entries) {
+        std::pair<int, QString> key;
+        switch (by) {
+        case By::Month:
+            key = e.date ? std::pair{e.date / 100, QString::asprintf("%04d-%02d", e.date / 10000, e.date / 100 % 100)}
+                         : std::pair{INT_MAX, u"不明"_s};
+            break;
+        case By::Year:
+            key = e.date ? std::pair{e.date / 10000, QString::number(e.date / 10000)} : std::pair{INT_MAX, u"不明"_s};
+            break;
+        case By::Course: key = {courseOrder(e.course), e.course}; break;
+        case By::Ticket: key = {int(e.bet.ticket), own::ticketText(e.bet.ticket)}; break;
+        }
+        byKey[key].push_back(e);
+    }
+    std::vector<Group> out;
+    for (const auto& [key, members] : byKey)
+        out.push_back({key.second, totals(members)});
+    return out;
+}
+
+std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entries)
+{
+    std::vector<std::pair<int, qint64>> out;
+    qint64 profit = 0;
+    for (const Entry& e : entries) {
+        if (!e.result.settled)
+            continue;
+        profit += e.result.payout - e.bet.stake;
+        out.emplace_back(e.date, profit);
+    }
+    return out;
+}
+
+QString dateText(int date)
+{
+    return date == 0 ? QString() : QString::asprintf("%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
+}
+
+QString returnText(const Totals& t)
+{
+    const auto r = t.returnRate();
+    return r ? QString::number(*r * 100.0, 'f', 1) + u'%' : u"-"_s;
+}
+
+QString return95Text(const Totals& t)
+{
+    return t.return95 ? backtest::intervalText(t.return95) + u'%' : u"-"_s;
+}
+
+
+QStringList csvLines(const std::vector<Entry>& entries)
+{
+    QStringList lines = {u"day,race,date,course,ticket,numbers,stake,settled,hit,payout,marks"_s};
+    for (const Entry& e : entries) {
+        QStringList marks;
+        for (own::Mark m : e.marks)
+            marks << (m == own::Mark::None ? u"-"_s : own::markText(m));
+        lines << QStringList{csv::quoted(e.bet.day), QString::number(e.bet.race), dateText(e.date), csv::quoted(e.course),
+                             own::ticketText(e.bet.ticket), e.bet.numbers, QString::number(e.bet.stake),
+                             e.result.settled ? u"1"_s : u"0"_s, e.result.hit ? u"1"_s : u"0"_s,
+                             e.result.settled ? QString::number(e.result.payout) : QString(), marks.join(u' ')}
+                     .join(u',');
+    }
+    return lines;
+}
+
+std::vector<own::Bet> recommendedBets(const RaceView& race, qint64 stake)
+{
+    std::vector<own::Bet> out;
+    const tickets::Order& order = race.prediction.recommended;
+    for (int runner : tickets::win(order))
+        out.push_back({0, race.day, race.race, own::Ticket::Win, QString::number(runner), stake});
+    for (const tickets::Pair& p : tickets::quinella(order, race.runners))
+        if (p.first != p.second)
+            out.push_back({0, race.day, race.race, own::Ticket::Quinella,
+                           QString::number(p.first) + u'-' + QString::number(p.second), stake});
+    return out;
+}
+
+} // namespace ts::ledger
