@@ -327,7 +327,7 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
             store.removePending(k);
         return t.commit();
     };
-    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 8, (keys.size() + 63) / 64})));
+    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 4, (keys.size() + 63) / 64})));
     std::vector<std::thread> workers;
     running = threads;
     for (int k = 0; k < threads; ++k)
