@@ -410,6 +410,10 @@ private Q_SLOTS:
         QJsonObject s;
         QCOMPARE(runCsv(r.dir, {path}, &s), 0);
         QCOMPARE(s[u"days_new"].toInt(), 2);
+        QSet<QString> filedRaces; // the summary counts the races filed, not the past runs
+        for (const QStringList& row : csv.results)
+            filedRaces.insert(row[0]);
+        QCOMPARE(s[u"races"].toInt(), int(filedRaces.size()));
         const auto t = tree(r.dir);
         for (auto it = t.cbegin(); it != t.cend(); ++it)
             QVERIFY2(!it.key().contains(u"中山"), qPrintable(it.key()));

@@ -402,9 +402,10 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
             problem->text = u"レース %1 の馬番 %2 の行が二つあります"_s.arg(row.race.raceId).arg(row.runner.uma);
             return false;
         }
-        if (!row.race.pastOnly)
+        if (!row.race.pastOnly) { // a run known only from a horse file files no day and no race
             days.insert(dayKey(row.race));
-        races.insert(row.race.raceId);
+            races.insert(row.race.raceId);
+        }
         return true;
     };
     sink.payouts = [&](const std::vector<PayRecord>&, Problem*) { return true; };
@@ -475,7 +476,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
             problem->text = u"レース %1 の馬番 %2 の行が二つあります"_s.arg(row.race.raceId).arg(row.runner.uma);
             return false;
         }
-        races.insert(row.race.raceId);
+        if (!row.race.pastOnly)
+            races.insert(row.race.raceId);
         bool changed = false;
         // The rows of a race repeat its fields: merged once while they do not change.
         const RaceRecord& r = row.race;
