@@ -277,6 +277,29 @@ private Q_SLOTS:
         QCOMPARE(keysOf(o[u"baseline"][u"win"], tickets(2, 2, 200, 300)), tickets(2, 2, 200, 300));
     }
 
+    // Results without a quinella payout (a day imported without its payouts) have no pool: their
+    // races count for the marks and the win tickets, buy no quinella, and are counted as such.
+    void withoutQuinellaPool()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        RaceResult noPool = plainResult("10", "05");
+        noPool.quinella = {};
+        QVERIFY(root.fileDay(dayAt("05", "3", "1", {ranked(5), ranked(5)}), {plainResult("10", "05"), noPool}));
+        QProcess p;
+        runCli(p, {u"backtest"_qs, u"--root"_qs, root.path(), u"--json"_qs});
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(o[u"races"].toInt(), 2);
+        QCOMPARE(o[u"races_without_quinella"].toInt(), 1);
+        QCOMPARE(o[u"baseline"][u"win"][u"tickets"].toInt(), 2);
+        QCOMPARE(o[u"baseline"][u"quinella"][u"tickets"].toInt(), 1); // the race with its pool only
+        QCOMPARE(o[u"baseline"][u"quinella"][u"hits"].toInt(), 1);
+        QProcess text;
+        runCli(text, {u"backtest"_qs, u"--root"_qs, root.path()});
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(u8("馬連の払戻なし 1レース")));
+    }
+
     // The text table shows the same figures under Japanese headings.
     void textTable()
     {

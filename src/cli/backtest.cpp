@@ -122,7 +122,7 @@ QJsonObject figuresJson(const Figures& f, const ReturnIntervals& returns)
                                                    {u"winReturnRate"_s, rateJson(c.winPayback, c.runners * Stake)},
                                                    {u"winReturn95"_s, intervalJson(returns.rate[std::size_t(MarkWin + m)])}});
     }
-    return {
+    QJsonObject o{
         {u"days"_s, f.days},
         {u"races"_s, f.races},
         {u"marks"_s, marks},
@@ -136,6 +136,9 @@ QJsonObject figuresJson(const Figures& f, const ReturnIntervals& returns)
                      {u"quinella"_s,
                       versusJson(f, returns.quinellaOverFavourite, RecommendedQuinella, FavouriteQuinella)}}},
     };
+    if (f.noQuinellaPool > 0) // days imported without payouts: their races bought no quinella
+        o.insert(u"races_without_quinella"_s, f.noQuinellaPool);
+    return o;
 }
 
 QJsonArray groupsJson(const std::vector<backtest::Group>& groups)

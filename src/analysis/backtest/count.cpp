@@ -44,6 +44,7 @@ QString whyText(Why why)
 void add(Figures& into, const Figures& f)
 {
     into.races += f.races;
+    into.noQuinellaPool += f.noQuinellaPool;
     for (std::size_t m = 0; m < into.marks.size(); ++m) {
         into.marks[m].runners += f.marks[m].runners;
         into.marks[m].wins += f.marks[m].wins;
@@ -231,13 +232,18 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
     }
     for (const int horse : tickets::win(predicted.recommended))
         buyWin(one.win, *paid, horse);
-    for (const tickets::Pair& pair : tickets::quinella(predicted.recommended, runners))
-        buyQuinella(one.quinella, *paid, pair.first, pair.second);
+    // A results file without a quinella payout knows no pool, not a pool that paid nothing: no
+    // quinella is bought, and the race is counted as one without it.
+    const bool quinellaPool = !paid->quinella.empty();
+    one.noQuinellaPool = quinellaPool ? 0 : 1;
+    if (quinellaPool)
+        for (const tickets::Pair& pair : tickets::quinella(predicted.recommended, runners))
+            buyQuinella(one.quinella, *paid, pair.first, pair.second);
 
     std::sort(favourites.begin(), favourites.begin() + ranked); // a shared rank goes to the lower number first
     if (ranked >= 1)
         buyWin(one.favouriteWin, *paid, favourites[0].second);
-    if (ranked >= 2 && runners >= tickets::QuinellaField)
+    if (quinellaPool && ranked >= 2 && runners >= tickets::QuinellaField)
         buyQuinella(one.favouriteQuinella, *paid, favourites[0].second, favourites[1].second);
     outcome = Outcome::Counted;
     return std::nullopt;

@@ -35,6 +35,9 @@ struct Figures {
     std::array<MarkCounts, MarkCount> marks{};
     TicketCounts win, quinella;                   // the recommended tickets
     TicketCounts favouriteWin, favouriteQuinella; // popularity 1, and 1 with 2
+    // Races counted whose results hold no quinella payout (days imported without a payouts file):
+    // they count for the marks and the win tickets, and buy no quinella.
+    int noQuinellaPool = 0;
 };
 
 // The figures of `race` added into `into` (days apart: they are counted by whoever knows the days).

@@ -59,8 +59,11 @@ Table groupsTable(const std::vector<Group>& groups, const Report& r)
 
 QString summaryText(const Report& r)
 {
-    return u"バックテスト  " + QString::number(r.total.days) + u"日  " + QString::number(r.total.races)
-        + u"レース  対象外 " + QString::number(r.skipped.size());
+    QString text = u"バックテスト  " + QString::number(r.total.days) + u"日  " + QString::number(r.total.races)
+                 + u"レース  対象外 " + QString::number(r.skipped.size());
+    if (r.total.noQuinellaPool > 0)
+        text += u8("  馬連の払戻なし %1レース (印と単勝だけ数えました)").arg(r.total.noQuinellaPool);
+    return text;
 }
 
 Table marksTable(const Figures& f, const ReturnIntervals& returns)
