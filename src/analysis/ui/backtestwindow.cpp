@@ -1,6 +1,7 @@
 #include "analysis/ui/backtestwindow.h"
 
 #include "analysis/backtest/report.h"
+#include "analysis/ui/filterparts.h"
 #include "datastore/era.h"
 #include "datastore/racecourse.h"
 #include "platform/datatree.h"
@@ -66,21 +67,8 @@ constexpr std::array<GroupFilter, 3> GroupFilters = {{
     {"クラス", Key::Class, &BacktestWindow::raceClass, &Filter::raceClass},
 }};
 
-const QString& allText()
-{
-    static const QString t = u8("すべて");
-    return t;
-}
 
-int dateKeyOf(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
 
-QComboBox* combo(const QString& name)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(name);
-    c->addItem(allText());
-    return c;
-}
 
 // Room between a cell's text and its borders, on either side.
 constexpr int CellPadding = 6;
@@ -463,14 +451,14 @@ void BacktestWindow::buildFilters(QBoxLayout* into)
     into->addWidget(to);
     into->addSpacing(12);
 
-    course = combo(u"course"_s);
+    course = filters::allCombo(u"course"_s);
     for (const Racecourse& r : racecourses())
         course->addItem(u8(r.name), u8(r.name));
     course->addItem(u8(OtherCourseName), u8(OtherCourseName));
     into->addWidget(caption("競馬場", course));
     into->addWidget(course);
     for (const GroupFilter& f : GroupFilters) {
-        QComboBox* c = combo(keyName(f.key));
+        QComboBox* c = filters::allCombo(keyName(f.key));
         for (const GroupOf& g : groupsOf(f.key))
             c->addItem(g.label, g.order);
         this->*f.combo = c;
@@ -542,12 +530,12 @@ Options BacktestWindow::options() const
 {
     Options o;
     if (period->isChecked()) {
-        o.filter.from = dateKeyOf(from->date());
-        o.filter.to = dateKeyOf(to->date());
+        o.filter.from = filters::dateKeyOf(from->date());
+        o.filter.to = filters::dateKeyOf(to->date());
     }
     o.filter.course = course->currentData().toString();
     if (splitAt->isChecked())
-        o.filter.split = dateKeyOf(split->date());
+        o.filter.split = filters::dateKeyOf(split->date());
     if (otherStandard->isChecked())
         o.filter.standardTimes = QFileInfo(standardFile->text()).absoluteFilePath();
     for (const GroupFilter& f : GroupFilters) {

@@ -1,5 +1,6 @@
 #include "analysis/ui/ledgerwindow.h"
 
+#include "analysis/ui/filterparts.h"
 #include "datastore/racecourse.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -31,21 +32,8 @@ namespace {
 QFont textFont() { return ui::font(ui::Gothic, 10.5); }
 QFont smallFont() { return ui::font(ui::Gothic, 9); }
 
-const QString& allText()
-{
-    static const QString t = u"すべて"_s;
-    return t;
-}
 
-int dateKeyOf(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
 
-QComboBox* combo(const QString& name)
-{
-    auto* c = new QComboBox;
-    c->setObjectName(name);
-    c->addItem(allText());
-    return c;
-}
 
 QTableWidget* newTable(const QString& name, const QStringList& headings)
 {
@@ -102,13 +90,13 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     }
     connect(period, &QCheckBox::toggled, from, &QWidget::setEnabled);
     connect(period, &QCheckBox::toggled, to, &QWidget::setEnabled);
-    course = combo(u"course"_s);
+    course = filters::allCombo(u"course"_s);
     for (const Racecourse& r : racecourses())
         course->addItem(u8(r.name));
-    ticket = combo(u"ticket"_s);
+    ticket = filters::allCombo(u"ticket"_s);
     for (int t = 0; t < own::TicketCount; ++t)
         ticket->addItem(own::ticketText(own::Ticket(t)), t);
-    mark = combo(u"mark"_s);
+    mark = filters::allCombo(u"mark"_s);
     for (int m = 1; m < own::MarkCount; ++m)
         mark->addItem(own::markText(own::Mark(m)), m);
     mark->addItem(u"無印"_s, int(own::Mark::None));
@@ -197,8 +185,8 @@ Filter LedgerWindow::filter() const
 {
     Filter f;
     if (period->isChecked()) {
-        f.from = dateKeyOf(from->date());
-        f.to = dateKeyOf(to->date());
+        f.from = filters::dateKeyOf(from->date());
+        f.to = filters::dateKeyOf(to->date());
     }
     if (course->currentIndex() > 0)
         f.course = course->currentText();

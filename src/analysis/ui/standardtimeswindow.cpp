@@ -1,5 +1,6 @@
 #include "analysis/ui/standardtimeswindow.h"
 
+#include "analysis/ui/filterparts.h"
 #include "datastore/racecourse.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr const char* Headings[] = {"競馬場", "芝・ダート", "距離", "現在", "算出", "差", "レース数", "置き換え"};
 
-int dateKeyOf(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
 
 
 } // namespace
@@ -117,8 +117,8 @@ bool StandardTimesWindow::derive()
     }
     Period p;
     if (period->isChecked()) {
-        p.from = dateKeyOf(from->date());
-        p.to = dateKeyOf(to->date());
+        p.from = filters::dateKeyOf(from->date());
+        p.to = filters::dateKeyOf(to->date());
     }
     {
         ui::BusyCursor busy;

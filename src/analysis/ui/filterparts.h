@@ -1,0 +1,18 @@
+#pragma once
+// Pieces the analysis windows' filters share (backtest, ledger, standard times): the すべて choice
+// that starts a filter's box, and a date of a date field as the core's yyyymmdd key.
+#include <QDate>
+#include <QString>
+
+class QComboBox;
+
+namespace ts::filters {
+
+// "すべて": the first item of a filter's box, for no filter.
+const QString& allText();
+// A box named `name` holding only すべて so far.
+QComboBox* allCombo(const QString& name);
+// 20200105 for 5 January 2020.
+int dateKeyOf(const QDate& d);
+
+} // namespace ts::filters
