@@ -88,6 +88,15 @@ struct Writer {
         if (v >= 0)
             b.putNumber(f, v, base);
     }
+    // The race-day header every record of a day's files begins with: racecourse, year, meeting, day,
+    // at the positions the card's and the results' field tables give them.
+    void dayHeader(const Field& course, const Field& year, const Field& kai, const Field& nithi, const RaceRecord& day)
+    {
+        number(course, day.course);
+        b.put(year, two(day.year));
+        b.put(kai, QString(numberChar(day.kai)));
+        b.put(nithi, QString(numberChar(day.nithi)));
+    }
     // Minutes, seconds and tenths in four characters.
     void time(const Field& f, int tenths, qint64 base = 0)
     {
@@ -207,15 +216,12 @@ const RunnerRecord* runnerAt(const StoredRace& r, int uma)
 
 int fieldOf(const StoredRace& r) { return r.runners.empty() ? 0 : std::min(18, r.runners.back().uma); }
 
-QByteArray cardRecord(const StoredRace& sr, int course, int year, int kai, int nithi, const Codes& codes, int* cut)
+QByteArray cardRecord(const StoredRace& sr, const RaceRecord& day, const Codes& codes, int* cut)
 {
     using namespace ts::card;
     const RaceRecord& r = sr.race;
     Writer w{RecordBuffer(RecordSize), cut};
-    w.number(Course, course);
-    w.b.put(Year, two(year));
-    w.b.put(Kai, QString(numberChar(kai)));
-    w.b.put(Nithi, QString(numberChar(nithi)));
+    w.dayHeader(Course, Year, Kai, Nithi, day);
     w.text(RaceName, r.name);
     w.b.put(Category, r.category);
     w.number(WeightRule, r.weightRule);
@@ -238,15 +244,12 @@ QByteArray cardRecord(const StoredRace& sr, int course, int year, int kai, int n
     return w.b.bytes();
 }
 
-QByteArray resultsRecord(const StoredRace& sr, int course, int year, int kai, int nithi, int* cut)
+QByteArray resultsRecord(const StoredRace& sr, const RaceRecord& day, int* cut)
 {
     using namespace ts::results;
     const RaceRecord& r = sr.race;
     Writer w{RecordBuffer(RecordSize), cut};
-    w.number(Course, course);
-    w.b.put(Year, two(year));
-    w.b.put(Kai, QString(numberChar(kai)));
-    w.b.put(Nithi, QString(numberChar(nithi)));
+    w.dayHeader(Course, Year, Kai, Nithi, day);
     w.number(RaceNo, r.raceNo);
     w.number(Month, r.date / 100 % 100);
     w.number(Day, r.date % 100);
@@ -367,12 +370,12 @@ std::optional<DayFiles> buildDay(RunStore& store, const QString& dayKey, Histori
             empty.race = first;
             empty.race.raceNo = no;
             empty.race.name.clear();
-            d.card += cardRecord(empty, first.course, first.year, first.kai, first.nithi, codes, &d.cut);
-            d.results += resultsRecord(empty, first.course, first.year, first.kai, first.nithi, &d.cut);
+            d.card += cardRecord(empty, first, codes, &d.cut);
+            d.results += resultsRecord(empty, first, &d.cut);
             continue;
         }
-        d.card += cardRecord(*it, first.course, first.year, first.kai, first.nithi, codes, &d.cut);
-        d.results += resultsRecord(*it, first.course, first.year, first.kai, first.nithi, &d.cut);
+        d.card += cardRecord(*it, first, codes, &d.cut);
+        d.results += resultsRecord(*it, first, &d.cut);
         const int n = fieldOf(*it);
         for (int uma = 1; uma <= n; ++uma) {
             const RunnerRecord* x = runnerAt(*it, uma);

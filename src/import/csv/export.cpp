@@ -104,15 +104,6 @@ QString sexText(const QString& code)
     return {};
 }
 
-QString weightRuleText(const QString& code)
-{
-    if (code == u"1") return u"ハンデ"_s;
-    if (code == u"2") return u"別定"_s;
-    if (code == u"3") return u"馬齢"_s;
-    if (code == u"4") return u"定量"_s;
-    return {};
-}
-
 QString gradeText(const QString& code)
 {
     if (code == u"A") return u"G1"_s;
@@ -560,7 +551,7 @@ QString Exporter::writeDay(std::size_t d)
         base[GradeCode] = later.grade;
         base[CategoryCode] = h.category;
         base[ClassCode] = classCode;
-        base[WeightRule] = weightRuleText(h.weightRule);
+        base[WeightRule] = ts::weightRuleText(h.weightRule, Wording::Card);
         putTrack(base, h.track);
         base[Distance] = trimmed(h.distance).isEmpty() ? QString() : QString::number(h.distance.toInt());
         if (part) {
