@@ -385,6 +385,45 @@ private Q_SLOTS:
         }
     }
 
+    // Each input is read once from its start to its end: the results through standard input ("-")
+    // and the payouts through a FIFO, or both through pipes, import what the same files do; a
+    // folder given as an input is refused with nothing filed.
+    void pipesAndFifosReadWhole()
+    {
+        const Csv rows = makeRows(World{1});
+        Root files;
+        const QString results = writeCsv(files.file(u"r.csv"_s), ResultsHeader, rows.results, Enc::Utf8);
+        const QString payouts = writeCsv(files.file(u"p.csv"_s), PayoutsHeader, rows.payouts, Enc::Cp932);
+        QJsonObject s;
+        QCOMPARE(runCsv(files.dir, {results, payouts}, &s), 0);
+        const int expectedRows = int(rows.results.size() + rows.payouts.size());
+        QCOMPARE(s[u"rows"].toInt(), expectedRows);
+        const QMap<QString, QByteArray> filed = tree(files.dir);
+
+        const QString cli = u8(TS_BIN_DIR) + u"/turfscan-cli"_s;
+        const QString fifo = files.file(u"payouts.fifo"_s);
+        QVERIFY(QProcess::execute(u"mkfifo"_s, {fifo}) == 0);
+        const QStringList scripts = {
+            u"cat \"$3\" > \"$4\" & \"$0\" import-csv --root \"$1\" --json - \"$4\" < \"$2\""_s,
+            u"\"$0\" import-csv --root \"$1\" --json <(cat \"$2\") <(cat \"$3\")"_s,
+        };
+        for (const QString& script : scripts) {
+            Root r;
+            QProcess p;
+            p.start(u"bash"_s, {u"-c"_s, script, cli, r.dir, results, payouts, fifo});
+            QVERIFY2(p.waitForFinished(30000), qPrintable(script)); // a second open of the FIFO would wait for ever
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object()[u"rows"].toInt(), expectedRows);
+            QCOMPARE(tree(r.dir), filed);
+        }
+
+        Root r;
+        QString errors;
+        QCOMPARE(runCsv(r.dir, {results, files.dir}, &s), 1);
+        QVERIFY2(s[u"error"].toString().contains(u"を開けません"), qPrintable(s[u"error"].toString()));
+        QVERIFY(!tree(r.dir).contains(u"kishu.dat"_s));
+    }
+
     // Runs known only from a horse's record add past runs but file no day of their own.
     void runsKnownOnlyFromHorseRecords()
     {

@@ -52,7 +52,7 @@ int importCsvCommand(QStringList args)
         return ExitUsage;
     QStringList paths;
     for (const QString& a : args)
-        paths << startDir.absoluteFilePath(a);
+        paths << (a == u"-" ? a : startDir.absoluteFilePath(a));
     fs::createFolder(root::kaisai());
     fs::createFolder(root::seiseki());
 

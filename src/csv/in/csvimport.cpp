@@ -53,34 +53,35 @@ struct ReadCounts {
 };
 
 // Reads the files, results files first (payouts name their races), and hands each row to the sink.
+// Each input is read once, in one pass: its header row is read for recognition, and the reading goes
+// on from there when its turn comes, so that pipes, FIFOs and standard input read as files do.
 bool readFiles(const QStringList& paths, const Sink& sink, ReadCounts* counts, const std::function<bool(int)>& progress)
 {
     struct Opened {
-        QString path, shown;
+        std::unique_ptr<CsvReader> reader;
         Recognised rec;
     };
     std::vector<Opened> files;
     qint64 total = 0;
     for (const QString& path : paths) {
-        CsvReader reader;
+        auto reader = std::make_unique<CsvReader>();
         Row header;
-        const QString shown = QFileInfo(path).fileName();
-        if (!reader.open(path)) {
-            counts->error = reader.error();
+        if (!reader->open(path)) {
+            counts->error = reader->error();
             return false;
         }
-        if (!reader.next(&header)) {
-            counts->error = reader.error().isEmpty() ? u"%1: 見出しの行がありません"_s.arg(shown) : reader.error();
+        if (!reader->next(&header)) {
+            counts->error = reader->error().isEmpty() ? u"%1: 見出しの行がありません"_s.arg(reader->name()) : reader->error();
             return false;
         }
         QString why;
         const auto rec = recognise(header.cells, &why);
         if (!rec) {
-            counts->error = u"%1:%2: %3"_s.arg(shown).arg(header.line).arg(why);
+            counts->error = u"%1:%2: %3"_s.arg(reader->name()).arg(header.line).arg(why);
             return false;
         }
-        files.push_back({path, shown, *rec});
-        total += reader.size();
+        total += reader->size();
+        files.push_back({std::move(reader), *rec});
     }
     std::stable_sort(files.begin(), files.end(), [](const Opened& a, const Opened& b) {
         return (a.rec.kind == FileKind::Results) > (b.rec.kind == FileKind::Results);
@@ -88,15 +89,14 @@ bool readFiles(const QStringList& paths, const Sink& sink, ReadCounts* counts, c
 
     qint64 done = 0;
     for (const Opened& f : files) {
-        CsvReader reader;
-        reader.open(f.path);
+        CsvReader& reader = *f.reader;
+        const QString shown = reader.name();
         Row row;
-        reader.next(&row); // the header
         // Long payouts give a race's combinations on rows of their own: gathered per race.
         std::map<QString, std::pair<qint64, std::vector<PayRecord>>> longForm;
         qint64 n = 0;
         while (reader.next(&row)) {
-            Problem p{f.shown, row.line, 0, {}};
+            Problem p{shown, row.line, 0, {}};
             if (f.rec.kind == FileKind::Results) {
                 const auto parsed = parseResultsRow(f.rec.results, row.cells, &p);
                 if (!parsed || !sink.results(*parsed, &p))
@@ -124,7 +124,7 @@ bool readFiles(const QStringList& paths, const Sink& sink, ReadCounts* counts, c
                     }
                 }
             }
-            if (++n % 4096 == 0 && progress && !progress(int(1000 * (done + reader.position()) / std::max<qint64>(1, total))))
+            if (++n % 4096 == 0 && progress && !progress(int(1000 * std::min<qint64>(done + reader.position(), total) / std::max<qint64>(1, total))))
                 return false;
         }
         if (!reader.error().isEmpty()) {
@@ -135,11 +135,11 @@ bool readFiles(const QStringList& paths, const Sink& sink, ReadCounts* counts, c
             std::sort(entry.second.begin(), entry.second.end(), [](const PayRecord& a, const PayRecord& b) {
                 return std::pair(int(a.pool), a.entry) < std::pair(int(b.pool), b.entry);
             });
-            Problem p{f.shown, entry.first, 0, {}};
+            Problem p{shown, entry.first, 0, {}};
             if (!sink.payouts(entry.second, &p))
                 counts->problem(p);
         }
-        done += reader.size();
+        done += std::max(reader.size(), reader.position());
     }
     return true;
 }
