@@ -404,7 +404,7 @@ private Q_SLOTS:
         fs::HeldFile held = fs::HeldFile::open(path);
         QVERIFY(held.isOpen());
         const auto previous = fs::setFaultHook([&](fs::Step s, const QString& p) {
-            if (s == fs::Step::Rename && p == path) {
+            if (s == fs::Step::Remove && p == path) {
                 QFile::remove(path);
                 writeFile(dir, u"961.lzh"_qs, "newer");
             }

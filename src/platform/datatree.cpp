@@ -376,20 +376,16 @@ QString HeldFile::readPath() const { return u"/proc/self/fd/"_s + QString::numbe
 
 HeldFile::Removal HeldFile::removeName(QString* error)
 {
-    if (const int err = injected(Step::Remove, m_path)) {
-        fail(error, err);
-        return Removal::Failed;
-    }
     struct stat now, aside;
     // Written in place since it was opened: the name is kept.
     if (::fstat(m_fd, &now) != 0 || identityOf<Identity>(now) != m_opened)
         return Removal::Replaced;
-    // The name is first taken aside, within its folder, so that a file put at it in the meantime is
-    // never what gets unlinked: only the file moved aside is checked, and removed or moved back.
-    if (const int err = injected(Step::Rename, m_path)) {
+    if (const int err = injected(Step::Remove, m_path)) {
         fail(error, err);
         return Removal::Failed;
     }
+    // The name is first taken aside, within its folder, so that a file put at it in the meantime is
+    // never what gets unlinked: only the file moved aside is checked, and removed or moved back.
     const QByteArray name = encodeName(m_path);
     QByteArray asideName;
     for (int attempt = 0; attempt < 100 && asideName.isEmpty(); ++attempt) {

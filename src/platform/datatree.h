@@ -81,7 +81,7 @@ public:
     // nor its modification time changed since it was opened (device, inode, size, mtime); Replaced,
     // keeping the name, when not. The file at the name is first renamed aside within its folder
     // and checked there, so a file copied to the name meanwhile is moved back, never unlinked.
-    // A Remove and a Rename step for the hook; *error gets the reason of Failed.
+    // A Remove step for the hook; *error gets the reason of Failed.
     Removal removeName(QString* error = nullptr);
 
 private:
