@@ -119,7 +119,10 @@ std::vector<Entry> entries(own::Store& store)
     std::map<QString, DayResults> days;
     std::map<std::pair<QString, int>, std::map<int, own::Mark>> marks;
     std::vector<Entry> out;
-    for (const own::Bet& b : store.bets()) {
+    const std::vector<own::Bet> bets = store.bets();
+    if (!store.error().isEmpty())
+        return out;
+    for (const own::Bet& b : bets) {
         auto [it, fresh] = days.try_emplace(b.day);
         DayResults& day = it->second;
         if (fresh) {
@@ -133,8 +136,11 @@ std::vector<Entry> entries(own::Store& store)
         e.date = e.result.settled ? day.date : 0;
         e.course = courseOfDay(b.day);
         auto [m, freshMarks] = marks.try_emplace({b.day, b.race});
-        if (freshMarks)
+        if (freshMarks) {
             m->second = store.marks(b.day, b.race);
+            if (!store.error().isEmpty())
+                return {}; // store.error() says why: no ledger of what could be read
+        }
         for (int horse : horsesOf(b)) {
             const auto mark = m->second.find(horse);
             e.marks.push_back(mark == m->second.end() ? own::Mark::None : mark->second);
