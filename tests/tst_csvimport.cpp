@@ -4,8 +4,8 @@
 #include "analysis/raceview.h"
 #include "datastore/codetables.h"
 #include "datastore/openday.h"
-#include "import/csv/csvimport.h"
-#include "import/csv/values.h"
+#include "csv/in/csvimport.h"
+#include "csv/in/values.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -127,7 +127,7 @@ QString writeCsv(const QString& path, const QStringList& header, const QList<QSt
     QByteArray bytes = enc == Enc::Cp932 ? cp932::encode(text) : text.toUtf8();
     if (enc == Enc::Utf8Bom)
         bytes.prepend("\xEF\xBB\xBF");
-    fixture::writeBytes(path, bytes);
+    model::writeBytes(path, bytes);
     return path;
 }
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
         const QStringList row = makeRows(World{1, 1, 1}).results.first();
         bytes += row.join(u',').toUtf8() + "\r\n";
         bytes += QByteArray("202105010102,2021-01-09,\xff\xfe,") + "\r\n";
-        fixture::writeBytes(r.file(u"bad.csv"_s), bytes);
+        model::writeBytes(r.file(u"bad.csv"_s), bytes);
         QJsonObject s;
         QCOMPARE(runCsv(r.dir, {r.file(u"bad.csv"_s)}, &s), 1);
         QVERIFY2(s[u"error"].toString().contains(u"bad.csv:3:"), qPrintable(s[u"error"].toString()));
@@ -538,7 +538,7 @@ private Q_SLOTS:
     void archiveDayIsNeverChanged()
     {
         fixture::FixtureRoot root;
-        fixture::RaceDay day = fixture::sampleDay();
+        model::RaceDay day = fixture::sampleDay();
         day.year = u"21"_s;
         day.kai = u"1"_s;
         day.nithi = u"1"_s;

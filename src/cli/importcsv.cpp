@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "import/csv/csvimport.h"
+#include "csv/in/csvimport.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 #include "platform/writerlock.h"
