@@ -492,8 +492,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("where");
         QTest::newRow("no horse number") << u"馬番"_s << QString() << u"r.csv:4:13"_s;
         QTest::newRow("distance not a number") << u"距離(m)"_s << u"千六"_s << u"r.csv:4:8"_s;
-        QTest::newRow("racecourse 11") << u"レースID"_s << u"202111010101"_s << u"r.csv:4:1"_s;
-        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:0"_s;
+        QTest::newRow("race id of no date") << u"レースID"_s << u"R-0001"_s << u"r.csv:4:1"_s;
+        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:13"_s;
         QTest::newRow("time") << u"タイム"_s << u"1分34秒"_s << u"r.csv:4:20"_s;
     }
     void badRowsAreRefused()

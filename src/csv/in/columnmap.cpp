@@ -148,7 +148,7 @@ QByteArray ColumnMap::text() const
 {
     QByteArray out = "# TurfScan column map: SOURCE HEADER = FIELD, FIELD := VALUE\n";
     for (const Entry& e : m_entries)
-        out += (e.constant() ? e.field + u" := " + e.value : e.source + u" = " + e.field).toUtf8() + '\n';
+        out += (e.constant() ? QString(e.field + u" := " + e.value) : QString(e.source + u" = " + e.field)).toUtf8() + '\n';
     return out;
 }
 

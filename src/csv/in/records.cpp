@@ -133,7 +133,10 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     const auto jra = [&](const QString& code) {
         bool ok = false;
         const int c = code.toInt(&ok);
-        race.foreign = race.foreign || !ok || c < 1 || c > 10;
+        if (!ok || c < 1 || c > 10) {
+            race.foreign = true;
+            race.raceId = code; // named in the count of rows left out
+        }
         return ok ? c : -1;
     };
     static const QRegularExpression netkeiba(u"^(\\d{4})([0-9A-Z]{2})(\\d{2})(\\d{2})(\\d{2})$"_s);
@@ -184,6 +187,7 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
             if (!course) {
                 // A code or name of a racecourse that is not JRA's: the row is left out.
                 race.foreign = true;
+                race.raceId = narrow(r.cell(c));
                 return out;
             }
             if (race.course > 0 && *course != race.course) {
@@ -293,6 +297,7 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     }
 
     run.raceId = race.raceId;
+    run.pastOnly = race.pastOnly;
     if (cols[Col::Number] < 0) // a row of a races file
         return r.failed ? std::nullopt : std::optional(out);
     if (!r.has(Col::Number)) {
@@ -481,7 +486,7 @@ QString raceKeyOf(const QString& cell) { return isMissing(cell) ? QString() : na
 
 #define NUM(R, f) &R::f, nullptr
 #define TXT(R, f) nullptr, &R::f
-const std::vector<Field<RaceRecord>> RaceFields = {
+const std::vector<MergeField<RaceRecord>> RaceFields = {
     {"日付", Col::Date, NUM(RaceRecord, date)},
     {"年", Col::Date, NUM(RaceRecord, year)},
     {"競馬場", Col::CourseName, NUM(RaceRecord, course)},
@@ -506,7 +511,7 @@ const std::vector<Field<RaceRecord>> RaceFields = {
     {"条件の障害", Col::Condition, NUM(RaceRecord, condJump)},
     {"条件のアラ系", Col::Condition, NUM(RaceRecord, condArab)},
 };
-const std::vector<Field<RunnerRecord>> RunnerFields = {
+const std::vector<MergeField<RunnerRecord>> RunnerFields = {
     {"枠番", Col::Frame, NUM(RunnerRecord, frame)},
     {"着順", Col::Place, NUM(RunnerRecord, place)},
     {"馬", Col::HorseId, TXT(RunnerRecord, horseKey)},
@@ -547,14 +552,14 @@ const std::vector<Field<RunnerRecord>> RunnerFields = {
 #undef TXT
 
 namespace {
-int* numberOf(RunnerRecord& r, const Field<RunnerRecord>& f) { return f.corner >= 0 ? &r.corners[std::size_t(f.corner)] : &(r.*f.number); }
-int* numberOf(RaceRecord& r, const Field<RaceRecord>& f) { return &(r.*f.number); }
+int* numberOf(RunnerRecord& r, const MergeField<RunnerRecord>& f) { return f.corner >= 0 ? &r.corners[std::size_t(f.corner)] : &(r.*f.number); }
+int* numberOf(RaceRecord& r, const MergeField<RaceRecord>& f) { return &(r.*f.number); }
 } // namespace
 
 template <typename Record>
-bool merge(Record& into, const Record& from, const std::vector<Field<Record>>& fields, const Field<Record>** field)
+bool merge(Record& into, const Record& from, const std::vector<MergeField<Record>>& fields, const MergeField<Record>** field)
 {
-    for (const Field<Record>& f : fields) {
+    for (const MergeField<Record>& f : fields) {
         if (f.text) {
             const QString& v = from.*f.text;
             QString& mine = into.*f.text;
@@ -579,16 +584,16 @@ bool merge(Record& into, const Record& from, const std::vector<Field<Record>>& f
     }
     return true;
 }
-template bool merge(RaceRecord&, const RaceRecord&, const std::vector<Field<RaceRecord>>&, const Field<RaceRecord>**);
-template bool merge(RunnerRecord&, const RunnerRecord&, const std::vector<Field<RunnerRecord>>&, const Field<RunnerRecord>**);
+template bool merge(RaceRecord&, const RaceRecord&, const std::vector<MergeField<RaceRecord>>&, const MergeField<RaceRecord>**);
+template bool merge(RunnerRecord&, const RunnerRecord&, const std::vector<MergeField<RunnerRecord>>&, const MergeField<RunnerRecord>**);
 
 template <typename Record>
-QString valueText(const Record& r, const Field<Record>& f)
+QString valueText(const Record& r, const MergeField<Record>& f)
 {
     return f.text ? r.*f.text : QString::number(*numberOf(const_cast<Record&>(r), f));
 }
-template QString valueText(const RaceRecord&, const Field<RaceRecord>&);
-template QString valueText(const RunnerRecord&, const Field<RunnerRecord>&);
+template QString valueText(const RaceRecord&, const MergeField<RaceRecord>&);
+template QString valueText(const RunnerRecord&, const MergeField<RunnerRecord>&);
 
 bool finishRace(RaceRecord& race, QString* problem, Col* column)
 {

@@ -39,6 +39,7 @@ struct RaceRecord {
 
 struct RunnerRecord {
     QString raceId;
+    bool pastOnly = false; // of a run known only from a horse's record
     int uma = -1, frame = -1;
     int place = -1; // 0: ran without a place (中止, 取消, ...)
     QString horseKey, horseName;
@@ -82,20 +83,20 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
 // Fields of the records that several files may give, for merging the rows of one race or runner:
 // the field's name as messages show it and the column that gives it.
 template <typename Record>
-struct Field {
+struct MergeField {
     const char* name;
     Col col;
     int Record::*number = nullptr;
     QString Record::*text = nullptr;
     int corner = -1; // a runner's corner 1–4 (0-based)
 };
-extern const std::vector<Field<RaceRecord>> RaceFields;
-extern const std::vector<Field<RunnerRecord>> RunnerFields;
+extern const std::vector<MergeField<RaceRecord>> RaceFields;
+extern const std::vector<MergeField<RunnerRecord>> RunnerFields;
 // Fills what `into` lacks from `from`; false with *field the first field both give differently.
 template <typename Record>
-bool merge(Record& into, const Record& from, const std::vector<Field<Record>>& fields, const Field<Record>** field);
+bool merge(Record& into, const Record& from, const std::vector<MergeField<Record>>& fields, const MergeField<Record>** field);
 template <typename Record>
-QString valueText(const Record& r, const Field<Record>& f);
+QString valueText(const Record& r, const MergeField<Record>& f);
 
 // Once every file is read: the category and track from what the texts said, and whether the race
 // can be filed (its date, racecourse, race number); false with *problem and the field to name.
