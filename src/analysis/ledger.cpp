@@ -9,7 +9,7 @@
 #include "datastore/people.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
-#include "import/csv/csvwriter.h"
+#include "platform/csvwriter.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/text.h"
