@@ -174,10 +174,12 @@ std::vector<Entry> entries(own::Store& store)
                 referenceTried = true;
                 openday::openReferenceFiles(reference);
             }
-            if (const RecordFile* jockeys = reference.file(JockeyFileNo))
-                e.jockey = people::boardJockeyName(*jockeys, card::readEntry(day.card, b.race, horses[0]).jockeyCode.toLatin1())
-                               .trimmed()
-                               .remove(u'－'); // the board's dashes for a code not in the file
+            if (const RecordFile* jockeys = reference.file(JockeyFileNo)) {
+                const QString name =
+                    people::boardJockeyName(*jockeys, card::readEntry(day.card, b.race, horses[0]).jockeyCode.toLatin1());
+                // The board's dashes stand for a code the file does not hold.
+                e.jockey = name == u"－－－－－" ? QString() : name.simplified();
+            }
         }
         auto [m, freshMarks] = marks.try_emplace({b.day, b.race});
         if (freshMarks)
