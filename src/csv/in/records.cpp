@@ -328,9 +328,12 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         const auto o = r.value(Col::WinOdds, tenths(r.cell(Col::WinOdds)), "単勝");
         run.odds = o.value_or(-1);
     }
-    if (r.has(Col::Popularity))
-        run.popularity = r.number(Col::Popularity, "人気", 1, 18);
-    if (r.has(Col::BodyWeight))
+    // A scratched runner has no popularity: some files write 0 for it.
+    if (r.has(Col::Popularity)) {
+        const int rank = r.number(Col::Popularity, "人気", 0, 18);
+        run.popularity = rank == 0 ? -1 : rank;
+    }
+    if (r.has(Col::BodyWeight) && !notWeighed(r.cell(Col::BodyWeight)))
         run.bodyWeight = r.value(Col::BodyWeight, bodyWeight(r.cell(Col::BodyWeight)), "馬体重").value_or(-1);
     run.owner = text(r.cell(Col::Owner));
     if (r.has(Col::Coat))

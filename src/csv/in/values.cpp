@@ -161,9 +161,11 @@ std::optional<int> raceTime(const QString& cell)
     return *first * 600 + *second * 10 + *tenth;
 }
 
+bool notWeighed(const QString& cell) { return cell.trimmed() == u"計不"; }
+
 std::optional<int> bodyWeight(const QString& cell)
 {
-    if (isMissing(cell) || cell.contains(u"計不"))
+    if (isMissing(cell) || notWeighed(cell))
         return std::nullopt;
     static const QRegularExpression form(u"^(\\d{2,3})\\s*(?:\\(\\s*[-+]?\\d*\\s*\\))?$"_s);
     const auto m = form.match(narrow(cell));

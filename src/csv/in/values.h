@@ -28,8 +28,11 @@ struct Kaisai {
 std::optional<Kaisai> kaisai(const QString& cell);
 // "1:34.5", "94.5", "58.7": tenths of a second.
 std::optional<int> raceTime(const QString& cell);
-// "478(+4)", "478", "計不" (none): the body weight.
+// "478(+4)", "478": the body weight; none for "計不" (not weighed).
 std::optional<int> bodyWeight(const QString& cell);
+// "計不": a runner not weighed (scratched, or not weighed for another reason). The cell is there and
+// says the weight is none: not a fault.
+bool notWeighed(const QString& cell);
 // "4-4-3-2", "13-13": the positions at corners 1 to 4, the last values at the last corners.
 std::optional<std::array<int, 4>> passing(const QString& cell);
 
