@@ -86,6 +86,8 @@ constexpr Names Table[] = {
     {Col::TrainerCode, "調教師コード"},
     {Col::RunJockey, "過去走騎手"},
     {Col::StartTime, "発走時刻|発走"},
+    // The trainer's affiliation in a column of its own (東 西 外 地), as the public dataset gives it.
+    {Col::Affiliation, "東西・外国・地方区分"},
 };
 
 // Every name of the table by its key.
