@@ -3,9 +3,9 @@
 // root by the core; then a later week (about 3,500 rows) onto that store, and the backtest over the
 // filed seasons as `turfscan-cli backtest --json`. Prints wall time and peak memory; asserts nothing.
 //   bench_csvimport [SEASONS] [WORK_DIR]   (default 35 seasons, a temporary folder)
-#include "import/csv/csvimport.h"
+#include "csv/in/csvimport.h"
 #include "platform/datatree.h"
-#include "support/season.h"
+#include "model/season.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     for (const char* sub : {"lzh", "開催場", "成績"})
         QDir().mkpath(rootDir + QString::fromUtf8(sub));
     // The backtest reads standard times: those of the simulated seasons.
-    fixture::writeBytes(rootDir + QString::fromUtf8("基準Ｔ.yes"), fixture::standardTimeFile(fixture::realisticStandardTimes()));
+    model::writeBytes(rootDir + QString::fromUtf8("基準Ｔ.yes"), model::standardTimeFile(model::realisticStandardTimes()));
 
     QElapsedTimer t;
     t.start();

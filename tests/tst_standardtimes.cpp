@@ -22,6 +22,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 
 namespace {
 
