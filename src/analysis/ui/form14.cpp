@@ -511,6 +511,8 @@ void Form14::selectRace(int race)
     m_ui.get<QLabel>("Shubethu")->setText(v.shubethu);
     m_ui.get<QLabel>("Jouken")->setText(v.jouken);
     setWindowTitle(v.caption);
+    if (!v.notice.isEmpty())
+        m_moveHyouji->setText(v.notice);
 
     // Every selection starts the columns at their first view, captions included, so that a caption
     // always names what its column shows.
