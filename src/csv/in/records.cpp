@@ -630,9 +630,8 @@ bool finishRace(RaceRecord& race, QString* problem, Col* column)
         c.andOlder = race.condOlder == 1, c.jump = race.condJump == 1, c.arab = race.condArab == 1;
         c.classCode = race.classCode >= 0 ? std::optional(race.classCode) : std::nullopt;
         race.category = categoryCode(c, race.year);
-    } else if (race.category.isEmpty()) {
-        race.category = categoryCode(Condition{}, race.year);
     }
+    // Without a condition the race's ages are not known: no category (and so no class field).
     return true;
 }
 
