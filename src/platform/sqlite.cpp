@@ -94,9 +94,7 @@ Statement& Statement::bindNull(int index)
 bool Statement::step()
 {
     m_done = false;
-    // After a failure nothing more runs until the error is cleared: a change whose BEGIN failed
-    // never goes on statement by statement outside its transaction.
-    if (!m_stmt || !m_db.ok())
+    if (!m_stmt || m_db.m_halted)
         return false;
     if (const int rc = injected(sqlite3_sql(m_stmt))) {
         m_db.fail(codeText(rc), rc);
@@ -215,7 +213,7 @@ bool Database::exec(const char* sql)
         fail(u"database not open"_s);
         return false;
     }
-    if (!ok())
+    if (m_halted)
         return false;
     if (const int rc = injected(sql)) {
         fail(codeText(rc), rc);
@@ -419,13 +417,14 @@ bool Database::migrate(const std::vector<const char*>& migrations, qint32 applic
         const int v = version();
         if (v < 0)
             return false;
+        bool marked = false; // the file's mark set now (a new file, or one an earlier version made)
         if (applicationId != 0) {
             Statement id(*this, "PRAGMA application_id");
-            if (id.step() && id.integer(0) != applicationId)
-                exec(QByteArray("PRAGMA application_id=" + QByteArray::number(applicationId)).constData());
+            marked = id.step() && id.integer(0) != applicationId
+                  && exec(QByteArray("PRAGMA application_id=" + QByteArray::number(applicationId)).constData());
         }
         if (v >= int(migrations.size()))
-            return t.commit();
+            return marked ? t.commit() : ok();
         exec(migrations[std::size_t(v)]);
         exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
         if (!t.commit())
@@ -437,10 +436,13 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     db.clearError(); // a change is judged by its own statements only
     m_open = db.exec("BEGIN IMMEDIATE");
+    // Without its transaction, each statement of the change would be committed on its own.
+    db.m_halted = !m_open;
 }
 
 Transaction::~Transaction()
 {
+    m_db.m_halted = false;
     if (m_open)
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -19,8 +19,8 @@ class Database;
 
 // A prepared statement. bind() counts from 1 as SQLite does; step() returns true while a row is
 // there. Every failure (of a bind too) is kept on the database (error()), so a caller checks once
-// per change, and a read loop once after its last step; after one, no statement runs until
-// Database::clearError() (which a Transaction does first).
+// per change, and a read loop once after its last step. No statement runs in a Transaction whose
+// BEGIN failed.
 class Statement {
 public:
     Statement(Database& db, const char* text);
@@ -99,7 +99,10 @@ public:
 private:
     bool settle(int busyMs);
     QString foreignness(const Schema& schema);
+    friend class Statement;
+    friend class Transaction;
     sqlite3* m_db = nullptr;
+    bool m_halted = false; // a Transaction could not begin
     QString m_error;
     int m_code = 0;
     QString m_path;
