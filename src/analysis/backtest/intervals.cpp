@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace ts::backtest {
@@ -61,6 +62,15 @@ std::optional<Interval> percentiles(std::vector<double>& values)
 // Rates and the two differences of one resample.
 constexpr int Measures = TicketKinds + 2;
 
+// Four 32-bit sums added in one instruction (SSE2 and NEON alike); a race's money is a whole
+// number of them.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t LaneWidth = 4;
+constexpr std::size_t LaneGroups = 2 * TicketKinds / LaneWidth;
+static_assert(2 * TicketKinds % LaneWidth == 0);
+// Races drawn ahead of their adding.
+constexpr std::size_t Batch = 64;
+
 } // namespace
 
 std::optional<Interval> wilson(long long hits, long long n)
@@ -107,8 +117,9 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     const double nan = std::nan("");
     std::vector<std::array<double, Measures>> values(static_cast<std::size_t>(resamples));
     const std::size_t n = races.size();
-    // Sums are kept in 32 bits, which the compiler adds four at a time, and carried into 64 bits
-    // before as many races as could overflow them have been added.
+    // Sums are kept in 32 bits, four lanes to an add, and carried into 64 bits before as many races
+    // as could overflow them have been added. The races of a batch are drawn before any is added,
+    // so that their loads from all over the list are under way together.
     std::int32_t largest = 1;
     for (const RaceMoney& r : races)
         for (const std::int32_t yen : r.yen)
@@ -118,14 +129,23 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
         Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
         std::array<long long, 2 * TicketKinds> sum{};
         for (std::size_t done = 0; done < n;) {
-            std::array<std::int32_t, 2 * TicketKinds> part{};
-            for (const std::size_t end = std::min(n, done + block); done < end; ++done) {
-                const RaceMoney& r = races[random.below(n)];
-                for (std::size_t i = 0; i < part.size(); ++i)
-                    part[i] += r.yen[i];
+            std::array<Lanes, LaneGroups> part{};
+            for (const std::size_t end = std::min(n, done + block); done < end;) {
+                std::array<const std::int32_t*, Batch> picked;
+                const std::size_t count = std::min(Batch, end - done);
+                for (std::size_t k = 0; k < count; ++k)
+                    picked[k] = races[random.below(n)].yen.data();
+                for (std::size_t k = 0; k < count; ++k)
+                    for (std::size_t g = 0; g < LaneGroups; ++g) {
+                        Lanes yen;
+                        std::memcpy(&yen, picked[k] + g * LaneWidth, sizeof yen);
+                        part[g] += yen;
+                    }
+                done += count;
             }
-            for (std::size_t i = 0; i < part.size(); ++i)
-                sum[i] += part[i];
+            for (std::size_t g = 0; g < LaneGroups; ++g)
+                for (std::size_t l = 0; l < LaneWidth; ++l)
+                    sum[g * LaneWidth + l] += part[g][l];
         }
         std::array<double, Measures>& v = values[std::size_t(b)];
         for (int t = 0; t < TicketKinds; ++t) {
