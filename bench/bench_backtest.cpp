@@ -8,7 +8,7 @@
 #include "analysis/backtest/backtest.h"
 #include "datastore/era.h"
 #include "platform/datatree.h"
-#include "support/seasons.h"
+#include "model/seasons.h"
 
 #include "peers.h"
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         rootDir = scratch.path() + u"/seasons";
         QElapsedTimer t;
         t.start();
-        if (!scratch.isValid() || !fixture::writeSeasons(rootDir, {3, 1996, false}, nullptr, &error)) {
+        if (!scratch.isValid() || !model::writeSeasons(rootDir, {3, 1996, false}, nullptr, &error)) {
             std::fprintf(stderr, "could not write three seasons: %s\n", qPrintable(error));
             return 1;
         }

@@ -5,7 +5,7 @@
 #include "analysis/ui/backtestwindow.h"
 #include "platform/datatree.h"
 #include "platform/ui/fonts.h"
-#include "support/seasons.h"
+#include "model/seasons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         rootDir = scratch.path() + u"/root";
         std::printf("writing three seasons into %s\n", qPrintable(rootDir));
         QString error;
-        if (!fixture::writeSeasons(rootDir, {.seasons = 3}, nullptr, &error)) {
+        if (!model::writeSeasons(rootDir, {.seasons = 3}, nullptr, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }

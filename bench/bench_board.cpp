@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     fixture::FixtureRoot root;
-    const fixture::RaceDay& day = fixture::sampleDay();
+    const model::RaceDay& day = fixture::sampleDay();
     if (!root.isValid()
         || !root.writeReferenceFiles(fixture::padded(fixture::sampleJockeys(), 600, 5000),
                                      fixture::padded(fixture::sampleTrainers(), 500, 6000),

@@ -7,10 +7,10 @@
 //   bench_csvimport [SEASONS | CSV_DIR] [WORK_DIR]
 // SEASONS (default 35) has sampledata write the files into WORK_DIR (default a temporary folder);
 // CSV_DIR is a folder of race_result.csv and odds.csv written before.
-#include "import/csv/csvimport.h"
-#include "import/csv/runstore.h"
+#include "csv/in/csvimport.h"
+#include "csv/in/runstore.h"
 #include "platform/datatree.h"
-#include "support/season.h"
+#include "model/season.h"
 
 #include "peers.h"
 
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     for (const char* sub : {"lzh", "開催場", "成績"})
         QDir().mkpath(rootDir + QString::fromUtf8(sub));
     // The backtest reads standard times: those of the simulated seasons.
-    fixture::writeBytes(rootDir + QString::fromUtf8("基準Ｔ.yes"), fixture::standardTimeFile(fixture::realisticStandardTimes()));
+    model::writeBytes(rootDir + QString::fromUtf8("基準Ｔ.yes"), model::standardTimeFile(model::realisticStandardTimes()));
 
     root::set(rootDir);
     t.restart();

@@ -11,7 +11,7 @@
 // whose file system sets the cost of a flush.
 #include "import/filing.h"
 #include "platform/datatree.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         folder = QDir(parser.positionalArguments().first()).absolutePath() + u'/';
     } else {
         QString error;
-        if (!demo.isValid() || !fixture::writeDemoRoot(demo.path(), fixture::DefaultSeed, &error)) {
+        if (!demo.isValid() || !model::writeDemoRoot(demo.path(), model::DefaultSeed, &error)) {
             std::fprintf(stderr, "could not write the demo root: %s\n", qPrintable(error));
             return 1;
         }

@@ -5,7 +5,7 @@
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "platform/datatree.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 #include "support/fixtureroot.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ std::vector<double> timeMs(int iterations, F&& f)
     return ms;
 }
 
-int largestField(const fixture::RaceDay& day)
+int largestField(const model::RaceDay& day)
 {
     int best = 1;
     for (std::size_t r = 0; r < day.races.size(); ++r)
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
 
     {
         fixture::FixtureRoot root;
-        const fixture::RaceDay& day = fixture::sampleDay();
+        const model::RaceDay& day = fixture::sampleDay();
         if (!root.isValid()
             || !root.writeReferenceFiles(fixture::padded(fixture::sampleJockeys(), 600, 5000),
                                          fixture::padded(fixture::sampleTrainers(), 500, 6000), fixture::sampleStandardTimes())
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
                         .recommended[1];
         });
         std::printf("race %d of %s, %d runners, 600 jockey and 500 trainer records, %d iterations (%d)\n", race,
-                    qPrintable(fixture::dayName(day)), card::runnersOf(files.at(CardFileNo), race), Iterations, sink);
+                    qPrintable(model::dayName(day)), card::runnersOf(files.at(CardFileNo), race), Iterations, sink);
         std::printf("  loadRace (reads + prediction): median %.3f ms, min %.3f ms\n", median(view),
                     *std::min_element(view.begin(), view.end()));
         std::printf("  prediction alone:              median %.3f ms, min %.3f ms\n", median(predictOnly),
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir demo;
     QString error;
-    if (!demo.isValid() || !fixture::writeDemoRoot(demo.path(), fixture::DefaultSeed, &error)) {
+    if (!demo.isValid() || !model::writeDemoRoot(demo.path(), model::DefaultSeed, &error)) {
         std::fprintf(stderr, "could not write the demo root: %s\n", qPrintable(error));
         return 1;
     }

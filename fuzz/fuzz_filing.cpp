@@ -13,7 +13,7 @@
 #include "datastore/racecourse.h"
 #include "import/filing.h"
 #include "support/fixtureroot.h"
-#include "support/season.h"
+#include "model/season.h"
 
 #include <QDirIterator>
 
@@ -55,7 +55,7 @@ const Root& dataRoot()
         Root r;
         r.cwd = QDir::currentPath();
         const QString d = fuzz::scratch() + u"root/";
-        TS_FUZZ_CHECK(fixture::layOutRoot(d, {fixture::Person{}}, {fixture::Person{}}, fixture::realisticStandardTimes())
+        TS_FUZZ_CHECK(model::layOutRoot(d, {model::Person{}}, {model::Person{}}, model::realisticStandardTimes())
                       && fuzz::setDataRoot(d));
         r.dir = root::dir();
         r.own = snapshot(r.dir);

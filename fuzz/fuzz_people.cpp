@@ -11,7 +11,7 @@
 #include "datastore/openday.h"
 #include "datastore/people.h"
 #include "datastore/racecourse.h"
-#include "support/season.h"
+#include "model/season.h"
 
 using namespace ts;
 
@@ -24,7 +24,7 @@ const QString& dataRoot()
     static const QString dir = [] {
         const QString d = fuzz::scratch() + u"root/";
         TS_FUZZ_CHECK(fuzz::setDataRoot(d));
-        fuzz::write(d + QString::fromUtf8(StandardTimeName), fixture::standardTimeFile(fixture::realisticStandardTimes()));
+        fuzz::write(d + QString::fromUtf8(StandardTimeName), model::standardTimeFile(model::realisticStandardTimes()));
         return root::dir();
     }();
     return dir;

@@ -5,15 +5,16 @@
 
 #include "datastore/settingsfile.h"
 #include "platform/cp932.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 #include "support/fixtureroot.h"
-#include "support/season.h"
+#include "model/season.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 
 namespace {
 

@@ -1,8 +1,10 @@
 # Keeps the window code layered: a module of src/ includes only its own layer and those below it
-# (platform < datastore < import < analysis < shell), the core (those below shell, outside a ui/
-# folder) includes no ui/ header as it is Qt Core only, turfscan-cli uses the core only, and no window is held by a
-# function-local static pointer. Run as: cmake -DSRC=<src folder> -P layers.cmake
-set(LAYERS platform datastore import analysis shell)
+# (platform < datastore < import < csv < analysis < shell), analysis nothing of import (it reads the
+# filed tree, never the filing), the core (those below shell, outside a ui/ folder) includes no ui/
+# header as it is Qt Core only, turfscan-cli uses the core only, no window is held by a
+# function-local static pointer, and the demo's model (MODEL) uses only the core: no program is
+# built on the tests' fixtures (support/). Run as: cmake -DSRC=<src> -DMODEL=<model folder> -P layers.cmake
+set(LAYERS platform datastore import csv analysis shell)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 list(FILTER files EXCLUDE REGEX "^installer/")
 set(faults "")
@@ -20,9 +22,24 @@ foreach(f ${files})
       endif()
     elseif(rank GREATER ownRank)
       list(APPEND faults "${f}: ${own} includes ${inc} of the higher layer ${layer}")
+    elseif(own STREQUAL "analysis" AND layer STREQUAL "import")
+      list(APPEND faults "${f}: analysis includes ${inc} of the filing")
     endif()
-    if(ownRank GREATER_EQUAL 0 AND ownRank LESS 4 AND NOT f MATCHES "/ui/" AND inc MATCHES "/ui/")
+    if(layer STREQUAL "support")
+      list(APPEND faults "${f}: a program includes the test fixture ${inc}")
+    endif()
+    if(ownRank GREATER_EQUAL 0 AND ownRank LESS 5 AND NOT f MATCHES "/ui/" AND inc MATCHES "/ui/")
       list(APPEND faults "${f}: code outside a ui/ folder includes the window header ${inc}")
+    endif()
+  endforeach()
+endforeach()
+file(GLOB_RECURSE model RELATIVE ${MODEL} ${MODEL}/*.h ${MODEL}/*.cpp ${MODEL}/../main.cpp)
+foreach(f ${model})
+  file(STRINGS ${MODEL}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+    if(inc MATCHES "^support/|/ui/|^shell/")
+      list(APPEND faults "sampledata/model/${f}: the demo's model includes ${inc}, which is not the core")
     endif()
   endforeach()
 endforeach()

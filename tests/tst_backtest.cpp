@@ -10,8 +10,8 @@
 #include "platform/text.h"
 #include "support/backtestdays.h"
 #include "support/fixtureroot.h"
-#include "support/marketreport.h"
-#include "support/seasons.h"
+#include "model/marketreport.h"
+#include "model/seasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +29,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 using backtest::Report;
 
 Q_DECLARE_METATYPE(ts::backtest::Filter)
@@ -1106,13 +1107,13 @@ private Q_SLOTS:
         QTemporaryDir elsewhere;
         QVERIFY(elsewhere.isValid());
         const QString same = elsewhere.filePath(u"same.yes"_qs), other = elsewhere.filePath(u"other.yes"_qs);
-        QVERIFY(fixture::writeBytes(same, shipped));
+        QVERIFY(model::writeBytes(same, shipped));
         // Every other cell two seconds slower: runs over those distances score higher.
         StandardTable changed = sampleStandardTimes();
         for (auto& row : changed)
             for (std::size_t c = 0; c < row.size(); c += 2)
                 row[c] += 20;
-        QVERIFY(fixture::writeBytes(other, fixture::standardTimeFile(changed)));
+        QVERIFY(model::writeBytes(other, model::standardTimeFile(changed)));
 
         const auto marksOf = [&](const QStringList& extra) {
             QProcess p;
@@ -1129,7 +1130,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(rootTable));
         QCOMPARE(marksOf({}).first, 1);
         QCOMPARE(marksOf({u"--standard"_qs, same}), shippedRun);
-        QVERIFY(fixture::writeBytes(rootTable, shipped));
+        QVERIFY(model::writeBytes(rootTable, shipped));
 
         QProcess missing;
         runCli(missing, {u"backtest"_qs, u"--root"_qs, root.path(), u"--standard"_qs, elsewhere.filePath(u"none.yes"_qs)});

@@ -37,6 +37,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 using backtest::BacktestWindow;
 
 namespace {

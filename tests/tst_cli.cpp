@@ -20,6 +20,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 
 namespace {
 

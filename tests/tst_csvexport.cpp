@@ -5,11 +5,11 @@
 #include "datastore/horsefile.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
-#include "import/csv/csvwriter.h"
-#include "import/csv/export.h"
+#include "platform/csvwriter.h"
+#include "csv/out/export.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 #include "support/fixtureroot.h"
 
 #include <QHash>
@@ -25,6 +25,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 
 namespace {
 

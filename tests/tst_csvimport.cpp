@@ -4,8 +4,8 @@
 #include "analysis/raceview.h"
 #include "datastore/codetables.h"
 #include "datastore/openday.h"
-#include "import/csv/csvimport.h"
-#include "import/csv/values.h"
+#include "csv/in/csvimport.h"
+#include "csv/in/values.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -127,7 +127,7 @@ QString writeCsv(const QString& path, const QStringList& header, const QList<QSt
     QByteArray bytes = enc == Enc::Cp932 ? cp932::encode(text) : text.toUtf8();
     if (enc == Enc::Utf8Bom)
         bytes.prepend("\xEF\xBB\xBF");
-    fixture::writeBytes(path, bytes);
+    model::writeBytes(path, bytes);
     return path;
 }
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
         const QStringList row = makeRows(World{1, 1, 1}).results.first();
         bytes += row.join(u',').toUtf8() + "\r\n";
         bytes += QByteArray("202105010102,2021-01-09,\xff\xfe,") + "\r\n";
-        fixture::writeBytes(r.file(u"bad.csv"_s), bytes);
+        model::writeBytes(r.file(u"bad.csv"_s), bytes);
         QJsonObject s;
         QCOMPARE(runCsv(r.dir, {r.file(u"bad.csv"_s)}, &s), 1);
         QVERIFY2(s[u"error"].toString().contains(u"bad.csv:3:"), qPrintable(s[u"error"].toString()));
@@ -383,6 +383,45 @@ private Q_SLOTS:
             QCOMPARE(tree(r.dir), whole);
             QCOMPARE(storeDump(r.dir), store);
         }
+    }
+
+    // Each input is read once from its start to its end: the results through standard input ("-")
+    // and the payouts through a FIFO, or both through pipes, import what the same files do; a
+    // folder given as an input is refused with nothing filed.
+    void pipesAndFifosReadWhole()
+    {
+        const Csv rows = makeRows(World{1});
+        Root files;
+        const QString results = writeCsv(files.file(u"r.csv"_s), ResultsHeader, rows.results, Enc::Utf8);
+        const QString payouts = writeCsv(files.file(u"p.csv"_s), PayoutsHeader, rows.payouts, Enc::Cp932);
+        QJsonObject s;
+        QCOMPARE(runCsv(files.dir, {results, payouts}, &s), 0);
+        const int expectedRows = int(rows.results.size() + rows.payouts.size());
+        QCOMPARE(s[u"rows"].toInt(), expectedRows);
+        const QMap<QString, QByteArray> filed = tree(files.dir);
+
+        const QString cli = u8(TS_BIN_DIR) + u"/turfscan-cli"_s;
+        const QString fifo = files.file(u"payouts.fifo"_s);
+        QVERIFY(QProcess::execute(u"mkfifo"_s, {fifo}) == 0);
+        const QStringList scripts = {
+            u"cat \"$3\" > \"$4\" & \"$0\" import-csv --root \"$1\" --json - \"$4\" < \"$2\""_s,
+            u"\"$0\" import-csv --root \"$1\" --json <(cat \"$2\") <(cat \"$3\")"_s,
+        };
+        for (const QString& script : scripts) {
+            Root r;
+            QProcess p;
+            p.start(u"bash"_s, {u"-c"_s, script, cli, r.dir, results, payouts, fifo});
+            QVERIFY2(p.waitForFinished(30000), qPrintable(script)); // a second open of the FIFO would wait for ever
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object()[u"rows"].toInt(), expectedRows);
+            QCOMPARE(tree(r.dir), filed);
+        }
+
+        Root r;
+        QString errors;
+        QCOMPARE(runCsv(r.dir, {results, files.dir}, &s), 1);
+        QVERIFY2(s[u"error"].toString().contains(u"を開けません"), qPrintable(s[u"error"].toString()));
+        QVERIFY(!tree(r.dir).contains(u"kishu.dat"_s));
     }
 
     // Runs known only from a horse's record add past runs but file no day of their own.
@@ -499,7 +538,7 @@ private Q_SLOTS:
     void archiveDayIsNeverChanged()
     {
         fixture::FixtureRoot root;
-        fixture::RaceDay day = fixture::sampleDay();
+        model::RaceDay day = fixture::sampleDay();
         day.year = u"21"_s;
         day.kai = u"1"_s;
         day.nithi = u"1"_s;

@@ -1,7 +1,7 @@
 // The CSV import window: opened from the main window's 解凍 menu, it previews the files chosen,
 // holds back an import with bad rows until they are to be left out, imports on its own thread and
 // shows the summary; 中止 before writing leaves the tree as it was.
-#include "import/ui/csvimportwindow.h"
+#include "csv/ui/csvimportwindow.h"
 #include "platform/text.h"
 #include "shell/ui/form1.h"
 #include "shell/ui/windowflow.h"
@@ -36,7 +36,7 @@ QString writeResults(const QString& dir, bool badRow)
     if (badRow)
         text += u"202111010103,2021-01-30,,,,1,1,1,ヨミナイ,牡4,56,,,,,\n"_s;
     const QString path = dir + u"results.csv"_s;
-    fixture::writeBytes(path, text.toUtf8());
+    model::writeBytes(path, text.toUtf8());
     return path;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/datatree.h"
 #include "platform/text.h"
 #include "support/fixtureroot.h"
-#include "support/recordbuffer.h"
+#include "model/recordbuffer.h"
 #include "support/unblock.h"
 
 #include <QDir>

@@ -18,8 +18,8 @@
 #include <QTest>
 
 using namespace ts;
-using fixture::Counts;
-using fixture::PastRun;
+using model::Counts;
+using model::PastRun;
 
 namespace {
 
@@ -53,9 +53,9 @@ using fixture::settle;
 using fixture::files;
 using fixture::flow;
 
-fixture::RaceDay dayOf(std::vector<fixture::Race> races)
+model::RaceDay dayOf(std::vector<model::Race> races)
 {
-    fixture::RaceDay day;
+    model::RaceDay day;
     day.course = QStringLiteral("06");
     day.kai = QStringLiteral("4");
     day.nithi = QStringLiteral("2");
@@ -63,15 +63,15 @@ fixture::RaceDay dayOf(std::vector<fixture::Race> races)
     return day;
 }
 
-fixture::Race raceOf(std::vector<fixture::Runner> runners)
+model::Race raceOf(std::vector<model::Runner> runners)
 {
-    fixture::Race r;
+    model::Race r;
     r.runners = std::move(runners);
     return r;
 }
 
 // A race of `n` default runners.
-fixture::Race raceOf(int n) { return raceOf(std::vector<fixture::Runner>(std::size_t(n))); }
+model::Race raceOf(int n) { return raceOf(std::vector<model::Runner>(std::size_t(n))); }
 
 } // namespace
 
@@ -122,9 +122,9 @@ private Q_SLOTS:
 namespace {
 
 // Eleven races with the cases of the card's table texts.
-fixture::RaceDay cardDay()
+model::RaceDay cardDay()
 {
-    std::vector<fixture::Race> races;
+    std::vector<model::Race> races;
     for (int r = 1; r <= 11; ++r)
         races.push_back(raceOf(5));
     races[0].category = u"18"_qs; // a steeplechase has no class whatever the class fields hold
@@ -135,7 +135,7 @@ fixture::RaceDay cardDay()
     races[2].classCode = u"015"_qs;
     races[3].name = u8("あいうえおかきくけこさし");
     races[3].distance = u"1200"_qs;
-    races[3].runners = std::vector<fixture::Runner>(16);
+    races[3].runners = std::vector<model::Runner>(16);
     races[4].track = u"25"_qs;
     races[4].weightRule = u"1"_qs;
     races[5].category = u"16"_qs;
@@ -202,10 +202,10 @@ void TestDetailsA::raceCardByEra()
     QFETCH(QString, month);
     QFETCH(QStringList, lines);
     fixture::FixtureRoot root;
-    fixture::RaceDay day = cardDay();
+    model::RaceDay day = cardDay();
     day.year = year;
-    std::vector<fixture::RaceResult> results(day.races.size());
-    for (fixture::RaceResult& r : results)
+    std::vector<model::RaceResult> results(day.races.size());
+    for (model::RaceResult& r : results)
         r.month = month;
     QVERIFY(month.isEmpty() ? root.fileDay(day) : root.fileDay(day, results));
     QVERIFY(root.openDay(files(), day));
@@ -220,7 +220,7 @@ void TestDetailsA::raceCardLines()
     QFETCH(int, race);
     QFETCH(QStringList, expected);
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = cardDay();
+    const model::RaceDay day = cardDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
     flow().showRaceCard();
@@ -236,7 +236,7 @@ void TestDetailsA::raceCardLines()
 void TestDetailsA::raceCardHeading()
 {
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = cardDay();
+    const model::RaceDay day = cardDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     flow().showRaceCard();
     QWidget* w = topLevel("Form2");
@@ -256,9 +256,9 @@ void TestDetailsA::raceCardCutFile()
     // A card file of three races whose third record ends inside its distance field: the lines of
     // the missing races stay blank and the cut field is not shown half.
     fixture::FixtureRoot root;
-    fixture::RaceDay day = dayOf({raceOf(5), raceOf(6), raceOf(7)});
+    model::RaceDay day = dayOf({raceOf(5), raceOf(6), raceOf(7)});
     QVERIFY(root.fileDay(day));
-    QVERIFY(fixture::writeBytes(root.cardPath(day), fixture::cardFile(day).left(2 * card::RecordSize + 100)));
+    QVERIFY(model::writeBytes(root.cardPath(day), model::cardFile(day).left(2 * card::RecordSize + 100)));
     QVERIFY(root.openDay(files(), day));
 
     flow().showRaceCard();
@@ -275,8 +275,8 @@ void TestDetailsA::raceCardCutFile()
 void TestDetailsA::raceCardReopened()
 {
     fixture::FixtureRoot root;
-    const fixture::RaceDay first = cardDay();
-    fixture::RaceDay second = dayOf({raceOf(8)});
+    const model::RaceDay first = cardDay();
+    model::RaceDay second = dayOf({raceOf(8)});
     second.course = u"08"_qs;
     second.nithi = u"3"_qs;
     QVERIFY(root.fileDay(first) && root.fileDay(second) && root.openDay(files(), first));
@@ -307,9 +307,9 @@ void TestDetailsA::raceCardReopened()
 namespace {
 
 // Runner 1: counts in the statistics entries and five runs with the cases of the panel texts.
-fixture::Runner detailedHorse()
+model::Runner detailedHorse()
 {
-    fixture::Runner h;
+    model::Runner h;
     h.name = u8("テストオー");
     h.owner = u8("テスト牧場");
     h.sire = u8("テストパパ");
@@ -356,9 +356,9 @@ fixture::Runner detailedHorse()
     return h;
 }
 
-fixture::Runner otherHorse()
+model::Runner otherHorse()
 {
-    fixture::Runner h;
+    model::Runner h;
     h.name = u8("ベツノウマ");
     h.sex = u"2"_qs;
     h.coat = u"12"_qs;
@@ -369,7 +369,7 @@ fixture::Runner otherHorse()
 }
 
 // Runner 1 of race 2 is the detailed horse: its record comes after the five runners of race 1.
-fixture::RaceDay horseDay() { return dayOf({raceOf(5), raceOf({detailedHorse(), otherHorse()})}); }
+model::RaceDay horseDay() { return dayOf({raceOf(5), raceOf({detailedHorse(), otherHorse()})}); }
 
 } // namespace
 
@@ -392,7 +392,7 @@ void TestDetailsA::horseIdentityAndStatistics()
     QFETCH(QString, stem);
     QFETCH(QStringList, cells);
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = horseDay();
+    const model::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     flow().showHorse(loadRace(files(), 2), 1);
     QWidget* w = topLevel("Form7");
@@ -416,7 +416,7 @@ void TestDetailsA::horseIdentityAndStatistics()
 void TestDetailsA::horseOnATableOfItsOwn()
 {
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = horseDay();
+    const model::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(day));
     QVERIFY(!files().isOpen(CardFileNo));
     Form7 w(root.files());
@@ -428,7 +428,7 @@ void TestDetailsA::horseOnATableOfItsOwn()
 void TestDetailsA::horsePanels()
 {
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = horseDay();
+    const model::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     flow().showHorse(loadRace(files(), 2), 1);
     QWidget* w = topLevel("Form7");
@@ -464,7 +464,7 @@ void TestDetailsA::horsePanels()
 void TestDetailsA::horsePanelSwitchAndRefill()
 {
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = horseDay();
+    const model::RaceDay day = horseDay();
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     const RaceView race = loadRace(files(), 2);
     flow().showHorse(race, 1);
@@ -540,10 +540,10 @@ void TestDetailsA::pastRunCodes()
     r.classCode = run[5];
     r.grade = run[6];
     r.corners = {run[7], run[8], run[9], run[10]};
-    fixture::Runner h;
+    model::Runner h;
     h.runs = {PastRun{}, r};
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = dayOf({raceOf({h})});
+    const model::RaceDay day = dayOf({raceOf({h})});
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
 
     flow().showPastRun(loadRace(files(), 1), 1, 2);
@@ -559,7 +559,7 @@ void TestDetailsA::pastRunCodes()
 
 void TestDetailsA::pastRunCard()
 {
-    fixture::Runner a;
+    model::Runner a;
     a.name = u8("ハシルウマ");
     PastRun first; // the defaults
     PastRun second;
@@ -567,13 +567,13 @@ void TestDetailsA::pastRunCard()
     second.popularity = u"ab"_qs;
     second.bodyWeight = u"512"_qs;
     a.runs = {first, second};
-    fixture::Runner b;
+    model::Runner b;
     b.name = u8("ツギノウマ");
     PastRun third;
     third.kai = u"6"_qs;
     b.runs = {first, first, third};
     fixture::FixtureRoot root;
-    const fixture::RaceDay day = dayOf({raceOf({a, b})});
+    const model::RaceDay day = dayOf({raceOf({a, b})});
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
     const RaceView race = loadRace(files(), 1);
 
@@ -614,13 +614,13 @@ void TestDetailsA::pastRunCard()
 namespace {
 
 struct People {
-    std::vector<fixture::Person> jockeys, trainers;
+    std::vector<model::Person> jockeys, trainers;
 };
 
 People people()
 {
     People p;
-    fixture::Person j1 = fixture::person("0001", "佐々木", "次郎丸", "2");
+    model::Person j1 = model::person("0001", "佐々木", "次郎丸", "2");
     j1.stable = u"0101"_qs;
     j1.wins[0].year = u"95"_qs;
     j1.wins[0].kai = u"2"_qs;
@@ -634,13 +634,13 @@ People people()
     j1.thisYearDistances[0] = {2, 0, 0, 0};
     j1.lastYearDistances[0] = {1, 0, 3, 4};
     j1.thisYearDistances[5] = {0, 3, 0, 12};
-    fixture::Person j2 = fixture::person("0002", "ﾏｲｹﾙ ﾛﾊﾞｰﾂ", "", "3"); // no stable
+    model::Person j2 = model::person("0002", "ﾏｲｹﾙ ﾛﾊﾞｰﾂ", "", "3"); // no stable
     j2.thisYear[0] = {0, 1, 0, 0};
-    fixture::Person j3 = fixture::person("0003", "山田", "花子", "1");
+    model::Person j3 = model::person("0003", "山田", "花子", "1");
     j3.stable = u"0999"_qs; // a stable the trainer file does not hold
     p.jockeys = {j1, j2, j3};
 
-    fixture::Person t1 = fixture::person("0101", "長谷川", "太一郎", "1");
+    model::Person t1 = model::person("0101", "長谷川", "太一郎", "1");
     t1.wins[0].year = u"94"_qs;
     t1.wins[0].course = u"11"_qs;
     t1.wins[0].grade = u"_"_qs;
@@ -653,9 +653,9 @@ People people()
 }
 
 // Runners 1 to 3 ridden by the jockeys above, runner 4 by codes in neither file.
-fixture::RaceDay personDay()
+model::RaceDay personDay()
 {
-    std::vector<fixture::Runner> runners(4);
+    std::vector<model::Runner> runners(4);
     runners[0].jockeyCode = u"0001"_qs;
     runners[1].jockeyCode = u"0002"_qs;
     runners[2].jockeyCode = u"0003"_qs;
@@ -667,7 +667,7 @@ fixture::RaceDay personDay()
 bool openPersonDay(fixture::FixtureRoot& root)
 {
     const People p = people();
-    const fixture::RaceDay day = personDay();
+    const model::RaceDay day = personDay();
     return root.writeReferenceFiles(p.jockeys, p.trainers, fixture::sampleStandardTimes()) && root.fileDay(day)
            && root.openDay(files(), day);
 }
@@ -729,7 +729,7 @@ void TestDetailsA::jockey()
 void TestDetailsA::yearsOfThe2000s()
 {
     fixture::FixtureRoot root;
-    fixture::RaceDay day = fixture::movedYears(horseDay(), 24); // born 2017, runs of 2020
+    model::RaceDay day = fixture::movedYears(horseDay(), 24); // born 2017, runs of 2020
     day.races[1].runners[0].runs[2].year = u"18"_qs;          // a maiden race of 2018
     day.races[1].runners[0].runs[2].classCode = u"009"_qs;
     QVERIFY(root.fileDay(day) && root.openDay(files(), day));
@@ -744,7 +744,7 @@ void TestDetailsA::yearsOfThe2000s()
     p.jockeys[0].wins[0].year = u"19"_qs;
     p.trainers[0].wins[0].year = u"68"_qs;
     fixture::FixtureRoot people2;
-    const fixture::RaceDay pday = fixture::movedYears(personDay(), 24);
+    const model::RaceDay pday = fixture::movedYears(personDay(), 24);
     QVERIFY(people2.writeReferenceFiles(p.jockeys, p.trainers, fixture::sampleStandardTimes()) && people2.fileDay(pday)
             && people2.openDay(files(), pday));
     const RaceView race = loadRace(files(), 1);

@@ -26,11 +26,11 @@ using namespace ts;
 namespace {
 
 // A race of `runners` whose jockeys and trainers are in the sample reference files.
-fixture::Race raceOf(int runners)
+model::Race raceOf(int runners)
 {
-    fixture::Race race;
+    model::Race race;
     for (int n = 1; n <= runners; ++n) {
-        fixture::Runner r;
+        model::Runner r;
         r.name = u8("テストホース") + QString::number(n);
         r.sex = QString::number(1 + n % 3);
         r.jockeyCode = fixture::sampleJockeys().at(std::size_t(n)).code;
@@ -41,14 +41,14 @@ fixture::Race raceOf(int runners)
 }
 
 // Results in horse-number order: runner n finishes n-th.
-fixture::RaceResult resultOf(int runners)
+model::RaceResult resultOf(int runners)
 {
-    fixture::RaceResult res;
+    model::RaceResult res;
     for (int n = 1; n <= runners; ++n) {
-        fixture::ResultLine l;
+        model::ResultLine l;
         l.frame = QString::number(frameOf(runners, n));
-        l.place = fixture::digitsOf(n, 2);
-        l.popularity = fixture::digitsOf(n, 2);
+        l.place = model::digitsOf(n, 2);
+        l.popularity = model::digitsOf(n, 2);
         res.lines.push_back(l);
     }
     res.win = {1, 0, 350};
@@ -58,9 +58,9 @@ fixture::RaceResult resultOf(int runners)
     return res;
 }
 
-fixture::RaceDay dayOf(const fixture::Race& race)
+model::RaceDay dayOf(const model::Race& race)
 {
-    fixture::RaceDay day;
+    model::RaceDay day;
     day.races = {race};
     return day;
 }
@@ -85,13 +85,13 @@ struct OpenDay {
     fixture::FixtureRoot root;
     RaceView view;
 
-    OpenDay(const fixture::RaceDay& day, const std::vector<fixture::RaceResult>& results, int race = 1)
+    OpenDay(const model::RaceDay& day, const std::vector<model::RaceResult>& results, int race = 1)
     {
         if (!root.isValid() || !root.fileDay(day, results) || !root.openDay(files(), day))
             qFatal("cannot open the fixture day");
         view = loadRace(files(), race);
     }
-    OpenDay(const fixture::Race& race, const fixture::RaceResult& result) : OpenDay(dayOf(race), {result}) {}
+    OpenDay(const model::Race& race, const model::RaceResult& result) : OpenDay(dayOf(race), {result}) {}
 };
 
 RaceView withOrder(RaceView v, const QList<int>& order)
@@ -145,10 +145,10 @@ private Q_SLOTS:
 
     void resultsFillFromTheDay()
     {
-        fixture::Race race = raceOf(6);
+        model::Race race = raceOf(6);
         race.category = u"13"_qs;
         race.classCode = u"005"_qs;
-        fixture::RaceResult res = resultOf(6);
+        model::RaceResult res = resultOf(6);
         res.edition = u"055"_qs;
         res.going = u"2"_qs;
         // Runner 5 wins; the others keep their order behind it.
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(shown, row1);
         QCOMPARE(five.nenrei, 4);
         for (int p = 1; p <= 6; ++p)
-            QCOMPARE(textOf(w, "UmaB", p), QString::number(places.indexOf(fixture::digitsOf(p, 2)) + 1));
+            QCOMPARE(textOf(w, "UmaB", p), QString::number(places.indexOf(model::digitsOf(p, 2)) + 1));
         QCOMPARE(textOf(w, "Bamei", 2), day.view.at(3).bamei);
         QVERIFY(shownIn(w, "Frame1", 6));
         QVERIFY(!shownIn(w, "Frame1", 7));
@@ -214,7 +214,7 @@ private Q_SLOTS:
     // its unit, the carried weight's heading and both classes that end in "以下".
     void resultsWidestTextsShowWhole()
     {
-        fixture::Race race = raceOf(6);
+        model::Race race = raceOf(6);
         race.classCode = u"015"_qs;
         OpenDay day(race, resultOf(6));
         day.view.runner[0].kishu = u8("橋本 光男");
@@ -240,9 +240,9 @@ private Q_SLOTS:
     // 30 characters with full-width blanks, a five-character jockey name.
     void resultsLongTextsShowTheirStart()
     {
-        fixture::Race race = raceOf(6);
+        model::Race race = raceOf(6);
         race.classCode = u"015"_qs;
-        fixture::RaceResult res = resultOf(6);
+        model::RaceResult res = resultOf(6);
         res.name = u8("夕月特別") + QString(26, QChar(0x3000));
         OpenDay day(race, res);
         day.view.runner[0].kishu = u8("佐々木康之");
@@ -285,7 +285,7 @@ private Q_SLOTS:
 
     void resultsSecondEntries()
     {
-        fixture::RaceResult res = resultOf(8);
+        model::RaceResult res = resultOf(8);
         res.lines[1].place = u"01"_qs; // a dead heat for first
         res.win2 = {2, 0, 380};
         res.bracket2 = {2, 2, 1540};
@@ -348,13 +348,13 @@ private Q_SLOTS:
         QFETCH(QString, weather);
         QFETCH(QString, control);
         QFETCH(QString, expected);
-        fixture::Race race = raceOf(6);
+        model::Race race = raceOf(6);
         race.category = category;
         race.classCode = classCode;
         race.class87 = race.class90 = race.class93 = classCode; // every class field, whichever the category selects
         race.track = track;
         race.weightRule = weightRule;
-        fixture::RaceResult res = resultOf(6);
+        model::RaceResult res = resultOf(6);
         res.edition = edition;
         res.weather = weather;
         OpenDay day(race, res);
@@ -366,7 +366,7 @@ private Q_SLOTS:
 
     void resultsGoingUnknown()
     {
-        fixture::RaceResult res = resultOf(6);
+        model::RaceResult res = resultOf(6);
         res.weather = u"0"_qs;
         res.going = u"9"_qs;
         OpenDay day(raceOf(6), res);
@@ -397,7 +397,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, places);
         QFETCH(QStringList, rows);
-        fixture::RaceResult res = resultOf(6);
+        model::RaceResult res = resultOf(6);
         for (int n = 0; n < 6; ++n)
             res.lines[std::size_t(n)].place = places.at(n);
         OpenDay day(raceOf(6), res);
@@ -416,7 +416,7 @@ private Q_SLOTS:
 
     void resultsCornersAndNumbers()
     {
-        fixture::RaceResult res = resultOf(6);
+        model::RaceResult res = resultOf(6);
         res.lines[0].corners = {u"00"_qs, u"00"_qs, u"00"_qs, u"00"_qs};
         res.lines[1].corners = {u"  "_qs, u"0x"_qs, u"  "_qs, u"12"_qs};
         res.lines[1].frame = u" "_qs;
@@ -455,7 +455,7 @@ private Q_SLOTS:
     {
         QFETCH(int, runners);
         // Lines beyond the field are not read: had they been, they would take row 1.
-        fixture::RaceResult res = resultOf(runners);
+        model::RaceResult res = resultOf(runners);
         res.lines.resize(18);
         OpenDay day(raceOf(runners), res);
         flow().showRaceResults(day.view);
@@ -473,12 +473,12 @@ private Q_SLOTS:
 
     void resultsTruncatedFile()
     {
-        const fixture::RaceDay day = dayOf(raceOf(6));
+        const model::RaceDay day = dayOf(raceOf(6));
         fixture::FixtureRoot root;
         QVERIFY(root.fileDay(day, {resultOf(6)}));
         // The record ends after the frame number of horse number 3.
-        const QByteArray all = fixture::resultsFile(day, {resultOf(6)});
-        QVERIFY(fixture::writeBytes(root.resultsPath(day), all.left(results::LinesStart + 2 * results::LineSize)));
+        const QByteArray all = model::resultsFile(day, {resultOf(6)});
+        QVERIFY(model::writeBytes(root.resultsPath(day), all.left(results::LinesStart + 2 * results::LineSize)));
         QVERIFY(root.openDay(files(), day));
         flow().showRaceResults(loadRace(files(), 1));
         auto* w = fixture::topLevel<Form10>("Form10");

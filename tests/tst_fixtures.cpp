@@ -8,9 +8,9 @@
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "datastore/openday.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 #include "support/fixtureroot.h"
-#include "support/season.h"
+#include "model/season.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +20,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 
 namespace {
 QByteArray readAll(const QString& path)

@@ -7,9 +7,9 @@
 #include "platform/ui/messages.h"
 #include "platform/writerlock.h"
 #include "shell/ui/windowflow.h"
-#include "support/lhaarchive.h"
+#include "model/lhaarchive.h"
 #include "support/ui/windows.h"
-#include "support/writers.h"
+#include "model/writers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,10 +59,10 @@ struct Root {
     {
         for (const char* sub : {"lzh", "開催場", "成績"})
             QDir().mkpath(dir + u8(sub));
-        fixture::writeBytes(dir + u8("Kishu.ini"), "kishu.dat\r\n");
-        fixture::writeBytes(dir + u8("基準Ｔ.yes"), "standard times");
+        model::writeBytes(dir + u8("Kishu.ini"), "kishu.dat\r\n");
+        model::writeBytes(dir + u8("基準Ｔ.yes"), "standard times");
         // As a root that a writer has locked before: the lock file is not part of what a run files.
-        fixture::writeBytes(dir + QLatin1String(WriterLockName), "");
+        model::writeBytes(dir + QLatin1String(WriterLockName), "");
         root::set(dir);
     }
     // The scratch folder holds the root and nothing else.
@@ -99,30 +99,30 @@ QStringList added(const QMap<QString, QByteArray>& before, const QMap<QString, Q
     return out;
 }
 
-fixture::RaceDay raceDay(const QString& course, const QString& raceName = u8("テスト特別"))
+model::RaceDay raceDay(const QString& course, const QString& raceName = u8("テスト特別"))
 {
-    fixture::RaceDay d;
+    model::RaceDay d;
     d.course = course;
-    fixture::Race race;
+    model::Race race;
     race.name = raceName;
-    race.runners = {fixture::Runner{}, fixture::Runner{}};
+    race.runners = {model::Runner{}, model::Runner{}};
     d.races = {race};
     return d;
 }
 
-std::vector<fixture::Member> members(Kind kind, const fixture::RaceDay& d)
+std::vector<model::Member> members(Kind kind, const model::RaceDay& d)
 {
     if (kind == Kind::RaceData)
-        return {{u8("jra#den1.dat"), fixture::cardFile(d)}, {u8("jra#umaj.dat"), fixture::horseFile(d)}};
-    return {{u8("jra#sei1.dat"), fixture::resultsFile(d, {fixture::RaceResult{}})}};
+        return {{u8("jra#den1.dat"), model::cardFile(d)}, {u8("jra#umaj.dat"), model::horseFile(d)}};
+    return {{u8("jra#sei1.dat"), model::resultsFile(d, {model::RaceResult{}})}};
 }
 
 const QDateTime Stamp(QDate(1996, 6, 1), QTime(9, 0), Qt::UTC);
 
-bool makeArchive(const QString& name, const std::vector<fixture::Member>& m)
+bool makeArchive(const QString& name, const std::vector<model::Member>& m)
 {
     QString error;
-    if (!fixture::makeLhaArchive(root::lzh() + name, m, Stamp, &error))
+    if (!model::makeLhaArchive(root::lzh() + name, m, Stamp, &error))
         qWarning("%s", qPrintable(error));
     return error.isEmpty();
 }
@@ -500,8 +500,8 @@ private Q_SLOTS:
             m.front().bytes = "059";
         if (setup == u"otherHorses") {
             auto other = raceDay(u"05"_qs);
-            other.races.front().runners.push_back(fixture::Runner{});
-            m.back().bytes = fixture::horseFile(other);
+            other.races.front().runners.push_back(model::Runner{});
+            m.back().bytes = model::horseFile(other);
         }
         if (setup == u"slash" || setup == u"dot")
             m.front().bytes.replace(4, 1, setup == u"slash" ? "/" : ".");
@@ -510,9 +510,9 @@ private Q_SLOTS:
         if (setup != u"noArchive")
             QVERIFY(makeArchive(archiveName(kind), m));
         if (setup == u"notArchive")
-            QVERIFY(fixture::writeBytes(archive, "plain text, not an archive"));
+            QVERIFY(model::writeBytes(archive, "plain text, not an archive"));
         if (setup == u"corrupted")
-            QVERIFY(fixture::writeBytes(archive, corruptLastMember(readAll(archive))));
+            QVERIFY(model::writeBytes(archive, corruptLastMember(readAll(archive))));
         if (setup == u"noResultsFolder")
             QVERIFY(QDir(root::seiseki()).removeRecursively());
         QTemporaryDir empty;
@@ -562,13 +562,13 @@ private Q_SLOTS:
         const auto spans = memberSpans(bytes);
         QCOMPARE(spans.size(), m.size());
         if (setup == u"cutInCard")
-            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left(spans[0].data + 10)));
+            QVERIFY(model::writeBytes(root::lzh() + name, bytes.left(spans[0].data + 10)));
         if (setup == u"cutInHorse")
-            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left((spans[1].data + spans[1].end) / 2)));
+            QVERIFY(model::writeBytes(root::lzh() + name, bytes.left((spans[1].data + spans[1].end) / 2)));
         if (setup == u"cutInHeader")
-            QVERIFY(fixture::writeBytes(root::lzh() + name, bytes.left(spans[0].start + 12)));
+            QVERIFY(model::writeBytes(root::lzh() + name, bytes.left(spans[0].start + 12)));
         if (setup == u"corrupted")
-            QVERIFY(fixture::writeBytes(root::lzh() + name, corruptLastMember(bytes)));
+            QVERIFY(model::writeBytes(root::lzh() + name, corruptLastMember(bytes)));
         const auto before = snapshot();
 
         const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + name, true);
@@ -588,7 +588,7 @@ private Q_SLOTS:
         const QStringList folders = {u".unpack-Ab12Cd"_qs, u".unpack-YOUNG1"_qs, u".unpack-toolong1"_qs, u"unpack-Ab12Cd"_qs};
         for (const QString& f : folders) {
             QVERIFY(QDir().mkpath(root::dir() + f + u"/inner"));
-            QVERIFY(fixture::writeBytes(root::dir() + f + u"/jra#den1.dat", "left behind"));
+            QVERIFY(model::writeBytes(root::dir() + f + u"/jra#den1.dat", "left behind"));
         }
         QString out;
         QCOMPARE(runImport(r.dir, {}, &out), 0);
@@ -646,7 +646,7 @@ private Q_SLOTS:
             QVERIFY(makeArchive(u"9hostile.lzh"_qs, {{u"ok.txt"_qs, "fine"}, {u"big.dat"_qs, compressible()}}));
             archive = corruptLastMember(readAll(path));
         }
-        QVERIFY(fixture::writeBytes(path, archive));
+        QVERIFY(model::writeBytes(path, archive));
         const auto own = snapshot();
 
         LhaFunction lha = lhaFunction();
@@ -681,11 +681,11 @@ private Q_SLOTS:
     {
         Root r;
         const auto day = raceDay(u"05"_qs);
-        QVERIFY(fixture::writeBytes(root::lzh() + u"9mixed.lzh",
+        QVERIFY(model::writeBytes(root::lzh() + u"9mixed.lzh",
                                     craftedArchive({{"Kishu.ini", "evil.dat"},
                                                     {"up.txt", "escaped", "../"},
-                                                    {"jra#den1.dat", fixture::cardFile(day)},
-                                                    {"jra#umaj.dat", fixture::horseFile(day)},
+                                                    {"jra#den1.dat", model::cardFile(day)},
+                                                    {"jra#umaj.dat", model::horseFile(day)},
                                                     {"lnk|/etc/passwd", {}, {}, 0120777}})));
         const auto before = snapshot();
         const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + u"9mixed.lzh", false);
@@ -713,7 +713,7 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Root r;
         for (const char* name : {"9601.lzh", "9602.lzh", "s9601.lzh", "a9601.lzh", "9601.txt"})
-            QVERIFY(fixture::writeBytes(root::lzh() + u8(name), "x"));
+            QVERIFY(model::writeBytes(root::lzh() + u8(name), "x"));
         auto* w = openWindow(kind);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), caption);
@@ -893,7 +893,7 @@ private Q_SLOTS:
         auto setUp = [&] {
             r.reset();
             r = std::make_unique<Root>();
-            QVERIFY(fixture::writeBytes(root::lzh() + archiveName(kind), archive));
+            QVERIFY(model::writeBytes(root::lzh() + archiveName(kind), archive));
             if (removed.isEmpty())
                 return;
             QVERIFY(import::fileArchive(kind, root::lzh() + archiveName(kind), false).filed());
@@ -978,7 +978,7 @@ private Q_SLOTS:
     // stands filed whole, and a second run files every day byte for byte with nothing doubled.
     void killedAnywhere()
     {
-        std::vector<fixture::Member> archives;   // name and bytes, built once
+        std::vector<model::Member> archives;   // name and bytes, built once
         QMap<QString, QByteArray> filed;         // what the batch files, relative to the root
         QMap<QString, QStringList> filedBy;      // archive name: the files it files
         {
@@ -1009,7 +1009,7 @@ private Q_SLOTS:
         }
         auto layOut = [&](const Root& r) {
             for (const auto& a : archives)
-                QVERIFY(fixture::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
+                QVERIFY(model::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
         };
         auto killable = [](const QString& dir, int step) {
             QProcess p;
@@ -1155,7 +1155,7 @@ private Q_SLOTS:
     // while its day is not filed, and no run reports a failure.
     void pairedImports()
     {
-        std::vector<fixture::Member> archives;
+        std::vector<model::Member> archives;
         QMap<QString, QByteArray> filed; // what the batch files, relative to the root
         {
             Root r;
@@ -1187,7 +1187,7 @@ private Q_SLOTS:
         for (int i = 0; i < pairs; ++i) {
             Root r;
             for (const auto& a : archives)
-                QVERIFY(fixture::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
+                QVERIFY(model::writeBytes(r.dir + u"lzh/" + a.name, a.bytes));
             const auto [deleteA, deleteB] = modes[std::size_t(i) % modes.size()];
             QProcess a, b;
             auto start = [&](QProcess& p, bool del) {
@@ -1345,7 +1345,7 @@ private Q_SLOTS:
                 if (f.open(QIODevice::ReadWrite | QIODevice::Truncate))
                     f.write(reissued);
             } else {
-                fixture::writeBytes(archive + u".new", reissued);
+                model::writeBytes(archive + u".new", reissued);
                 QFile::remove(archive);
                 QFile::rename(archive + u".new", archive);
             }
@@ -1384,7 +1384,7 @@ private Q_SLOTS:
         const QByteArray planted = same ? m[1].bytes : QByteArray("another day's horses");
         const auto previous = fs::setFaultHook([&](fs::Step s, const QString& path) {
             if (s == fs::Step::Rename && path == base + u".ddt")
-                fixture::writeBytes(path, planted);
+                model::writeBytes(path, planted);
             return 0;
         });
         const import::Outcome o = import::fileArchive(Kind::RaceData, root::lzh() + archiveName(Kind::RaceData), true);
@@ -1459,7 +1459,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(root::lzh() + u"s96053301.lzh"));
 
         // A path is used as given; a name that is neither kind, or a failing archive, fails the run.
-        QVERIFY(fixture::writeBytes(r.outer.path() + u"/9elsewhere.lzh", "not an archive"));
+        QVERIFY(model::writeBytes(r.outer.path() + u"/9elsewhere.lzh", "not an archive"));
         QCOMPARE(run({r.outer.path() + u"/9elsewhere.lzh", u"readme.lzh"_qs}, &out), 1);
         const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);

@@ -12,9 +12,9 @@
 #include "shell/ui/launch.h"
 #include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
-#include "support/lhaarchive.h"
+#include "model/lhaarchive.h"
 #include "support/ui/windows.h"
-#include "support/writers.h"
+#include "model/writers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -135,9 +135,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QTemporaryDir dir;
         const QString path = dir.path() + u'/' + name;
-        QVERIFY(fixture::writeBytes(path, "the user's own"));
+        QVERIFY(model::writeBytes(path, "the user's own"));
         QVERIFY(QDir().mkpath(dir.path() + u8("/lzh")));
-        QVERIFY(fixture::writeBytes(dir.path() + u8("/lzh/96053301.lzh"), "waiting"));
+        QVERIFY(model::writeBytes(dir.path() + u8("/lzh/96053301.lzh"), "waiting"));
         const newroot::Report r = newroot::create(dir.path(), sharedData());
         QVERIFY2(r.ok(), qPrintable(r.error));
         QVERIFY(!r.createdFolder);
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         // A root that is a file.
-        QVERIFY(fixture::writeBytes(dir.path() + u8("/file"), "x"));
+        QVERIFY(model::writeBytes(dir.path() + u8("/file"), "x"));
         newroot::Report r = newroot::create(dir.path() + u8("/file"), sharedData());
         QVERIFY(!r.ok());
         QCOMPARE(readAll(dir.path() + u8("/file")), QByteArray("x"));
@@ -254,9 +254,9 @@ private Q_SLOTS:
         QVERIFY(root.isValid());
         QTemporaryDir downloads;
         const QString source = downloads.path() + u'/' + name;
-        QVERIFY(fixture::writeBytes(source, "new"));
+        QVERIFY(model::writeBytes(source, "new"));
         if (!inLzh.isEmpty())
-            QVERIFY(fixture::writeBytes(root::lzh() + name, inLzh));
+            QVERIFY(model::writeBytes(root::lzh() + name, inLzh));
         const import::Incoming in = import::bringIn(source);
         QCOMPARE(int(in.arrival), arrival);
         QCOMPARE(in.name, name);
@@ -269,7 +269,7 @@ private Q_SLOTS:
     void bringInFromLzhAndMissing()
     {
         fixture::FixtureRoot root;
-        QVERIFY(fixture::writeBytes(root::lzh() + u8("96053301.lzh"), "there"));
+        QVERIFY(model::writeBytes(root::lzh() + u8("96053301.lzh"), "there"));
         QCOMPARE(import::bringIn(root::lzh() + u8("96053301.lzh")).arrival, import::Arrival::AlreadyThere);
         const import::Incoming missing = import::bringIn(root.filePath(u8("96999999.lzh")));
         QCOMPARE(missing.arrival, import::Arrival::Failed);
@@ -295,11 +295,11 @@ private Q_SLOTS:
         fixture::FixtureRoot root;
         // Other archives of both kinds, so that the selection is not just the only entry.
         for (const char* other : {"96010101.lzh", "99999999.lzh", "s96010101.lzh", "s99999999.lzh"})
-            QVERIFY(fixture::writeBytes(root::lzh() + u8(other), "other"));
+            QVERIFY(model::writeBytes(root::lzh() + u8(other), "other"));
         if (taken)
-            QVERIFY(fixture::writeBytes(root::lzh() + name, "old"));
+            QVERIFY(model::writeBytes(root::lzh() + name, "old"));
         QTemporaryDir downloads;
-        QVERIFY(fixture::writeBytes(downloads.path() + u'/' + name, "new"));
+        QVERIFY(model::writeBytes(downloads.path() + u'/' + name, "new"));
         Answering ok(true);
         shell::WindowFlow flow;
         flow.openArchive(downloads.path() + u'/' + name);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         fixture::FixtureRoot root;
         QTemporaryDir downloads;
         const QString path = downloads.path() + u8("/s96053301.lzh");
-        QVERIFY(fixture::writeBytes(path, "new"));
+        QVERIFY(model::writeBytes(path, "new"));
         Answering ok(true);
         shell::WindowFlow flow;
         flow.start(path);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith(u8("作成\t") + dir + u'/'), qPrintable(r.out));
         QVERIFY(r.out.contains(u8("作成\tKishu.ini\n")));
-        QVERIFY(fixture::writeBytes(dir + u8("/Chou.ini"), "mine"));
+        QVERIFY(model::writeBytes(dir + u8("/Chou.ini"), "mine"));
         r = runProgram(cli, {u8("init"), u8("--root"), dir});
         QCOMPARE(r.code, 0);
         QVERIFY(!r.out.contains(u8("作成")));
@@ -361,7 +361,7 @@ private Q_SLOTS:
 
         QCOMPARE(runProgram(cli, {u8("init"), u8("--root")}).code, 2);
         QCOMPARE(runProgram(cli, {u8("init"), u8("extra")}).code, 2);
-        QVERIFY(fixture::writeBytes(outer.path() + u8("/plain"), "x"));
+        QVERIFY(model::writeBytes(outer.path() + u8("/plain"), "x"));
         QCOMPARE(runProgram(cli, {u8("init"), u8("--root"), outer.path() + u8("/plain")}).code, 1);
     }
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         // The user's own archive: nothing of the demo goes in.
         const QString mine = outer.path() + u8("/mine");
         QVERIFY(QDir().mkpath(mine + u8("/lzh")));
-        QVERIFY(fixture::writeBytes(mine + u8("/lzh/96053301.lzh"), "mine"));
+        QVERIFY(model::writeBytes(mine + u8("/lzh/96053301.lzh"), "mine"));
         r = runProgram(cli, {u8("init"), u8("--demo"), u8("--root"), mine});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(u8("96053301.lzh")), qPrintable(r.err));
@@ -433,12 +433,12 @@ private Q_SLOTS:
         QCOMPARE(runProgram(cli, {u8("init"), u8("--root"), dir}, env, elsewhere.path()).code, 0);
         QCOMPARE(readAll(dir + u8("/基準Ｔ.yes")), readAll(sharedData() + u8("/基準Ｔ.yes")));
 
-        const fixture::RaceDay& day = fixture::sampleDay();
-        QVERIFY(fixture::makeLhaArchive(dir + u8("/lzh/96053301.lzh"), fixture::raceDataMembers(day),
+        const model::RaceDay& day = fixture::sampleDay();
+        QVERIFY(model::makeLhaArchive(dir + u8("/lzh/96053301.lzh"), model::raceDataMembers(day),
                                         QDateTime(QDate(1996, 10, 5), QTime(9, 0))));
         const Run imp = runProgram(cli, {u8("import"), u8("--root"), dir}, env, elsewhere.path());
         QVERIFY2(imp.code == 0, qPrintable(imp.out + imp.err));
-        QVERIFY(QFile::exists(fixture::cardPath(dir + u'/', day)));
+        QVERIFY(QFile::exists(model::cardPath(dir + u'/', day)));
 
         // The demo ships with the tree.
         const QString demoRoot = elsewhere.path() + u8("/demo");

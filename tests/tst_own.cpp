@@ -94,16 +94,16 @@ bool mountTmpfs(const QString& dir, const char* options)
 //   96中山41: filed without results.
 struct LedgerDays {
     fixture::MixedDays days;
-    std::vector<fixture::RaceResult> results;
+    std::vector<model::RaceResult> results;
     LedgerDays()
     {
         results = days.tokyoResults;
-        fixture::RaceResult& r1 = results[0];
+        model::RaceResult& r1 = results[0];
         r1.win = {1, 0, 250};
         r1.place = {{{1, 0, 120}, {2, 0, 150}, {3, 0, 300}}};
         r1.bracket = {1, 2, 480};
         r1.quinella = {1, 2, 600};
-        fixture::RaceResult& r2 = results[1];
+        model::RaceResult& r2 = results[1];
         r2.win = {3, 0, 700};
         r2.win2 = {5, 0, 900};
         r2.quinella = {3, 5, 1500};

@@ -33,6 +33,7 @@
 
 using namespace ts;
 using namespace ts::fixture;
+using namespace ts::model;
 using namespace Qt::StringLiterals;
 using board::Form14;
 using own::Mark;

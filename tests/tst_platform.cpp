@@ -1,8 +1,10 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/newfile.h"
 #include "platform/recordfile.h"
 #include "platform/writerlock.h"
+#include "support/tmpfs.h"
 #include "support/unblock.h"
 
 #include <QCoreApplication>
@@ -16,9 +18,13 @@
 #include <optional>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
-
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ts;
 
@@ -32,6 +38,16 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 QByteArray sj(const char* utf8) { return cp932::encode(QString::fromUtf8(utf8)); }
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
 } // namespace
 
 class TstPlatform : public QObject {
@@ -347,6 +363,117 @@ private Q_SLOTS:
         QVERIFY(!fs::writeAtomically(dir.filePath(u"no/such/dir"_qs), "x"));
     }
 
+    // Every step of the atomic write is checked: a failing one leaves the old contents and no
+    // temporary file, and says why. A failed flush of the folder comes after the rename, so the
+    // new contents are there but the write is still reported as failed.
+    void writeAtomicallyChecksEveryStep_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("write") << int(fs::Step::Write) << QByteArray("old");
+        QTest::newRow("sync file") << int(fs::Step::SyncFile) << QByteArray("old");
+        QTest::newRow("rename") << int(fs::Step::Rename) << QByteArray("old");
+        QTest::newRow("sync folder") << int(fs::Step::SyncFolder) << QByteArray("new contents");
+    }
+    void writeAtomicallyChecksEveryStep()
+    {
+        QFETCH(int, step);
+        QFETCH(QByteArray, left);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"Kishu.ini"_qs, "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString&) { return int(s) == step ? EIO : 0; });
+        QString error;
+        const bool written = fs::writeAtomically(path, "new contents", &error);
+        fs::setFaultHook(previous);
+        QVERIFY(!written);
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(readAll(path), left);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Kishu.ini"_qs});
+        // Without the fault: written, and the replaced file's modes kept.
+        QVERIFY(fs::writeAtomically(path, "new contents"));
+        QCOMPARE(readAll(path), QByteArray("new contents"));
+        QCOMPARE(modeOf(path), 0600);
+    }
+
+    // A full disk: each writer of whole files fails with the system's reason, keeps what was
+    // there and leaves no temporary file; with room again the same write succeeds.
+    void writersOnAFullDisk()
+    {
+        test::Tmpfs disk("64k");
+        if (!disk.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString old = disk.path() + u"/Chou.ini";
+        QVERIFY(fs::writeAtomically(old, "old"));
+        disk.fill();
+        const QByteArray big(32 * 1024, 'n');
+        const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QString error;
+        QVERIFY(!fs::writeAtomically(old, big, &error));
+        QCOMPARE(error, full);
+        QVERIFY(!fs::writeReplacing(old, big, &error));
+        QCOMPARE(error, full);
+        const fs::Move created = fs::createNew(disk.path() + u"/kishu.dat", big);
+        QCOMPARE(created.result, fs::MoveResult::Failed);
+        QCOMPARE(created.error, full);
+        QCOMPARE(readAll(old), QByteArray("old"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"Chou.ini"_qs, u"filler"_qs}));
+        disk.unfill();
+        QVERIFY(fs::writeAtomically(old, big));
+        QCOMPARE(readAll(old), big);
+    }
+
+    // The temporary files of killed writers are told from the user's files by their names.
+    void temporaries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("unique") << u".Chou.ini.REgqpr.tmp"_qs << true;
+        QTest::newRow("of a day file") << QString::fromUtf8(".96阪神48.dat.jYzhJx.tmp") << true;
+        QTest::newRow("replacing") << u".Chou.ini.tmp"_qs << true;
+        QTest::newRow("the file itself") << u"Chou.ini"_qs << false;
+        QTest::newRow("another file's") << u".Chou.ini2.REgqpr.tmp"_qs << false;
+        QTest::newRow("not hidden") << u"Chou.ini.REgqpr.tmp"_qs << false;
+        QTest::newRow("user's backup") << u".Chou.ini.old.tmp"_qs << false;
+    }
+    void temporaries()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(fs::isTemporaryOf(name, u"Chou.ini"_qs) || fs::isTemporaryOf(name, QString::fromUtf8("96阪神48.dat")), temporary);
+        QTemporaryDir dir;
+        writeFile(dir, name, "x");
+        fs::removeTemporaries(dir.filePath(u"Chou.ini"_qs));
+        fs::removeTemporaries(dir.filePath(QString::fromUtf8("96阪神48.dat")));
+        QCOMPARE(QFile::exists(dir.filePath(name)), !temporary);
+    }
+
+    // An archive copied over the name between the identity check and the removal is kept: the
+    // name is moved aside first and only the file that was opened is unlinked.
+    void removeNameKeepsAFilePutThere()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"961.lzh"_qs, "filed");
+        fs::HeldFile held = fs::HeldFile::open(path);
+        QVERIFY(held.isOpen());
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString& p) {
+            if (s == fs::Step::Remove && p == path) {
+                QFile::remove(path);
+                writeFile(dir, u"961.lzh"_qs, "newer");
+            }
+            return 0;
+        });
+        QString error;
+        const fs::HeldFile::Removal r = held.removeName(&error);
+        fs::setFaultHook(previous);
+        QCOMPARE(r, fs::HeldFile::Removal::Replaced);
+        QCOMPARE(readAll(path), QByteArray("newer"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"961.lzh"_qs});
+        fs::HeldFile again = fs::HeldFile::open(path);
+        QCOMPARE(again.removeName(&error), fs::HeldFile::Removal::Removed);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     // One writer at a time: a second taker is refused naming the holder, or waits until the holder
     // lets go; the lock goes with its holder, and a link at the lock file's name is not followed.
     void writerLock()
@@ -376,12 +503,40 @@ private Q_SLOTS:
         QVERIFY(waiter.held());
         QCOMPARE(waited, 1);
 
+        // The lock file is the user's alone, also one an earlier version made with the umask's modes.
+        QCOMPARE(modeOf(root + QLatin1String(WriterLockName)), 0600);
+
         QTemporaryDir other;
         QVERIFY(QFile::link(other.filePath(QStringLiteral("target")), other.path() + u'/' + QLatin1String(WriterLockName)));
         const WriterLock throughLink = WriterLock::acquire(other.path(), QStringLiteral("x"));
         QVERIFY(!throughLink.held());
         QVERIFY(!throughLink.busy());
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
+    }
+
+    // A program of another kind holding the lock file is not named after the writer whose text
+    // is left in it: the text counts only when its process holds the lock.
+    void writerLockHeldByAnotherProgram()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + u'/' + QLatin1String(WriterLockName);
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("999999999 turfscan-cli import-csv\n");
+        stale.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+        const WriterLock refused = WriterLock::acquire(dir.path(), QStringLiteral("turfscan-cli import"));
+        QVERIFY(!refused.held());
+        QVERIFY(refused.busy());
+        const QString refusal = lockRefusal(refused);
+        QVERIFY2(refusal.contains(QString::fromUtf8("別のプログラム")) && !refusal.contains(u"import-csv"), qPrintable(refusal));
+        ::close(other);
+        const WriterLock taken = WriterLock::acquire(dir.path(), QStringLiteral("turfscan-cli import"));
+        QVERIFY(taken.held());
+        QCOMPARE(modeOf(path), 0600);
     }
 
     // Names as the file system gives them: bytes that are not UTF-8 survive the round trip, are

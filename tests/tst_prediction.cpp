@@ -2,7 +2,7 @@
 #include "datastore/horsefile.h"
 #include "datastore/standardtime.h"
 #include "platform/text.h"
-#include "support/writers.h"
+#include "model/writers.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,11 +11,11 @@
 #include <limits>
 
 using namespace ts;
-using namespace ts::fixture;
+using namespace ts::model;
 using prediction::Result;
 using prediction::RunCell;
 
-Q_DECLARE_METATYPE(ts::fixture::PastRun)
+Q_DECLARE_METATYPE(ts::model::PastRun)
 
 namespace {
 

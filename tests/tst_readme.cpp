@@ -5,7 +5,7 @@
 //   TURFSCAN_BLESS=1 build/bin/tst_readme
 // then review the diff of README.md.
 #include "platform/text.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -42,7 +42,7 @@ public:
     DemoBacktest()
     {
         QString error;
-        m_ok = m_dir.isValid() && fixture::writeDemoRoot(m_dir.path(), fixture::DefaultSeed, &error);
+        m_ok = m_dir.isValid() && model::writeDemoRoot(m_dir.path(), model::DefaultSeed, &error);
         if (!m_ok)
             qWarning("demo data root: %s", qPrintable(error));
     }

@@ -36,7 +36,7 @@ namespace {
 using fixture::topLevel;
 
 // The race of the sample day with `runners` runners.
-int raceOfSize(const fixture::RaceDay& day, int runners)
+int raceOfSize(const model::RaceDay& day, int runners)
 {
     for (std::size_t i = 0; i < day.races.size(); ++i)
         if (int(day.races[i].runners.size()) == runners)
@@ -51,8 +51,8 @@ struct Board {
     bool opened = false;
     QPointer<Form14> w;
 
-    explicit Board(const fixture::RaceDay& day = fixture::sampleDay(),
-                   const std::vector<fixture::RaceResult>* results = &fixture::sampleResults())
+    explicit Board(const model::RaceDay& day = fixture::sampleDay(),
+                   const std::vector<model::RaceResult>* results = &fixture::sampleResults())
     {
         opened = root.isValid() && (results ? root.fileDay(day, *results) : root.fileDay(day))
               && root.openDay(flow.files(), day);
@@ -127,9 +127,9 @@ private Q_SLOTS:
 
     void nineRaceDay()
     {
-        fixture::RaceDay day = fixture::sampleDay();
+        model::RaceDay day = fixture::sampleDay();
         day.races.resize(9);
-        std::vector<fixture::RaceResult> results = fixture::sampleResults();
+        std::vector<model::RaceResult> results = fixture::sampleResults();
         results.resize(9);
         Board b(day, &results);
         QVERIFY(b.opened);
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void raceMissingFromAShortDay()
     {
         // Races 1 to 8 can always be chosen; one the card file lacks shows an empty board.
-        fixture::RaceDay day = fixture::sampleDay();
+        model::RaceDay day = fixture::sampleDay();
         day.races.resize(6);
         Board b(day, nullptr);
         QVERIFY(b.opened);
@@ -261,7 +261,7 @@ private Q_SLOTS:
     {
         QFETCH(int, runners);
         QFETCH(QString, frames);
-        fixture::RaceDay day = fixture::sampleDay();
+        model::RaceDay day = fixture::sampleDay();
         int race = raceOfSize(day, runners);
         if (!race) { // a small field: the first race cut down
             race = 1;
@@ -443,13 +443,13 @@ private Q_SLOTS:
     void payouts()
     {
         QFETCH(bool, deadHeat);
-        const std::vector<fixture::RaceResult>& results = fixture::sampleResults();
+        const std::vector<model::RaceResult>& results = fixture::sampleResults();
         int race = 0;
         for (std::size_t i = 0; i < results.size() && !race; ++i)
             if ((results[i].win2.first != 0) == deadHeat)
                 race = int(i) + 1;
         QVERIFY(race);
-        const fixture::RaceResult& r = results[std::size_t(race - 1)];
+        const model::RaceResult& r = results[std::size_t(race - 1)];
         Board b;
         QVERIFY(b.opened);
         b.w->selectRace(race);
@@ -459,9 +459,9 @@ private Q_SLOTS:
         const auto pay = [](long long yen, int width) -> QString {
             return QString(QChar(0x00A5) + QString::number(yen)).rightJustified(width + 1, u' ');
         };
-        const auto horse = [](int n) -> QString { return fixture::digitsOf(n, 2); };
-        const auto pair = [](const fixture::Pay& p, int width) -> QString {
-            return fixture::digitsOf(p.first, width) + u'-' + fixture::digitsOf(p.second, width);
+        const auto horse = [](int n) -> QString { return model::digitsOf(n, 2); };
+        const auto pair = [](const model::Pay& p, int width) -> QString {
+            return model::digitsOf(p.first, width) + u'-' + model::digitsOf(p.second, width);
         };
         QCOMPARE(b.label("HyouziTan", 1)->text(), horse(r.win.first));
         QCOMPARE(b.label("HyouziTan", 2)->text(), pay(r.win.yen, 7));

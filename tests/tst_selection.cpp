@@ -186,7 +186,7 @@ private Q_SLOTS:
         QFETCH(bool, withResults);
         QFETCH(bool, doubleClick);
         FixtureRoot root;
-        const fixture::RaceDay& day = fixture::sampleDay();
+        const model::RaceDay& day = fixture::sampleDay();
         QVERIFY(withResults ? root.fileDay(day, fixture::sampleResults()) : root.fileDay(day));
         Form4* w = start();
         QVERIFY(w);
@@ -217,7 +217,7 @@ private Q_SLOTS:
     {
         FixtureRoot root;
         for (const char* yy : {"20", "99", "00"}) {
-            fixture::RaceDay day = fixture::sampleDay();
+            model::RaceDay day = fixture::sampleDay();
             day.year = u8(yy);
             QVERIFY(root.fileDay(day));
         }
@@ -237,7 +237,7 @@ private Q_SLOTS:
     void referenceFilesClosedWhileOpen()
     {
         FixtureRoot root;
-        const fixture::RaceDay& day = fixture::sampleDay();
+        const model::RaceDay& day = fixture::sampleDay();
         QVERIFY(root.fileDay(day));
         Form4* w = start();
         QVERIFY(w);
@@ -279,7 +279,7 @@ private Q_SLOTS:
     void horseFileMissing()
     {
         FixtureRoot root;
-        const fixture::RaceDay& day = fixture::sampleDay();
+        const model::RaceDay& day = fixture::sampleDay();
         QVERIFY(root.fileDay(day));
         QVERIFY(QFile::remove(root.horsePath(day)));
         Form4* w = start();

@@ -14,7 +14,7 @@
 #include "shell/ui/runningcopy.h"
 #include "shell/ui/windowflow.h"
 #include "support/ui/windows.h"
-#include "support/writers.h"
+#include "model/writers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,7 +111,7 @@ class TstShell : public QObject {
     // Writes a settings file dated an hour back, so that a rewrite shows in its time.
     void writeIni(const QString& path, const QByteArray& bytes)
     {
-        QVERIFY(fixture::writeBytes(path, bytes));
+        QVERIFY(model::writeBytes(path, bytes));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
@@ -145,8 +145,8 @@ private Q_SLOTS:
         QVERIFY(m_root->isValid());
         QVERIFY(QDir(m_root->path()).mkdir(QStringLiteral("lzh")));
         QVERIFY(root::set(m_root->path()));
-        writeIni(kishuIni(), fixture::settingsIni(QStringLiteral("kishu.dat"), 56));
-        writeIni(chouIni(), fixture::settingsIni(QStringLiteral("chou.dat"), 50));
+        writeIni(kishuIni(), model::settingsIni(QStringLiteral("kishu.dat"), 56));
+        writeIni(chouIni(), model::settingsIni(QStringLiteral("chou.dat"), 50));
         const QString help = QString::fromUtf8(TS_SOURCE_DIR "/data/") + QString::fromUtf8(HelpFileName);
         QVERIFY(QFile::copy(help, m_root->filePath(QString::fromUtf8(HelpFileName))));
         m_log->seen.clear();
@@ -792,7 +792,7 @@ private Q_SLOTS:
 
         QTemporaryDir downloads;
         const QString archive = downloads.filePath(QStringLiteral("96101903.lzh"));
-        QVERIFY(fixture::writeBytes(archive, "race data"));
+        QVERIFY(model::writeBytes(archive, "race data"));
         QProcess later;
         QVERIFY(start(later, {archive}));
         QVERIFY(later.waitForFinished(15000));

@@ -6,7 +6,7 @@
 #include "datastore/digits.h"
 #include "datastore/openday.h"
 #include "datastore/racecourse.h"
-#include "import/csv/csvwriter.h"
+#include "platform/csvwriter.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "import/csv/export.h"
+#include "csv/out/export.h"
 #include "platform/text.h"
 
 #include <QDir>

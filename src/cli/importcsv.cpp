@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "import/csv/csvimport.h"
+#include "csv/in/csvimport.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 #include "platform/writerlock.h"
@@ -52,7 +52,7 @@ int importCsvCommand(QStringList args)
         return ExitUsage;
     QStringList paths;
     for (const QString& a : args)
-        paths << startDir.absoluteFilePath(a);
+        paths << (a == u"-" ? a : startDir.absoluteFilePath(a));
     fs::createFolder(root::kaisai());
     fs::createFolder(root::seiseki());
 

@@ -1,6 +1,6 @@
 #include "cli/output.h"
 
-#include "import/csv/csvwriter.h"
+#include "platform/csvwriter.h"
 #include "platform/datatree.h"
 
 #include <QJsonArray>

@@ -1,9 +1,7 @@
 #pragma once
-// Data roots laid out as the program expects: lzh/, 開催場/, 成績/, "Kishu.ini" and "Chou.ini" naming
-// "kishu.dat" and "chou.dat", "基準Ｔ.yes" and the help file. FixtureRoot is a fresh one in a temporary
-// folder for a test; the free functions write into any folder (the demo data root uses them).
-#include "support/lhaarchive.h"
-#include "support/writers.h"
+// A data root for a test: a fresh one laid out by the demo's root writer in a temporary folder, and
+// the sample season's day, results and reference files that most tests read.
+#include "model/rootwriter.h"
 
 #include "platform/filetable.h"
 
@@ -11,25 +9,8 @@
 
 namespace ts::fixture {
 
-// The folders, the two settings files, the reference files and (when the source tree has it) the
-// help file, in `root` (a folder path ending in "/").
-bool layOutRoot(const QString& root, const std::vector<Person>& jockeys, const std::vector<Person>& trainers,
-                const StandardTable& standardTimes);
-// Replaces the jockey file "kishu.dat", the trainer file "chou.dat" and "基準Ｔ.yes".
-bool writeReferenceFiles(const QString& root, const std::vector<Person>& jockeys,
-                         const std::vector<Person>& trainers, const StandardTable& standardTimes);
-
-// Where a day's files are filed: 開催場/<racecourse>/<meeting>/<name>.dat and .ddt, 成績/<name>.sei.
-QString cardPath(const QString& root, const RaceDay& day);
-QString horsePath(const QString& root, const RaceDay& day);
-QString resultsPath(const QString& root, const RaceDay& day);
-// Files the day's card and horse file, and its results file when given, as unpacking would.
-bool fileDay(const QString& root, const RaceDay& day, const std::vector<RaceResult>* results = nullptr);
-
-// The members of a race-data archive ("jra#den1.dat", "jra#umaj.dat") and of a results archive
-// ("jra#sei1.dat").
-std::vector<Member> raceDataMembers(const RaceDay& day);
-std::vector<Member> resultsMembers(const RaceDay& day, const std::vector<RaceResult>& results);
+// The fixtures are made of the demo model's days, results and people.
+using namespace ts::model;
 
 class FixtureRoot {
 public:
@@ -46,16 +27,16 @@ public:
     bool writeReferenceFiles(const std::vector<Person>& jockeys, const std::vector<Person>& trainers,
                              const StandardTable& standardTimes)
     {
-        return fixture::writeReferenceFiles(path(), jockeys, trainers, standardTimes);
+        return model::writeReferenceFiles(path(), jockeys, trainers, standardTimes);
     }
 
-    QString cardPath(const RaceDay& day) const { return fixture::cardPath(path(), day); }
-    QString horsePath(const RaceDay& day) const { return fixture::horsePath(path(), day); }
-    QString resultsPath(const RaceDay& day) const { return fixture::resultsPath(path(), day); }
-    bool fileDay(const RaceDay& day) { return fixture::fileDay(path(), day); }
+    QString cardPath(const RaceDay& day) const { return model::cardPath(path(), day); }
+    QString horsePath(const RaceDay& day) const { return model::horsePath(path(), day); }
+    QString resultsPath(const RaceDay& day) const { return model::resultsPath(path(), day); }
+    bool fileDay(const RaceDay& day) { return model::fileDay(path(), day); }
     bool fileDay(const RaceDay& day, const std::vector<RaceResult>& results)
     {
-        return fixture::fileDay(path(), day, &results);
+        return model::fileDay(path(), day, &results);
     }
 
     // lzh/<archiveName> made with `lha a` from the members.

@@ -3,11 +3,11 @@
 // dataset's two CSV files. A folder that holds anything but a previous demo root is left alone, so
 // user data is never deleted. sampledata --market-report DIR prints how the betting market of a
 // data root's filed results behaves.
-#include "support/demodata.h"
-#include "support/marketreport.h"
-#include "support/seasons.h"
+#include "model/demodata.h"
+#include "model/marketreport.h"
+#include "model/seasons.h"
 
-#include "import/csv/export.h"
+#include "csv/out/export.h"
 #include "platform/datatree.h"
 
 #include <QCommandLineParser>
@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-using namespace ts::fixture;
+using namespace ts::model;
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/windowflow.h"
-#include "support/demodata.h"
+#include "model/demodata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir rootDir;
     QString error;
-    if (!ts::fixture::writeDemoRoot(rootDir.path(), ts::fixture::DefaultSeed, &error)) {
+    if (!ts::model::writeDemoRoot(rootDir.path(), ts::model::DefaultSeed, &error)) {
         std::fprintf(stderr, "demo data: %s\n", qPrintable(error));
         return 1;
     }

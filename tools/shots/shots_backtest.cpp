@@ -6,7 +6,7 @@
 #include "datastore/openday.h"
 #include "datastore/own/ownstore.h"
 #include "platform/datatree.h"
-#include "support/seasons.h"
+#include "model/seasons.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -22,7 +22,7 @@ const ts::shots::Register backtest("Backtest", []() -> QWidget* {
     using namespace ts;
     QTemporaryDir seasonRoot;
     QString error;
-    if (!fixture::writeSeasons(seasonRoot.path() + u"/root", {.seasons = 1}, nullptr, &error)) {
+    if (!model::writeSeasons(seasonRoot.path() + u"/root", {.seasons = 1}, nullptr, &error)) {
         std::fprintf(stderr, "Backtest: %s\n", qPrintable(error));
         return nullptr;
     }

@@ -5,12 +5,12 @@
 
 #include "analysis/ui/form14.h"
 #include "datastore/openday.h"
-#include "import/csv/csvimport.h"
-#include "import/ui/csvimportwindow.h"
+#include "csv/in/csvimport.h"
+#include "csv/ui/csvimportwindow.h"
 #include "platform/datatree.h"
 #include "shell/ui/windowflow.h"
-#include "support/season.h"
-#include "support/writers.h"
+#include "model/season.h"
+#include "model/writers.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -37,8 +37,8 @@ void writeFiles(const QString& dir)
                            .arg(n)
                            .arg(n + 1);
     results += QString::fromUtf8("202111010103,2021-01-30,,,,,,,,1,1,1,ヨミナイ,牡4,56,,,,,,,,\n");
-    ts::fixture::writeBytes(dir + u"/race_result.csv", results.toUtf8());
-    ts::fixture::writeBytes(dir + u"/odds.csv", QString::fromUtf8("レースID,単勝1_馬番,単勝1_オッズ\n202105010101,5,350\n"
+    ts::model::writeBytes(dir + u"/race_result.csv", results.toUtf8());
+    ts::model::writeBytes(dir + u"/odds.csv", QString::fromUtf8("レースID,単勝1_馬番,単勝1_オッズ\n202105010101,5,350\n"
                                                                   "202105010102,4,420\n").toUtf8());
 }
 
@@ -115,10 +115,10 @@ QWidget* entriesBoard()
     const QString dir = scratch().path() + u"/entries";
     for (const char* sub : {"/root/lzh", "/root/開催場", "/root/成績"})
         QDir().mkpath(dir + QString::fromUtf8(sub));
-    fixture::writeBytes(dir + u"/root/" + QString::fromUtf8(StandardTimeName),
-                        fixture::standardTimeFile(fixture::realisticStandardTimes()));
-    fixture::writeBytes(dir + u"/results.csv", week(false).toUtf8());
-    fixture::writeBytes(dir + u"/entries.csv", week(true).toUtf8());
+    model::writeBytes(dir + u"/root/" + QString::fromUtf8(StandardTimeName),
+                        model::standardTimeFile(model::realisticStandardTimes()));
+    model::writeBytes(dir + u"/results.csv", week(false).toUtf8());
+    model::writeBytes(dir + u"/entries.csv", week(true).toUtf8());
     const QString demoRoot = root::dir();
     root::set(dir + u"/root");
     csvin::importFiles({dir + u"/results.csv"}, {});

@@ -56,18 +56,18 @@ QWidget* longTexts()
     static std::unique_ptr<fixture::FixtureRoot> root; // holds the files the window was filled from
     const QString demo = root::dir();
     root = std::make_unique<fixture::FixtureRoot>();
-    fixture::Race race;
+    model::Race race;
     race.classCode = QStringLiteral("015");
     race.runners.resize(8);
-    fixture::RaceResult result;
+    model::RaceResult result;
     result.name = QString::fromUtf8("夕月特別") + QString(26, QChar(0x3000));
     for (int n = 1; n <= 8; ++n) {
-        fixture::ResultLine line;
-        line.place = fixture::digitsOf(n, 2);
-        line.popularity = fixture::digitsOf(n, 2);
+        model::ResultLine line;
+        line.place = model::digitsOf(n, 2);
+        line.popularity = model::digitsOf(n, 2);
         result.lines.push_back(line);
     }
-    fixture::RaceDay day;
+    model::RaceDay day;
     day.races = {race};
     QWidget* shownWindow = nullptr;
     if (root->isValid() && root->fileDay(day, {result}) && root->openDay(shots::flow().files(), day)) {

@@ -4,7 +4,7 @@
 
 #include "analysis/ui/standardtimeswindow.h"
 #include "platform/datatree.h"
-#include "support/seasons.h"
+#include "model/seasons.h"
 
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -17,7 +17,7 @@ const ts::shots::Register standardTimes("StandardTimes", []() -> QWidget* {
     using namespace ts;
     QTemporaryDir seasonRoot;
     QString error;
-    if (!fixture::writeSeasons(seasonRoot.path() + u"/root", {.seasons = 1}, nullptr, &error)) {
+    if (!model::writeSeasons(seasonRoot.path() + u"/root", {.seasons = 1}, nullptr, &error)) {
         std::fprintf(stderr, "StandardTimes: %s\n", qPrintable(error));
         return nullptr;
     }

@@ -25,7 +25,7 @@ bool open2020()
     static std::unique_ptr<fixture::FixtureRoot> root; // holds the files the windows read
     const QString demo = root::dir();
     root = std::make_unique<fixture::FixtureRoot>();
-    const fixture::RaceDay day = fixture::movedYears(fixture::sampleDay(), 24);
+    const model::RaceDay day = fixture::movedYears(fixture::sampleDay(), 24);
     const bool ok = root->isValid() && root->fileDay(day, fixture::sampleResults())
         && root->openDay(shots::flow().files(), day);
     root::set(demo);

@@ -1,5 +1,7 @@
 #include "analysis/ui/backtestwindow.h"
 
+#include "analysis/ui/backtestcharts.h"
+
 #include "analysis/backtest/report.h"
 #include "analysis/ui/filterparts.h"
 #include "datastore/era.h"
@@ -45,10 +47,6 @@ using namespace Qt::StringLiterals;
 namespace ts::backtest {
 
 namespace {
-
-
-QFont textFont() { return ui::font(ui::Gothic, 10.5); }
-QFont smallFont() { return ui::font(ui::Gothic, 9); }
 
 // The breakdowns the bar chart offers, in the order of Keys.
 constexpr std::array<const char*, Keys.size()> KeyTitles = {"競馬場", "芝・ダート", "距離", "クラス",
@@ -120,47 +118,6 @@ QTableWidget* newTable(const QString& name)
     return t;
 }
 
-// A step of 1, 2 or 5 times a power of ten that cuts 0 to `range` in about five.
-double tickStep(double range)
-{
-    const double rough = std::max(1.0, range / 5);
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * power >= rough)
-            return m * power;
-    return 10 * power;
-}
-
-QValueAxis* valueAxis(const QString& title)
-{
-    auto* a = new QValueAxis;
-    a->setTitleText(title);
-    return a;
-}
-
-QChartView* newChart(const QString& name, const QString& title)
-{
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->setTitleFont(textFont());
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(smallFont());
-    auto* view = new QChartView(chart);
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(480, 300);
-    return view;
-}
-
-// The program's fonts on the chart's axes, which the chart theme would otherwise set.
-void setAxisFonts(QChart* chart)
-{
-    for (QAbstractAxis* a : chart->axes()) {
-        a->setLabelsFont(smallFont());
-        a->setTitleFont(smallFont());
-    }
-}
-
 QLabel* caption(const char* text, QWidget* buddy = nullptr)
 {
     auto* l = new QLabel(u8(text));
@@ -187,79 +144,7 @@ QLabel* linesLabel(const QString& name)
     return l;
 }
 
-// Races in the band's steps: the return so far is resampled at about this many points of the run.
-constexpr int BandPoints = 40;
-
-// The 95 % band of the recommended win tickets' return so far, low and high ends in percent: a
-// bootstrap of the races up to each point, with a tenth of the resamples of the table's figures.
-std::array<QList<QPointF>, 2> bandOf(const std::vector<RaceMoney>& races)
-{
-    std::array<QList<QPointF>, 2> band;
-    const std::size_t n = races.size(), steps = std::min<std::size_t>(n, BandPoints);
-    for (std::size_t k = 1; k <= steps; ++k) {
-        const std::size_t count = (n * k + steps - 1) / steps;
-        const auto interval = bootstrap(std::span(races).first(count), Resamples / 10).rate[RecommendedWin];
-        if (!interval)
-            continue;
-        band[0].append(QPointF(double(count), 100 * interval->low));
-        band[1].append(QPointF(double(count), 100 * interval->high));
-    }
-    return band;
-}
-
 } // namespace
-
-// The whiskers of the 95 % intervals over the bars of a bar series, one per bar, laid out again
-// whenever the plot area changes. Qt Charts has no error bars of its own.
-class Whiskers : public QGraphicsItem {
-public:
-    Whiskers(QChart* chart, QBarSeries* bars) : QGraphicsItem(chart), m_chart(chart), m_bars(bars)
-    {
-        setZValue(10);
-        QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] {
-            prepareGeometryChange();
-            update();
-        });
-    }
-    void setIntervals(std::vector<BacktestWindow::RateIntervals> intervals)
-    {
-        m_intervals = std::move(intervals);
-        prepareGeometryChange();
-        update();
-    }
-    const std::vector<BacktestWindow::RateIntervals>& intervals() const { return m_intervals; }
-
-    QRectF boundingRect() const override { return m_chart->plotArea(); }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
-    {
-        const int sets = int(m_bars->count());
-        if (sets == 0)
-            return;
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(Qt::black, 1.2));
-        painter->setClipRect(m_chart->plotArea());
-        // A bar series shares each category's width among its sets, centred on the category.
-        const double setWidth = m_bars->barWidth() / sets;
-        for (std::size_t g = 0; g < m_intervals.size(); ++g)
-            for (int s = 0; s < std::min(sets, 2); ++s) {
-                const std::optional<Interval>& i = m_intervals[g][std::size_t(s)];
-                if (!i)
-                    continue;
-                const double x = double(g) + (s - (sets - 1) / 2.0) * setWidth;
-                const QPointF low = m_chart->mapToPosition(QPointF(x, 100 * i->low), m_bars);
-                const QPointF high = m_chart->mapToPosition(QPointF(x, 100 * i->high), m_bars);
-                const double cap = std::max(2.0, 0.25 * (m_chart->mapToPosition(QPointF(x + setWidth, 0), m_bars).x() - low.x()));
-                painter->drawLine(low, high);
-                painter->drawLine(QPointF(low.x() - cap, low.y()), QPointF(low.x() + cap, low.y()));
-                painter->drawLine(QPointF(high.x() - cap, high.y()), QPointF(high.x() + cap, high.y()));
-            }
-    }
-
-private:
-    QChart* m_chart;
-    QBarSeries* m_bars;
-    std::vector<BacktestWindow::RateIntervals> m_intervals;
-};
 
 // What the thread and the window share: the window sets the options and reads the rest once the
 // thread has finished; while it runs, only the atomics are touched by both.
@@ -720,7 +605,7 @@ void BacktestWindow::showRates()
     axis->setTitleText(breakdown->currentText() + u8("（下段: ◎の頭数、ひげ: 95%区間）"));
 }
 
-const std::vector<BacktestWindow::RateIntervals>& BacktestWindow::rateIntervals() const
+const std::vector<RateIntervals>& BacktestWindow::rateIntervals() const
 {
     return m_whiskers->intervals();
 }

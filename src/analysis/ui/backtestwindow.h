@@ -4,6 +4,7 @@
 // band, and the ◎ rates per group of a breakdown with their intervals as whiskers. A run goes on a thread of its own, so the
 // window stays live, shows how far it is and can stop it; closing the window stops it too.
 #include "analysis/backtest/backtest.h"
+#include "analysis/ui/backtestcharts.h"
 #include "analysis/ownmarkstats.h"
 #include "platform/ui/busy.h"
 
@@ -34,7 +35,6 @@ class QTimer;
 
 namespace ts::backtest {
 
-class Whiskers;
 
 class BacktestWindow : public QWidget {
     Q_OBJECT
@@ -58,7 +58,6 @@ public:
     enum Line { WinLine, QuinellaLine, FavouriteWinLine, FavouriteQuinellaLine, LineCount };
 
     // The whiskers over each group's bars: ◎1着率 and ◎3着内率, in group order.
-    using RateIntervals = std::array<std::optional<Interval>, 2>;
     const std::vector<RateIntervals>& rateIntervals() const;
 
     QCheckBox* period = nullptr;

@@ -2,6 +2,7 @@
 
 #include "analysis/ui/detailparts.h"
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "datastore/results.h"
@@ -212,7 +213,7 @@ void Form10::fillHeading(const RaceView& race)
     Tukihi->setText(res.text(results::Month, b) + u"月" + res.text(results::Day, b) + u"日");
     const int edition = res.number(results::Edition, b).value_or(0);
     DaiKai->setText(edition == 0 ? QString() : QString(u"第" + res.text(results::Edition, b) + u"回"));
-    KaiNiti->setText(res.text(results::Kai, b) + u"回" + race.basho + res.text(results::Nithi, b) + u"日"
+    KaiNiti->setText(dayNumberText(res.text(results::Kai, b)) + u"回" + race.basho + dayNumberText(res.text(results::Nithi, b)) + u"日"
                      + res.text(results::RaceNo, b) + u"Ｒ");
     Tenko->setText(weatherText(res.text(results::Weather, b)) + u',' + goingText(res.text(results::Going, b)) + u','
                    + res.text(results::Runners, b) + u"頭立て");

@@ -1,5 +1,7 @@
 #include "analysis/ui/form14.h"
 
+#include "analysis/ui/boardownmarks.h"
+
 #include "analysis/ui/detailparts.h"
 #include "analysis/ui/picturebutton.h"
 #include "analysis/ui/racesheet.h"
@@ -463,43 +465,22 @@ void Form14::select(int row)
     Q_EMIT runnerSelected(row);
 }
 
-// The user's marks in the order of the keys 1 to 6, then none (Delete).
 QMenu* Form14::ownMarkMenu(int runner)
 {
     select(runner);
-    auto* menu = new QMenu(this);
-    menu->setObjectName(u"OwnMarkMenu"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(ui::font(ui::Gothic, 12)); // the marks as large as the board's own
-    for (int m = 1; m <= own::MarkCount; ++m) {
-        const auto mark = own::Mark(m % own::MarkCount); // 1 to 6, then None
-        const bool none = mark == own::Mark::None;
-        QAction* a = menu->addAction(none ? u"印なし"_s : own::markText(mark));
-        a->setObjectName(u"OwnMark"_s + (none ? u"None"_s : QString::number(m)));
-        a->setShortcut(none ? QKeySequence(Qt::Key_Delete) : QKeySequence(Qt::Key_0 + m));
-        connect(a, &QAction::triggered, this, [this, runner, mark] {
-            if (m_race)
-                Q_EMIT ownMarkRequested(*m_race, runner, mark);
-        });
-        if (none)
-            menu->insertSeparator(a);
-    }
-    return menu;
+    return board::ownMarkMenu(this, [this, runner](own::Mark mark) {
+        if (m_race)
+            Q_EMIT ownMarkRequested(*m_race, runner, mark);
+    });
 }
 
 void Form14::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (m_race && m_selected >= 1 && m_selected <= m_race->runners && event->modifiers() == Qt::NoModifier) {
-        if (key >= Qt::Key_1 && key <= Qt::Key_6) {
-            Q_EMIT ownMarkRequested(*m_race, m_selected, own::Mark(key - Qt::Key_0));
+    if (m_race && m_selected >= 1 && m_selected <= m_race->runners)
+        if (const std::optional<own::Mark> mark = ownMarkOfKey(*event)) {
+            Q_EMIT ownMarkRequested(*m_race, m_selected, *mark);
             return;
         }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            Q_EMIT ownMarkRequested(*m_race, m_selected, own::Mark::None);
-            return;
-        }
-    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/ui/form5.h"
 
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/horsefile.h"
 #include "datastore/people.h"
 #include "datastore/racecourse.h"
@@ -226,8 +227,8 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
             const qint64 b = people::winBase(*record, layout, w);
             if (f.text(people::WinYear, b) == u"  ")
                 continue;
-            OmonaX[w]->setText(era::yearText(f.text(people::WinYear, b)) + u"年" + f.text(people::WinKai, b) + u"回"
-                               + racecourseNameOrEmpty(f.text(people::WinCourse, b)) + f.text(people::WinNithi, b)
+            OmonaX[w]->setText(era::yearText(f.text(people::WinYear, b)) + u"年" + dayNumberText(f.text(people::WinKai, b)) + u"回"
+                               + racecourseNameOrEmpty(f.text(people::WinCourse, b)) + dayNumberText(f.text(people::WinNithi, b))
                                + u"日" + f.text(people::WinRaceNo, b) + u"Ｒ" + winGradeText(f.text(people::WinGrade, b)));
             OmonaY[w]->setText(f.text(people::WinRaceName, b));
             OmonaZ[w]->setText(f.text(people::WinHorse, b));

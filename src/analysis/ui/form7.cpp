@@ -1,6 +1,7 @@
 #include "analysis/ui/form7.h"
 
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -185,9 +186,9 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
 {
     using T = Form7;
     Form7::RunTexts t;
-    t[T::SouKai] = r.kai.text() + u"回";
+    t[T::SouKai] = dayNumberText(r.kai.text()) + u"回";
     t[T::SouBasho] = racecourseNameOrEmpty(r.course);
-    t[T::SouNiti] = r.nithi.text() + u"日";
+    t[T::SouNiti] = dayNumberText(r.nithi.text()) + u"日";
     t[T::SouBaba] = goingShort(r.going);
     t[T::SouTime] = r.timeMin.text() + u',' + r.timeSec.text() + u',' + r.timeTenth.text() + u"秒";
     t[T::SouMe] = QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝') + r.distance.text() + u'm';

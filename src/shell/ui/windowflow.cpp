@@ -15,7 +15,7 @@
 #include "datastore/openday.h"
 #include "datastore/ui/form4.h"
 #include "import/incoming.h"
-#include "import/ui/csvimportwindow.h"
+#include "csv/ui/csvimportwindow.h"
 #include "import/ui/form6.h"
 #include "import/ui/form9.h"
 #include "platform/datatree.h"

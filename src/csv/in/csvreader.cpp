@@ -1,0 +1,276 @@
+#include "csv/in/csvreader.h"
+
+#include "platform/cp932.h"
+#include "platform/datatree.h"
+
+#include <QFileInfo>
+
+#include <csv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace ts::csvin {
+
+namespace {
+
+constexpr qint64 ChunkSize = 1 << 20;
+
+bool isAscii(const QByteArray& b)
+{
+    for (char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool validUtf8(const QByteArray& b)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    const auto* end = p + b.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || (c & 0xFE) == 0xC0 || end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+// CP932 decodes every byte it knows; what it does not becomes U+FFFD.
+bool validCp932(const QByteArray& b, QString* text)
+{
+    *text = cp932::decode(b);
+    return !text->contains(QChar(0xFFFD));
+}
+
+// Two bytes of A1–FE each, and no CP932 lead byte of the lower range: the pages of the site itself.
+bool looksEucJp(const QByteArray& b)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80)
+            continue;
+        if (c == 0x8E && i + 1 < b.size()) { // half-width kana
+            ++i;
+            continue;
+        }
+        if (c < 0xA1 || c > 0xFE || i + 1 >= b.size())
+            return false;
+        const auto d = static_cast<unsigned char>(b[i + 1]);
+        if (d < 0xA1 || d > 0xFE)
+            return false;
+        ++i;
+        any = true;
+    }
+    return any;
+}
+
+// The separator of the header row: the one of comma, tab and semicolon it holds most of outside
+// quotes (a comma when it holds none).
+char separatorOf(QByteArrayView bytes)
+{
+    int counts[3] = {0, 0, 0};
+    bool quoted = false;
+    for (char c : bytes) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            break;
+        else if (!quoted)
+            counts[0] += c == ',', counts[1] += c == '\t', counts[2] += c == ';';
+    }
+    const char seps[] = {',', '\t', ';'};
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (counts[i] > counts[best])
+            best = i;
+    return seps[best];
+}
+
+// Blanks around unquoted cells are not part of them; in a tab-separated input only spaces are.
+int isSpace(unsigned char c) { return c == ' ' || c == '\t'; }
+int isSpaceOnly(unsigned char c) { return c == ' '; }
+
+} // namespace
+
+QString shownInput(const QString& path) { return path == u"-" ? path : QFileInfo(path).fileName(); }
+
+CsvReader::CsvReader() : m_parser(std::make_unique<csv_parser>())
+{
+    csv_init(m_parser.get(), CSV_REPALL_NL);
+}
+
+CsvReader::~CsvReader()
+{
+    csv_free(m_parser.get());
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CsvReader::open(const QString& path)
+{
+    m_name = shownInput(path);
+    if (path == u"-") {
+        m_fd = ::dup(STDIN_FILENO);
+    } else {
+        // By the bytes given, so that a name that is not UTF-8 opens the file it names.
+        do
+            m_fd = ::open(fs::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        while (m_fd < 0 && errno == EINTR);
+    }
+    struct stat st{};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = m_fd < 0 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
+        m_error = u"%1 を開けません (%2)"_s.arg(fs::shownName(path), QString::fromLocal8Bit(std::strerror(err)));
+        return false;
+    }
+    m_size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    return true;
+}
+
+void CsvReader::setBytes(const QByteArray& bytes, const QString& name)
+{
+    m_bytes = bytes;
+    m_name = name;
+    m_size = bytes.size();
+}
+
+void CsvReader::onField(void* data, size_t len, void* self)
+{
+    auto* r = static_cast<CsvReader*>(self);
+    QByteArray cell(static_cast<const char*>(data), qsizetype(len));
+    r->m_line += cell.count('\n'); // a quoted cell may hold line ends
+    if (r->m_current.ascii && !isAscii(cell))
+        r->m_current.ascii = false;
+    r->m_current.cells.push_back(std::move(cell));
+}
+
+void CsvReader::onRow(int c, void* self)
+{
+    auto* r = static_cast<CsvReader*>(self);
+    if (!r->m_current.cells.empty())
+        r->m_ready.push_back(std::move(r->m_current));
+    // With CSV_REPALL_NL every line feed outside a record is reported: CR LF ends one row once.
+    if (c == '\n')
+        ++r->m_line;
+    r->m_current = Raw{r->m_line, {}, true};
+}
+
+// The next piece of the input, empty at its end; false when reading fails (the input is then
+// refused: what was read of it is not all of it).
+bool CsvReader::readChunk(QByteArray* chunk)
+{
+    if (m_fd < 0) {
+        *chunk = m_bytes.sliced(m_position, std::min<qint64>(ChunkSize, m_bytes.size() - m_position));
+        return true;
+    }
+    chunk->resize(ChunkSize);
+    qsizetype got = 0;
+    // A pipe gives what its writer has written so far: read on until the chunk is full or the end.
+    while (got < chunk->size()) {
+        const ssize_t n = ::read(m_fd, chunk->data() + got, size_t(chunk->size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_error = u"%1 を最後まで読めません (%2)。何も取り込んでいません"_s.arg(m_name, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    chunk->resize(got);
+    return true;
+}
+
+bool CsvReader::fill()
+{
+    if (m_atEnd)
+        return false;
+    QByteArray chunk;
+    if (!readChunk(&chunk))
+        return false;
+    if (chunk.isEmpty()) {
+        csv_fini(m_parser.get(), onField, onRow, this);
+        m_atEnd = true;
+        return true;
+    }
+    QByteArrayView bytes(chunk);
+    if (m_position == 0 && bytes.startsWith("\xEF\xBB\xBF")) {
+        m_encoding = Encoding::Utf8Bom;
+        bytes = bytes.sliced(3);
+    }
+    if (m_position == 0) {
+        m_separator = separatorOf(bytes);
+        csv_set_delim(m_parser.get(), static_cast<unsigned char>(m_separator));
+        csv_set_space_func(m_parser.get(), m_separator == '\t' ? isSpaceOnly : isSpace);
+    }
+    m_position += chunk.size();
+    if (csv_parse(m_parser.get(), bytes.data(), size_t(bytes.size()), onField, onRow, this) != size_t(bytes.size())) {
+        m_error = u"%1: CSV を読めません (%2)"_s.arg(m_name, QString::fromLatin1(csv_strerror(csv_error(m_parser.get()))));
+        return false;
+    }
+    return true;
+}
+
+bool CsvReader::decode(Raw& raw, Row* row)
+{
+    row->line = raw.line;
+    row->cells.clear();
+    row->cells.reserve(qsizetype(raw.cells.size()));
+    if (raw.ascii) {
+        for (const QByteArray& c : raw.cells)
+            row->cells << QString::fromLatin1(c);
+        return true;
+    }
+    QByteArray all;
+    for (const QByteArray& c : raw.cells)
+        all += c;
+    if (m_encoding == Encoding::Undecided) {
+        QString ignored;
+        if (validUtf8(all))
+            m_encoding = Encoding::Utf8;
+        else if (looksEucJp(all)) {
+            m_error = u"%1:%2: EUC-JP のファイルは読めません。UTF-8 か CP932 (Shift_JIS) で保存してください"_s
+                          .arg(m_name)
+                          .arg(raw.line);
+            return false;
+        } else if (validCp932(all, &ignored))
+            m_encoding = Encoding::Cp932;
+    }
+    const bool utf8 = m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Bom;
+    QString text;
+    if (utf8 ? !validUtf8(all) : !validCp932(all, &text)) {
+        m_error = u"%1:%2: UTF-8 としても CP932 としても読めない文字があります"_s.arg(m_name).arg(raw.line);
+        return false;
+    }
+    for (const QByteArray& c : raw.cells)
+        row->cells << (utf8 ? QString::fromUtf8(c) : cp932::decode(c));
+    return true;
+}
+
+bool CsvReader::next(Row* row)
+{
+    while (m_ready.empty()) {
+        if (!m_error.isEmpty() || !fill())
+            return false;
+        if (m_atEnd && m_ready.empty())
+            return false;
+    }
+    Raw raw = std::move(m_ready.front());
+    m_ready.pop_front();
+    return decode(raw, row);
+}
+
+} // namespace ts::csvin

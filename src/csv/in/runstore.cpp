@@ -1,0 +1,423 @@
+#include "csv/in/runstore.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ts::csvin {
+
+namespace {
+
+const std::vector<const char*> Migrations = {
+    R"(CREATE TABLE races(
+        race_id TEXT PRIMARY KEY, day_key TEXT NOT NULL, date INTEGER, year INTEGER, course INTEGER,
+        kai INTEGER, nithi INTEGER, race_no INTEGER, name TEXT, category TEXT, class_code INTEGER,
+        grade TEXT, weight_rule INTEGER, track TEXT, distance INTEGER, weather INTEGER, going INTEGER,
+        field_size INTEGER, edition INTEGER, past_only INTEGER NOT NULL) WITHOUT ROWID;
+    CREATE INDEX races_day ON races(day_key);
+    CREATE INDEX races_date ON races(date, past_only);
+    CREATE INDEX races_year ON races(year);
+    CREATE TABLE runs(
+        race_id TEXT NOT NULL, uma INTEGER NOT NULL, frame INTEGER, place INTEGER, horse_key TEXT NOT NULL,
+        horse_name TEXT, sex INTEGER, age INTEGER, birth_year INTEGER, birth_date INTEGER, weight INTEGER,
+        jockey TEXT, jockey_kind INTEGER, trainer TEXT, trainer_kind INTEGER, time INTEGER,
+        c1 INTEGER, c2 INTEGER, c3 INTEGER, c4 INTEGER, last3f INTEGER, odds INTEGER, popularity INTEGER,
+        body_weight INTEGER, owner TEXT, coat INTEGER, sire TEXT, dam TEXT, dam_sire TEXT, dam_dam TEXT,
+        other_horse TEXT, winner_time INTEGER, run_jockey TEXT, jockey_key TEXT, trainer_key TEXT, PRIMARY KEY(race_id, uma)) WITHOUT ROWID;
+    CREATE INDEX runs_horse ON runs(horse_key);
+    CREATE TABLE payouts(race_id TEXT NOT NULL, pool INTEGER NOT NULL, entry INTEGER NOT NULL,
+        first INTEGER, second INTEGER, yen INTEGER, PRIMARY KEY(race_id, pool, entry)) WITHOUT ROWID;
+    CREATE TABLE people(role INTEGER NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL, code TEXT NOT NULL,
+        kind INTEGER, PRIMARY KEY(role, key), UNIQUE(role, code));
+    CREATE TABLE own_days(day_key TEXT PRIMARY KEY);
+    CREATE TABLE pending(day_key TEXT PRIMARY KEY);)",
+};
+
+// The race's columns after race_id and day_key, and the runner's after race_id and uma.
+const char* const RaceColumns[] = {"date", "year", "course", "kai", "nithi", "race_no", "name", "category",
+                                   "class_code", "grade", "weight_rule", "track", "distance", "weather",
+                                   "going", "field_size", "edition"};
+const char* const RunColumns[] = {"frame", "place", "horse_key", "horse_name", "sex", "age", "birth_year",
+                                  "birth_date", "weight", "jockey", "jockey_kind", "trainer", "trainer_kind",
+                                  "time", "c1", "c2", "c3", "c4", "last3f", "odds", "popularity", "body_weight",
+                                  "owner", "coat", "sire", "dam", "dam_sire", "dam_dam", "other_horse",
+                                  "winner_time", "run_jockey", "jockey_key", "trainer_key"};
+
+// INSERT … ON CONFLICT DO UPDATE that keeps a stored value where the new row has none, and updates
+// only when a value changes, so that changes() tells whether the row changed.
+template <std::size_t N>
+QByteArray mergeSql(const char* table, const char* key, const char* const (&keyCols)[2], const char* const (&cols)[N],
+                    const char* extraSet = nullptr, const char* extraDiffers = nullptr)
+{
+    QByteArray names = QByteArray(keyCols[0]) + ", " + keyCols[1];
+    QByteArray marks = "?, ?";
+    QByteArray set, differs;
+    for (const char* c : cols) {
+        names += QByteArray(", ") + c;
+        marks += ", ?";
+        set += QByteArray(set.isEmpty() ? "" : ", ") + c + " = COALESCE(excluded." + c + ", " + c + ")";
+        differs += QByteArray(differs.isEmpty() ? "" : " OR ") + "COALESCE(excluded." + c + ", " + c + ") IS NOT " + c;
+    }
+    if (extraSet) {
+        set += QByteArray(", ") + extraSet;
+        differs += QByteArray(" OR ") + extraDiffers;
+    }
+    return QByteArray("INSERT INTO ") + table + "(" + names + (extraSet ? ", past_only" : "") + ") VALUES(" + marks
+         + (extraSet ? ", ?" : "") + ") ON CONFLICT(" + key + ") DO UPDATE SET " + set + " WHERE " + differs;
+}
+
+void bindInt(sql::Statement& s, int i, int v)
+{
+    if (v < 0)
+        s.bindNull(i);
+    else
+        s.bind(i, qint64(v));
+}
+
+void bindText(sql::Statement& s, int i, const QString& v)
+{
+    if (v.isEmpty())
+        s.bindNull(i);
+    else
+        s.bind(i, v);
+}
+
+int intAt(const sql::Statement& s, int c) { return s.isNull(c) ? -1 : int(s.integer(c)); }
+
+} // namespace
+
+bool RunStore::open(const QString& rootDir)
+{
+    if (!m_db.open(rootDir + QLatin1String(RunStoreName)) || !m_db.migrate(Migrations))
+        return false;
+    m_db.exec("PRAGMA cache_size=-65536;");
+    static const char* const raceKey[2] = {"race_id", "day_key"};
+    static const char* const runKey[2] = {"race_id", "uma"};
+    static const QByteArray race = mergeSql("races", "race_id", raceKey, RaceColumns,
+                                            "past_only = MIN(past_only, excluded.past_only)",
+                                            "MIN(past_only, excluded.past_only) IS NOT past_only");
+    static const QByteArray run = mergeSql("runs", "race_id, uma", runKey, RunColumns);
+    m_putRace = std::make_unique<sql::Statement>(m_db, race.constData());
+    m_putRunner = std::make_unique<sql::Statement>(m_db, run.constData());
+    m_payouts = std::make_unique<sql::Statement>(
+        m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    m_deletePayouts = std::make_unique<sql::Statement>(m_db, "DELETE FROM payouts WHERE race_id = ?");
+    m_insertPayout = std::make_unique<sql::Statement>(
+        m_db, "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)");
+    m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
+    return m_db.ok();
+}
+
+bool RunStore::putRace(const RaceRecord& r, bool* changed)
+{
+    sql::Statement& s = *m_putRace;
+    s.reset();
+    int i = 1;
+    s.bind(i++, r.raceId);
+    s.bind(i++, dayKey(r));
+    for (int v : {r.date, r.year, r.course, r.kai, r.nithi, r.raceNo})
+        bindInt(s, i++, v);
+    bindText(s, i++, r.name);
+    bindText(s, i++, r.category);
+    bindInt(s, i++, r.classCode);
+    bindText(s, i++, r.grade);
+    bindInt(s, i++, r.weightRule);
+    bindText(s, i++, r.track);
+    for (int v : {r.distance, r.weather, r.going, r.fieldSize, r.edition})
+        bindInt(s, i++, v);
+    s.bind(i++, qint64(r.pastOnly ? 1 : 0));
+    const bool ok = s.run();
+    *changed = ok && m_db.changes() > 0;
+    return ok;
+}
+
+bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
+{
+    if (!m_summaries.empty())
+        m_summaries.clear(); // a race's placed runners may change
+    sql::Statement& s = *m_putRunner;
+    s.reset();
+    int i = 1;
+    s.bind(i++, r.raceId);
+    s.bind(i++, qint64(r.uma));
+    bindInt(s, i++, r.frame);
+    bindInt(s, i++, r.place);
+    s.bind(i++, r.horseKey);
+    bindText(s, i++, r.horseName);
+    for (int v : {r.sex, r.age, r.birthYear, r.birthDate, r.weight})
+        bindInt(s, i++, v);
+    bindText(s, i++, r.jockey);
+    bindInt(s, i++, r.jockeyKind);
+    bindText(s, i++, r.trainer);
+    bindInt(s, i++, r.trainerKind);
+    for (int v : {r.time, r.corners[0], r.corners[1], r.corners[2], r.corners[3], r.last3f, r.odds, r.popularity,
+                  r.bodyWeight})
+        bindInt(s, i++, v);
+    bindText(s, i++, r.owner);
+    bindInt(s, i++, r.coat);
+    for (const QString* t : {&r.sire, &r.dam, &r.damSire, &r.damDam, &r.otherHorse})
+        bindText(s, i++, *t);
+    bindInt(s, i++, r.winnerTime);
+    bindText(s, i++, r.runJockey);
+    bindText(s, i++, r.jockeyKey);
+    bindText(s, i++, r.trainerKey);
+    const bool ok = s.run();
+    *changed = ok && m_db.changes() > 0;
+    return ok;
+}
+
+bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed)
+{
+    std::vector<PayRecord> stored;
+    sql::Statement& s = *m_payouts;
+    s.reset();
+    s.bind(1, raceId);
+    while (s.step())
+        stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4)});
+    s.reset();
+    const auto same = [](const PayRecord& a, const PayRecord& b) {
+        return a.pool == b.pool && a.entry == b.entry && a.first == b.first && a.second == b.second && a.yen == b.yen;
+    };
+    *changed = !std::equal(stored.begin(), stored.end(), pays.begin(), pays.end(), same);
+    if (!*changed)
+        return true;
+    sql::Statement& del = *m_deletePayouts;
+    del.reset();
+    del.bind(1, raceId);
+    if (!del.run())
+        return false;
+    sql::Statement& ins = *m_insertPayout;
+    for (const PayRecord& p : pays) {
+        ins.reset();
+        ins.bind(1, raceId).bind(2, qint64(p.pool)).bind(3, qint64(p.entry)).bind(4, qint64(p.first));
+        ins.bind(5, qint64(p.second)).bind(6, p.yen);
+        if (!ins.run())
+            return false;
+    }
+    return true;
+}
+
+bool RunStore::hasRace(const QString& raceId)
+{
+    m_hasRace->reset();
+    m_hasRace->bind(1, raceId);
+    const bool found = m_hasRace->step();
+    m_hasRace->reset();
+    return found;
+}
+
+bool RunStore::isOwnDay(const QString& dayKey)
+{
+    sql::Statement s(m_db, "SELECT 1 FROM own_days WHERE day_key = ?");
+    s.bind(1, dayKey);
+    return s.step();
+}
+
+bool RunStore::markOwnDay(const QString& dayKey)
+{
+    sql::Statement s(m_db, "INSERT OR IGNORE INTO own_days(day_key) VALUES(?)");
+    s.bind(1, dayKey);
+    return s.run();
+}
+
+bool RunStore::addPending(const QString& dayKey)
+{
+    sql::Statement s(m_db, "INSERT OR IGNORE INTO pending(day_key) VALUES(?)");
+    s.bind(1, dayKey);
+    return s.run();
+}
+
+bool RunStore::removePending(const QString& dayKey)
+{
+    sql::Statement s(m_db, "DELETE FROM pending WHERE day_key = ?");
+    s.bind(1, dayKey);
+    return s.run();
+}
+
+QStringList RunStore::pending()
+{
+    QStringList out;
+    bool people = false;
+    sql::Statement s(m_db, "SELECT p.day_key, (SELECT MIN(date) FROM races r WHERE r.day_key = p.day_key) AS d "
+                           "FROM pending p ORDER BY d, p.day_key");
+    while (s.step()) {
+        const QString key = s.text(0);
+        if (key == QLatin1String(PeoplePending))
+            people = true;
+        else
+            out << key;
+    }
+    if (people)
+        out << QLatin1String(PeoplePending);
+    return out;
+}
+
+QStringList RunStore::daysFrom(int from)
+{
+    QStringList out;
+    sql::Statement s(m_db, "SELECT day_key FROM races WHERE date >= ? AND past_only = 0 GROUP BY day_key "
+                           "ORDER BY MIN(date), day_key");
+    s.bind(1, qint64(from));
+    while (s.step())
+        out << s.text(0);
+    return out;
+}
+
+int RunStore::dateOfRace(const QString& raceId)
+{
+    sql::Statement s(m_db, "SELECT date FROM races WHERE race_id = ?");
+    s.bind(1, raceId);
+    return s.step() ? intAt(s, 0) : -1;
+}
+
+std::vector<StoredRace> RunStore::day(const QString& dayKey)
+{
+    std::vector<StoredRace> out;
+    sql::Statement r(m_db, "SELECT race_id, date, year, course, kai, nithi, race_no, name, category, class_code, grade, "
+                           "weight_rule, track, distance, weather, going, field_size, edition FROM races "
+                           "WHERE day_key = ? AND past_only = 0 ORDER BY race_no");
+    r.bind(1, dayKey);
+    while (r.step()) {
+        StoredRace sr;
+        RaceRecord& x = sr.race;
+        x.raceId = r.text(0);
+        x.date = intAt(r, 1), x.year = intAt(r, 2), x.course = intAt(r, 3), x.kai = intAt(r, 4);
+        x.nithi = intAt(r, 5), x.raceNo = intAt(r, 6);
+        x.name = r.text(7), x.category = r.text(8), x.classCode = intAt(r, 9), x.grade = r.text(10);
+        x.weightRule = intAt(r, 11), x.track = r.text(12), x.distance = intAt(r, 13), x.weather = intAt(r, 14);
+        x.going = intAt(r, 15), x.fieldSize = intAt(r, 16), x.edition = intAt(r, 17);
+        out.push_back(std::move(sr));
+    }
+    sql::Statement u(m_db, "SELECT uma, frame, place, horse_key, horse_name, sex, age, birth_year, birth_date, weight, "
+                           "jockey, trainer, time, c1, c2, c3, c4, last3f, odds, popularity, body_weight, owner, "
+                           "coat, sire, dam, dam_sire, dam_dam, jockey_key, trainer_key FROM runs WHERE race_id = ? ORDER BY uma");
+    sql::Statement p(m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    for (StoredRace& sr : out) {
+        u.reset();
+        u.bind(1, sr.race.raceId);
+        while (u.step()) {
+            RunnerRecord x;
+            x.raceId = sr.race.raceId;
+            x.uma = intAt(u, 0), x.frame = intAt(u, 1), x.place = intAt(u, 2);
+            x.horseKey = u.text(3), x.horseName = u.text(4);
+            x.sex = intAt(u, 5), x.age = intAt(u, 6), x.birthYear = intAt(u, 7), x.birthDate = intAt(u, 8);
+            x.weight = intAt(u, 9), x.jockey = u.text(10), x.trainer = u.text(11), x.time = intAt(u, 12);
+            for (int c = 0; c < 4; ++c)
+                x.corners[std::size_t(c)] = intAt(u, 13 + c);
+            x.last3f = intAt(u, 17), x.odds = intAt(u, 18), x.popularity = intAt(u, 19), x.bodyWeight = intAt(u, 20);
+            x.owner = u.text(21), x.coat = intAt(u, 22);
+            x.sire = u.text(23), x.dam = u.text(24), x.damSire = u.text(25), x.damDam = u.text(26);
+            x.jockeyKey = u.text(27), x.trainerKey = u.text(28);
+            sr.runners.push_back(std::move(x));
+        }
+        p.reset();
+        p.bind(1, sr.race.raceId);
+        while (p.step())
+            sr.payouts.push_back({sr.race.raceId, Pool(p.integer(0)), int(p.integer(1)), int(p.integer(2)),
+                                  int(p.integer(3)), p.integer(4)});
+    }
+    return out;
+}
+
+const RunStore::RaceSummary& RunStore::summary(const QString& raceId)
+{
+    auto it = m_summaries.find(raceId);
+    if (it != m_summaries.end())
+        return it->second;
+    if (!m_summary)
+        m_summary = std::make_unique<sql::Statement>(m_db, "SELECT uma, place, horse_name, time FROM runs WHERE race_id = ? ORDER BY uma");
+    sql::Statement& s = *m_summary;
+    s.reset();
+    s.bind(1, raceId);
+    RaceSummary r;
+    while (s.step()) {
+        r.field = std::max(r.field, int(s.integer(0)));
+        const int place = intAt(s, 1);
+        if (place == 1 || place == 2)
+            r.placed.push_back({int(s.integer(0)), place, s.text(2), intAt(s, 3)});
+    }
+    s.reset();
+    std::stable_sort(r.placed.begin(), r.placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
+    return m_summaries.emplace(raceId, std::move(r)).first->second;
+}
+
+std::vector<HistoryRun> RunStore::history(const QString& horseKey)
+{
+    static const char* const query =
+        "SELECT ra.date, ra.race_id, ra.course, ra.year, ra.kai, ra.nithi, r.uma, ra.class_code, ra.distance, "
+        "ra.track, ra.name, ra.grade, ra.weather, ra.going, ra.field_size, r.other_horse, r.winner_time, "
+        "r.frame, r.place, r.time, r.weight, r.body_weight, r.c1, r.c2, r.c3, r.c4, r.last3f, r.popularity, "
+        "COALESCE(r.run_jockey, r.jockey) FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ? AND r.place >= 1 "
+        "ORDER BY ra.date, ra.race_id";
+    if (!m_history)
+        m_history = std::make_unique<sql::Statement>(m_db, query);
+    sql::Statement& s = *m_history;
+    s.reset();
+    s.bind(1, horseKey);
+    std::vector<HistoryRun> out;
+    while (s.step()) {
+        HistoryRun h;
+        h.date = intAt(s, 0), h.raceId = s.text(1), h.course = intAt(s, 2), h.year = intAt(s, 3);
+        h.kai = intAt(s, 4), h.nithi = intAt(s, 5), h.uma = intAt(s, 6), h.classCode = intAt(s, 7);
+        h.distance = intAt(s, 8), h.track = s.text(9), h.name = s.text(10), h.grade = s.text(11);
+        h.weather = intAt(s, 12), h.going = intAt(s, 13), h.fieldSize = intAt(s, 14), h.otherHorse = s.text(15);
+        h.winnerTime = intAt(s, 16), h.frame = intAt(s, 17), h.place = intAt(s, 18), h.time = intAt(s, 19);
+        h.weight = intAt(s, 20), h.bodyWeight = intAt(s, 21);
+        for (int c = 0; c < 4; ++c)
+            h.corners[std::size_t(c)] = intAt(s, 22 + c);
+        h.last3f = intAt(s, 26), h.popularity = intAt(s, 27), h.jockey = s.text(28);
+        out.push_back(std::move(h));
+    }
+    s.reset();
+    // What the other rows of each race tell, where the row itself does not: the field, the other
+    // horse (the winner; for a winner the other winner of a dead heat, else the runner-up) and
+    // the winner's time.
+    for (HistoryRun& h : out) {
+        if (h.fieldSize >= 0 && !h.otherHorse.isEmpty() && h.winnerTime >= 0)
+            continue;
+        const RaceSummary& r = summary(h.raceId);
+        if (h.fieldSize < 0)
+            h.fieldSize = r.field;
+        const Placed* winner = nullptr;
+        const Placed* other = nullptr;
+        for (const Placed& p : r.placed) {
+            if (!winner && p.place == 1)
+                winner = &p;
+            if (!other && p.uma != h.uma && (h.place == 1 || p.place == 1))
+                other = &p;
+        }
+        if (h.otherHorse.isEmpty() && other)
+            h.otherHorse = other->name;
+        if (h.winnerTime < 0 && winner)
+            h.winnerTime = winner->time;
+    }
+    return out;
+}
+
+std::vector<RunStore::Person> RunStore::people(int role)
+{
+    std::vector<Person> out;
+    sql::Statement s(m_db, "SELECT key, name, code, kind FROM people WHERE role = ? ORDER BY code");
+    s.bind(1, qint64(role));
+    while (s.step())
+        out.push_back({s.text(0), s.text(1), s.text(2), intAt(s, 3)});
+    return out;
+}
+
+bool RunStore::putPerson(int role, const Person& p)
+{
+    sql::Statement s(m_db, "INSERT INTO people(role, key, name, code, kind) VALUES(?, ?, ?, ?, ?) "
+                           "ON CONFLICT(role, key) DO UPDATE SET name = excluded.name, kind = COALESCE(excluded.kind, kind)");
+    s.bind(1, qint64(role)).bind(2, p.key).bind(3, p.name).bind(4, p.code);
+    bindInt(s, 5, p.kind);
+    return s.run();
+}
+
+int RunStore::latestDate()
+{
+    sql::Statement s(m_db, "SELECT MAX(date) FROM races WHERE past_only = 0");
+    return s.step() ? intAt(s, 0) : -1;
+}
+
+} // namespace ts::csvin

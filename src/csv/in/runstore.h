@@ -1,0 +1,100 @@
+#pragma once
+// The run store: every row imported from CSV, kept in a SQLite file in the data root, from which the
+// day files are built. A row that comes again merges into the stored one (a value the new row lacks
+// keeps the stored value), and each change says whether anything changed, so that importing the
+// same file twice changes nothing.
+#include "csv/in/records.h"
+#include "platform/sqlite.h"
+
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace ts::csvin {
+
+inline const char* const RunStoreName = "runs.sqlite";
+
+// A past run as a horse record holds it, with what the other rows of its race tell.
+struct HistoryRun {
+    int date = -1;
+    QString raceId;
+    int course = -1, year = -1, kai = -1, nithi = -1, uma = -1;
+    int classCode = -1, distance = -1;
+    QString track, name, grade;
+    int weather = -1, going = -1, fieldSize = -1;
+    QString otherHorse;
+    int winnerTime = -1, frame = -1, place = -1, time = -1, weight = -1, bodyWeight = -1;
+    std::array<int, 4> corners{-1, -1, -1, -1};
+    int last3f = -1, popularity = -1;
+    QString jockey;
+};
+
+// One stored race with its day's fields.
+struct StoredRace {
+    RaceRecord race;
+    std::vector<RunnerRecord> runners; // by horse number
+    std::vector<PayRecord> payouts;    // by pool and entry
+};
+
+class RunStore {
+public:
+    // Opens (creating) the store of the data root `rootDir` and brings its schema up to date.
+    bool open(const QString& rootDir);
+    sql::Database& db() { return m_db; }
+    QString error() const { return m_db.error(); }
+
+    // Merge a row's race and runner; *changed says whether the stored rows changed.
+    bool putRace(const RaceRecord& r, bool* changed);
+    bool putRunner(const RunnerRecord& r, bool* changed);
+    // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
+    bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
+    bool hasRace(const QString& raceId);
+
+    // Days filed from the store, and days whose files are still to be written.
+    bool isOwnDay(const QString& dayKey);
+    bool markOwnDay(const QString& dayKey);
+    bool addPending(const QString& dayKey);
+    bool removePending(const QString& dayKey);
+    QStringList pending(); // in date order; the people files' entry last
+    // Day keys of filed (not run-only) races dated `from` or later, in date order.
+    QStringList daysFrom(int from);
+    int dateOfRace(const QString& raceId);
+
+    std::vector<StoredRace> day(const QString& dayKey);
+    std::vector<HistoryRun> history(const QString& horseKey);
+
+    // People by their key (RunnerRecord::jockeyKey): the code given (kept once given), the name and
+    // the kind known last.
+    struct Person {
+        QString key, name, code;
+        int kind = -1;
+    };
+    std::vector<Person> people(int role); // role 1 jockeys, 2 trainers
+    bool putPerson(int role, const Person& p);
+    int latestDate();
+
+private:
+    // The placed runners of a race, for the past runs of the others.
+    struct Placed {
+        int uma, place;
+        QString name;
+        int time;
+    };
+    struct RaceSummary {
+        int field = 0;
+        std::vector<Placed> placed; // places 1 and 2, by place then number
+    };
+    const RaceSummary& summary(const QString& raceId);
+
+    sql::Database m_db;
+    std::unordered_map<QString, RaceSummary> m_summaries;
+    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
+        m_deletePayouts, m_insertPayout, m_summary;
+};
+
+// The entry of the pending list that stands for the jockey and trainer files.
+inline const char* const PeoplePending = "~people";
+
+} // namespace ts::csvin

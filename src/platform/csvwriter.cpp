@@ -1,0 +1,44 @@
+#include "platform/csvwriter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ts::csv {
+
+namespace {
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+} // namespace
+
+QString quoted(const QString& cell)
+{
+    const bool needs = cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r')
+                    || (!cell.isEmpty() && (isBlank(cell.front()) || isBlank(cell.back())));
+    if (!needs)
+        return cell;
+    QString s = cell;
+    return u'"' + s.replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString line(const QStringList& cells)
+{
+    QString s;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            s += u',';
+        s += quoted(cells[i]);
+    }
+    return s;
+}
+
+Writer::Writer(const QString& path) : m_file(path) {}
+
+bool Writer::open() { return m_file.open(QIODevice::WriteOnly); }
+
+void Writer::row(const QStringList& cells)
+{
+    // A failed write sets the file's error, which commit() reports.
+    m_file.write((line(cells) + u"\r\n").toUtf8());
+}
+
+bool Writer::commit() { return m_file.commit(); }
+
+} // namespace ts::csv

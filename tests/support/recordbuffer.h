@@ -1,7 +1,0 @@
-#pragma once
-// The fixtures and the demo data build their records with the program's own record buffer.
-#include "platform/recordbuffer.h"
-
-namespace ts::fixture {
-using ts::RecordBuffer;
-} // namespace ts::fixture

@@ -1,0 +1,190 @@
+// Values as real result tables write them, filed as each row says: scratched runners as runners
+// without a place, days 10 and later read back as their numbers, and what the rows do not give left
+// as none. The fixture rows are written by hand in the forms of real files.
+#include "analysis/raceview.h"
+#include "datastore/openday.h"
+#include "datastore/results.h"
+#include "platform/datatree.h"
+#include "platform/text.h"
+#include "support/fixtureroot.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ts;
+
+namespace {
+
+// turfscan-cli ARGS; its standard output.
+QByteArray cli(const QStringList& args, int* status)
+{
+    QProcess p;
+    p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", args);
+    if (!p.waitForFinished(120000)) {
+        *status = -1;
+        return {};
+    }
+    *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+QJsonObject importCsv(const QString& root, const QStringList& files)
+{
+    int status = 0;
+    const QJsonObject s = QJsonDocument::fromJson(cli(QStringList{u"import-csv"_s, u"--root"_s, root, u"--json"_s} + files, &status)).object();
+    return status == 0 ? s : QJsonObject{{u"failed"_s, s}};
+}
+
+QString writeUtf8(const QString& path, const QStringList& lines)
+{
+    fixture::writeBytes(path, (lines.join(u"\r\n") + u"\r\n").toUtf8());
+    return path;
+}
+
+// One race at 中山 on the 11th and one on the 12th day of its meeting, in the form of a scraped
+// results table: places as the page gives them, 取消 and 除外 with 計不, odds "---" and no
+// popularity, a runner whose place the scraper dropped (no place, no time).
+const QStringList Results = {
+    u"race_id,日付,レース名,競走条件,芝・ダート区分,距離(m),着順,枠番,馬番,馬名,性齢,斤量,騎手,タイム,単勝,人気,馬体重,調教師,horse_id"_s,
+    u"202206011101,2022-03-12,テスト特別,4歳以上1勝クラス,芝,1600,1,1,1,アオイホシ,牡4,56.0,武士沢友,1:34.5,2.1,1,480(+2),石栗龍彦,2018100001"_s,
+    u"202206011101,2022-03-12,テスト特別,4歳以上1勝クラス,芝,1600,中,2,2,ミドリカゼ,牝4,54.0,▲山田敬,,12.3,4,462(-4),[西]茶木太樹,2018100002"_s,
+    u"202206011101,2022-03-12,テスト特別,4歳以上1勝クラス,芝,1600,取,3,3,サクラユメ,牡5,57.0,Ｍ．デム,,---,,計不,尾関知人,2017100003"_s,
+    u"202206011101,2022-03-12,テスト特別,4歳以上1勝クラス,芝,1600,除,4,4,ヒカリツキ,牝4,54.0,戸崎圭太,,---,0,計不,茶木太樹,2018100004"_s,
+    u"202206011101,2022-03-12,テスト特別,4歳以上1勝クラス,芝,1600,,5,5,カゼアオイ,牡4,56.0,田辺裕信,,---,,,石栗龍彦,2018100005"_s,
+    u"202206011101,2022-03-12,テスト特別,4歳以上1勝クラス,芝,1600,2,6,6,ホシミドリ,牡4,56.0,横山武史,1:34.7,5.4,2,500(0),尾関知人,2018100006"_s,
+    u"202206011201,2022-03-13,テスト賞,4歳以上1勝クラス,芝,1600,1,1,1,ミドリカゼ,牝4,54.0,戸崎圭太,1:35.0,3.0,1,460(-2),[西]茶木太樹,2018100002"_s,
+    u"202206011201,2022-03-13,テスト賞,4歳以上1勝クラス,芝,1600,2,2,2,アオイホシ,牡4,56.0,武士沢友,1:35.2,2.0,2,482(+2),石栗龍彦,2018100001"_s,
+    u"202206011201,2022-03-13,テスト賞,4歳以上1勝クラス,芝,1600,3,3,3,ホシミドリ,牡4,56.0,横山武史,1:35.3,6.0,3,500(0),尾関知人,2018100006"_s,
+    u"202206011201,2022-03-13,テスト賞,4歳以上1勝クラス,芝,1600,4,4,4,カゼアオイ,牡4,56.0,田辺裕信,1:35.9,9.9,4,470,石栗龍彦,2018100005"_s,
+    u"202206011201,2022-03-13,テスト賞,4歳以上1勝クラス,芝,1600,5,5,5,ヒカリツキ,牝4,54.0,▲山田敬,1:36.0,20.0,5,450,茶木太樹,2018100004"_s,
+};
+
+struct Opened {
+    FileTable files;
+    bool ok = false;
+    Opened(const QString& root, const QString& folder, const QString& card)
+    {
+        root::set(root);
+        ok = openday::openReferenceFiles(files) == openday::ReferenceResult::Opened
+          && openday::openDay(files, root + folder, card) == openday::DayResult::Opened;
+    }
+    ~Opened() { files.closeAll(); }
+};
+
+// The filed tree without the store and the lock.
+QMap<QString, QByteArray> tree(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(dir).relativeFilePath(path);
+        if (rel.startsWith(u"runs.sqlite") || rel == u".turfscan.lock")
+            continue;
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        out[rel] = f.readAll();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestRealForms : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // 取消, 除外, 中止 and a dropped place are runners: filed with their frame, number, name, jockey
+    // and weight, without a place; no row is refused for 計不, "---" or a popularity of 0.
+    void scratchedRunnersAreRunners()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QJsonObject s = importCsv(root.path(), {writeUtf8(root.filePath(u"race_result.csv"_s), Results)});
+        QVERIFY2(!s.contains(u"failed"), QJsonDocument(s).toJson().constData());
+        QCOMPARE(s[u"rows_skipped"].toInt(), 0);
+        QCOMPARE(s[u"problems"].toArray().size(), 0);
+
+        Opened day(root.path(), u"開催場/中山/1/"_s, u"22中山1B.dat"_s);
+        QVERIFY(day.ok);
+        const RaceView v = loadRace(day.files, 1);
+        QCOMPARE(v.runners, 6);
+        const char* const names[] = {"アオイホシ", "ミドリカゼ", "サクラユメ", "ヒカリツキ", "カゼアオイ", "ホシミドリ"};
+        for (int n = 1; n <= 6; ++n) {
+            QCOMPARE(v.at(n).bamei.trimmed(), u8(names[n - 1]));
+            QVERIFY(!v.at(n).kishu.trimmed().isEmpty());
+            QCOMPARE(v.at(n).waku, n);
+        }
+        QCOMPARE(v.at(3).seki, u"57.0"_s);
+        // Result lines: the places of 1 and 6, none (00) for the others, their frames kept.
+        const RecordFile& res = day.files.at(ResultsFileNo);
+        const int places[] = {1, 0, 0, 0, 0, 2};
+        for (int n = 1; n <= 6; ++n) {
+            const results::ResultLine l = results::readLine(res, 1, n);
+            QCOMPARE(l.place.value.value_or(-1), places[n - 1]);
+            QCOMPARE(l.frame.value.value_or(-1), n);
+        }
+        QCOMPARE(results::readLine(res, 1, 3).bodyWeight.value.value_or(0), 0);
+        QCOMPARE(results::readLine(res, 1, 2).bodyWeight.value.value_or(0), 462);
+    }
+
+    // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the
+    // board, in the command-line tool, and through an export and its re-import.
+    void daysTenAndLaterReadAsNumbers()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"r.csv"_s), Results)}).contains(u"failed"));
+        QVERIFY(QFile::exists(root.filePath(u"開催場/中山/1/22中山1C.dat"_s)));
+        {
+            Opened day(root.path(), u"開催場/中山/1/"_s, u"22中山1C.dat"_s);
+            QVERIFY(day.ok);
+            const RaceView v = loadRace(day.files, 1);
+            QCOMPARE(v.kaiNithi, u"1回12日1R"_s);
+            QVERIFY(v.caption.startsWith(u"1回中山12日1R"_s));
+        }
+        int status = 0;
+        const QJsonArray days = QJsonDocument::fromJson(cli({u"days"_s, u"--root"_s, root.path(), u"--json"_s}, &status)).array();
+        QCOMPARE(status, 0);
+        QSet<int> nithi;
+        for (const QJsonValue& d : days)
+            if (d[u"basho"_s].toString() == u"中山")
+                nithi.insert(d[u"nithi"_s].toInt(-1));
+        QCOMPARE(nithi, (QSet<int>{11, 12}));
+
+        QTemporaryDir out;
+        cli({u"export-csv"_s, u"--root"_s, root.path(), u"--out"_s, out.path()}, &status);
+        QCOMPARE(status, 0);
+        QFile f(out.path() + u"/results.csv"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        const QStringList header = lines.first().split(u',');
+        const qsizetype id = header.indexOf(u"レースID"_s), nithiAt = header.indexOf(u"開催日数"_s);
+        int ours = 0;
+        for (const QString& line : lines.mid(1)) {
+            const QStringList cells = line.split(u',');
+            if (!cells[id].startsWith(u"20220601"_s))
+                continue;
+            ++ours;
+            QVERIFY2(cells[id] == u"202206011101" || cells[id] == u"202206011201", qPrintable(line));
+            QCOMPARE(cells[nithiAt], cells[id].mid(8, 2));
+        }
+        QCOMPARE(ours, 11);
+
+        // The export's own files import into an empty root as the same day files.
+        fixture::FixtureRoot again;
+        QVERIFY(!importCsv(again.path(), {out.path() + u"/results.csv"_s, out.path() + u"/payouts.csv"_s}).contains(u"failed"));
+        const auto first = tree(root.path()), second = tree(again.path());
+        for (const QString& file : {u"開催場/中山/1/22中山1B.dat"_s, u"開催場/中山/1/22中山1C.ddt"_s, u"成績/22中山1B.sei"_s})
+            QVERIFY2(first.value(file) == second.value(file) && !first.value(file).isEmpty(), qPrintable(file));
+    }
+};
+
+QTEST_MAIN(TestRealForms)
+#include "tst_realforms.moc"
