@@ -247,6 +247,45 @@ private Q_SLOTS:
         }
     }
 
+    // At twice the pixel ratio the drawing is painted anew, not scaled up: lines and boxes of every
+    // width, upright, cover the very pixels the 1x drawing scaled up covers, while text (and a
+    // circle's rim, a slanting line) gets the detail of the finer pixels, in the same place.
+    void sharpAtTwiceTheRatio_data() { boxesRunCornerToCorner_data(); }
+    void sharpAtTwiceTheRatio()
+    {
+        QFETCH(int, lineWidth);
+        const auto twice = [](const QImage& i) { return i.scaled(i.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation); };
+        const auto sameImage = [](const QImage& a, const QImage& b) {
+            return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+        };
+        QWidget ruled, lettered;
+        for (QWidget* w : {&ruled, &lettered})
+            w->setFixedSize(ui::size(900, 600));
+        ui::Canvas rules(&ruled, Qt::white), letters(&lettered, Qt::white);
+        rules.setLineWidth(lineWidth);
+        rules.setFillColor(Qt::yellow);
+        rules.box(150, 150, 450, 375);
+        rules.line(600, 90, 600, 510, Qt::blue);
+        rules.line(90, 480, 810, 480, Qt::red);
+        const QImage one = rules.pixmap(1).toImage(), two = rules.pixmap(2).toImage();
+        QCOMPARE(two.size(), one.size() * 2);
+        QVERIFY(sameImage(two, twice(one)));
+        QCOMPARE(rules.pixmap(1).toImage(), one); // painting at 2 leaves the 1x drawing as it was
+
+        letters.setLineWidth(lineWidth);
+        letters.text(60, 60, u"TURF 競馬"_qs, ui::font(ui::Mincho, 12, true), Qt::black);
+        letters.setFillColor(Qt::yellow);
+        letters.circle(600, 400, 120);
+        letters.line(480, 90, 840, 300, Qt::black);
+        const QImage textOne = letters.pixmap(1).toImage(), textTwo = letters.pixmap(2).toImage();
+        QVERIFY(!sameImage(textTwo, twice(textOne)));
+        const QRect area(QPoint(0, 0), ui::size(450, 300) * 2);
+        const auto [first, last] = inkColumns(textTwo, area);
+        const auto [firstScaled, lastScaled] = inkColumns(twice(textOne), area);
+        QVERIFY2(std::abs(first - firstScaled) <= 2 && std::abs(last - lastScaled) <= 4,
+                 qPrintable(u"ink %1..%2, scaled up %3..%4"_qs.arg(first).arg(last).arg(firstScaled).arg(lastScaled)));
+    }
+
     // A window's design: its client area keeps the designed size, and the window as a whole (a
     // main window with its menu bar) stands where its placement puts it.
     void windowPlacedWhole_data()

@@ -151,6 +151,7 @@ private Q_SLOTS:
     void importKeepsDifferingMarks();
     void settleDeadHeatAndNoResults();
     void ledgerTotalsByHand();
+    void ledgerGroupsByRace();
     void betsCommand();
     void ownMarksCounted();
 };
@@ -539,13 +540,16 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(t.profit(), 5060);
     QCOMPARE(ledger::returnText(t), u"310.8%"_s);
     // The sample's 95 % intervals: Wilson for 5 hits of 7, and a bootstrap over the races bet on
-    // that holds the estimate; one race alone can only give its own rate.
+    // that holds the estimate; one race alone has nothing to resample and gets none, where a
+    // bootstrap would give its own rate as a certain interval (250.0-250.0%).
     QVERIFY(t.hits95);
     QVERIFY(std::abs(t.hits95->low - 0.358934) < 1e-5 && std::abs(t.hits95->high - 0.917781) < 1e-5);
     QVERIFY(t.return95 && t.return95->low <= 7460.0 / 2400.0 && 7460.0 / 2400.0 <= t.return95->high);
     QVERIFY(t.return95->low < t.return95->high);
     const ledger::Totals one = ledger::totals({all.front()});
-    QCOMPARE(one.return95, std::optional<backtest::Interval>(backtest::Interval{2.5, 2.5}));
+    QCOMPARE(one.races, 1);
+    QVERIFY(!one.return95);
+    QCOMPARE(ledger::return95Text(one), u"-"_s);
     QVERIFY(!ledger::totals({all.back()}).return95); // an open bet alone: nothing settled
 
     const std::vector<ledger::Group> tickets = ledger::groups(all, ledger::By::Ticket);
@@ -585,6 +589,55 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(csv[1], u"96東京31.dat,1,1996-10-05,東京,単勝,1,1000,1,1,2500,◎"_s);
     QCOMPARE(csv[4], u"96東京31.dat,1,1996-10-05,東京,馬連,2-3,300,1,0,0,- △"_s);
     QCOMPARE(csv[8], u"96中山41.dat,1,,中山,単勝,1,1000,0,0,,-"_s);
+}
+
+// The groups by the race's traits, the user's marks and the jockey, on the bets of
+// ledgerTotalsByHand: 東京 R1 turf 1600 m 500万以下, R2 dirt 1200 m 未勝利, 中山 R1 (open) a
+// steeplechase of 3000 m; ◎ on 1 and △ on 3 of 東京 R1; runner 1 of 東京 R1 ridden by 0002, every
+// other runner by 0001.
+void TstOwn::ledgerGroupsByRace()
+{
+    fixture::FixtureRoot root;
+    LedgerDays days;
+    days.days.tokyo.races[0].runners[0].jockeyCode = u"0002"_s;
+    QVERIFY(root.writeReferenceFiles({model::person("0001", "岡部", "幸雄", "1"), model::person("0002", "武", "豊", "1")},
+                                     fixture::sampleTrainers(), fixture::sampleStandardTimes()));
+    QVERIFY(days.file(root));
+    own::Store s;
+    s.setRoot(root.path());
+    QVERIFY(s.addBets(ledgerBets()));
+    QVERIFY(s.setMark(Day, 1, 1, Mark::Honmei));
+    QVERIFY(s.setMark(Day, 1, 3, Mark::Renka));
+    const std::vector<ledger::Entry> all = ledger::entries(s);
+
+    struct Expected {
+        const char* label;
+        qint64 stake, payout;
+        int open;
+    };
+    const std::vector<std::pair<ledger::By, std::vector<Expected>>> cases = {
+        {ledger::By::Surface, {{"芝", 2000, 4960, 0}, {"ダート", 400, 2500, 0}, {"障害", 0, 0, 1}}},
+        {ledger::By::Distance, {{"1000-1300m", 400, 2500, 0}, {"1301-1899m", 2000, 4960, 0}, {"2701m-", 0, 0, 1}}},
+        {ledger::By::Class, {{"未勝利", 400, 2500, 0}, {"500万以下", 2000, 4960, 0}, {"障害", 0, 0, 1}}},
+        // One horse's marks in the menus' order, then a pair's; the bracket quinella has no horse.
+        {ledger::By::Mark, {{"◎", 1000, 2500, 0}, {"△", 500, 1500, 0}, {"－", 400, 2500, 1}, {"△-－", 300, 0, 0},
+                            {"枠連", 200, 960, 0}}},
+        {ledger::By::Jockey, {{"岡部 幸雄", 900, 4000, 1}, {"武 豊", 1000, 2500, 0}, {"2頭以上", 500, 960, 0}}},
+    };
+    for (const auto& [by, expected] : cases) {
+        const std::vector<ledger::Group> g = ledger::groups(all, by);
+        QCOMPARE(g.size(), expected.size());
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const QString where = ledger::byName(by) + u' ' + g[i].label;
+            QVERIFY2(g[i].label == u8(expected[i].label), qPrintable(where));
+            QVERIFY2(g[i].totals.stake == expected[i].stake, qPrintable(where));
+            QVERIFY2(g[i].totals.payout == expected[i].payout, qPrintable(where));
+            QVERIFY2(g[i].totals.open == expected[i].open, qPrintable(where));
+        }
+    }
+    // The day as the window shows it: the date and racecourse, before the results its meeting.
+    QCOMPARE(ledger::dayText(all.front()), u"1996/10/05 東京"_s);
+    QCOMPARE(ledger::dayText(all.back()), u"1996 中山 4回1日"_s);
 }
 
 void TstOwn::betsCommand()

@@ -2,6 +2,7 @@
 // without a place, days 10 and later read back as their numbers, and what the rows do not give left
 // as none. The fixture rows are written by hand in the forms of real files.
 #include "analysis/raceview.h"
+#include "analysis/ui/form5.h"
 #include "datastore/openday.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +134,78 @@ private Q_SLOTS:
         }
         QCOMPARE(results::readLine(res, 1, 3).bodyWeight.value.value_or(0), 0);
         QCOMPARE(results::readLine(res, 1, 2).bodyWeight.value.value_or(0), 462);
+    }
+
+    // Names as real files write them (no blank between family and given name, jockeys cut by the
+    // site) are shown whole; the affiliation is what any row says of the person (a prefix, the
+    // affiliation column), and "－" where none does, never 招.
+    void peopleAsFilesNameThem()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        QStringList rows = Results;
+        // A file of the public dataset's form: the trainer's affiliation in a column of its own.
+        const QStringList dataset = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,枠番,馬番,馬名,性齢,斤量,騎手,調教師,東西・外国・地方区分,タイム"_s,
+            u"202206011202,2022-03-13,4歳以上2勝クラス,ダート,1800,1,1,1,ユメサクラ,牡4,57.0,戸崎圭太,尾関知人,東,1:52.0"_s,
+            u"202206011202,2022-03-13,4歳以上2勝クラス,ダート,1800,2,2,2,ツキヒカリ,牝4,55.0,田辺裕信,外国人調教,外,1:52.3"_s,
+        };
+        const QJsonObject s = importCsv(root.path(), {writeUtf8(root.filePath(u"a.csv"_s), rows),
+                                                      writeUtf8(root.filePath(u"b.csv"_s), dataset)});
+        QVERIFY2(!s.contains(u"failed"), QJsonDocument(s).toJson().constData());
+
+        Opened day(root.path(), u"開催場/中山/1/"_s, u"22中山1B.dat"_s);
+        QVERIFY(day.ok);
+        const RaceView v = loadRace(day.files, 1);
+        struct Expected {
+            int runner;
+            const char *jockey, *trainer, *affiliation;
+        };
+        const Expected expected[] = {
+            {1, "武士沢友", "石栗龍彦", "－"}, // no row gives 石栗's affiliation
+            {2, "山田敬", "茶木太樹", "西"},   // [西] on this row
+            {3, "Ｍ．デム", "尾関知人", "東"}, // 東 in the dataset's column, on another day
+            {4, "戸崎圭太", "茶木太樹", "西"}, // no prefix here: known from the other rows
+        };
+        for (const Expected& e : expected) {
+            QCOMPARE(v.at(e.runner).kishu.trimmed(), u8(e.jockey));
+            QCOMPARE(v.at(e.runner).choukyoushi.trimmed(), u8(e.trainer));
+            QCOMPARE(v.at(e.runner).shozoku, u8(e.affiliation));
+        }
+
+        Form5 w(day.files);
+        w.fill(v, 1, true);
+        QCOMPARE(w.NameX->text().trimmed(), u8("石栗龍彦"));
+        QCOMPARE(w.TouzaiX->text(), u8("－"));
+        w.fill(v, 2, true);
+        QCOMPARE(w.NameX->text().trimmed(), u8("茶木太樹"));
+        QCOMPARE(w.TouzaiX->text(), u8("関西"));
+        w.fill(v, 1, false);
+        QCOMPARE(w.NameX->text().trimmed(), u8("武士沢友"));
+        QCOMPARE(w.TouzaiX->text(), u8("－"));
+        {
+            Opened other(root.path(), u"開催場/中山/1/"_s, u"22中山1C.dat"_s);
+            QVERIFY(other.ok);
+            const RaceView o = loadRace(other.files, 2);
+            QCOMPARE(o.at(2).choukyoushi.trimmed(), u8("外国人調教"));
+            QCOMPARE(o.at(2).shozoku, u8("招"));
+        }
+
+        // The export writes the prefix it knows and the name whole; its re-import files the same people.
+        QTemporaryDir out;
+        int status = 0;
+        cli({u"export-csv"_s, u"--root"_s, root.path(), u"--out"_s, out.path()}, &status);
+        QCOMPARE(status, 0);
+        QFile f(out.path() + u"/results.csv"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(u",石栗龍彦,"_s));
+        QVERIFY(text.contains(u",[西]茶木太樹,"_s));
+        QVERIFY(text.contains(u",[東]尾関知人,"_s));
+        QVERIFY(!text.contains(u"[外]石栗"_s));
+        fixture::FixtureRoot again;
+        QVERIFY(!importCsv(again.path(), {out.path() + u"/results.csv"_s}).contains(u"failed"));
+        QCOMPARE(tree(again.path()).value(u"chou.dat"_s), tree(root.path()).value(u"chou.dat"_s));
     }
 
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the

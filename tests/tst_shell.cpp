@@ -5,6 +5,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
+#include "platform/ui/language.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/form1.h"
@@ -21,6 +22,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTranslator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -710,6 +713,23 @@ private Q_SLOTS:
             ++links;
         }
         QVERIFY(links > 10);
+    }
+
+    // Qt's own dialogs speak Japanese with the program: the file dialog's labels and buttons.
+    void qtTextsInJapanese()
+    {
+        QVERIFY2(ui::useJapanese(*qApp), "qt6-translations-l10n is not installed (scripts/deps.sh)");
+        QFileDialog dialog(nullptr, QString(), m_root->path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QCOMPARE(lookIn->text(), QCoreApplication::translate("QFileDialog", "Look in:"));
+        QVERIFY2(lookIn->text() != QStringLiteral("Look in:"), qPrintable(lookIn->text()));
+        QVERIFY(QLocale().monthName(1) == QString::fromUtf8("1月"));
+        // Back to Qt's defaults for the tests after this one.
+        for (QTranslator* t : qApp->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(t);
+        QLocale::setDefault(QLocale::c());
     }
 
     void commandLine_data()

@@ -227,6 +227,9 @@ QString winGradeText(const QString& g)
     return lookup(g, {{"A", "Ｇ１"}, {"B", "Ｇ２"}, {"C", "Ｇ３"}, {"D", "ＯＰ"}, {"E", "特別"}, {"_", "一般"}});
 }
 
-QString affiliationText(const QString& kind) { return lookup(kind, {{"1", "関東"}, {"2", "関西"}, {"3", "招待"}}); }
+QString affiliationText(const QString& kind)
+{
+    return lookup(kind, {{"0", "－"}, {"1", "関東"}, {"2", "関西"}, {"3", "招待"}});
+}
 
 } // namespace ts

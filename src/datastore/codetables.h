@@ -59,7 +59,7 @@ QString pastRunClassText(const QString& classCode, const QString& grade, era::Da
 QString pastRunTrackText(const QString& track);
 // Grade of a graded-race win (jockey and trainer files): Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別 一般, else empty.
 QString winGradeText(const QString& grade);
-// Affiliation: "1" 関東, "2" 関西, "3" 招待, else empty.
+// Affiliation: "1" 関東, "2" 関西, "3" 招待, "0" (not known) "－", else empty.
 QString affiliationText(const QString& kind);
 
 } // namespace ts

@@ -82,6 +82,8 @@ constexpr Names Table[] = {
     {Col::JockeyCode, "騎手コード"},
     {Col::TrainerCode, "調教師コード"},
     {Col::RunJockey, "過去走騎手"},
+    // The trainer's affiliation in a column of its own (東 西 外 地), as the public dataset gives it.
+    {Col::Affiliation, "東西・外国・地方区分"},
 };
 
 // Header cells compare without surrounding blanks, full-width letters and digits as half-width,

@@ -19,7 +19,7 @@ enum class Col {
     Time, Corner1, Corner2, Corner3, Corner4, Passing, Last3F, WinOdds, Popularity, BodyWeight,
     BodyWeightChange, Owner, Coat, Sire, Dam, DamSire, DamDam, Birth, FieldSize, OtherHorse, WinnerTime,
     PastOnly, CategoryCode, ClassCode, TrackCode, GradeCode, Edition, JockeyCode, TrainerCode, RunJockey,
-    Count
+    Affiliation, Count
 };
 
 // Header names of a column, in the order they are preferred when a file has several.

@@ -10,6 +10,7 @@
 #include "csv/in/records.h"
 #include "csv/in/runstore.h"
 #include "platform/datatree.h"
+#include "platform/newfile.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -187,11 +188,16 @@ QString peoplePath(int role)
     return root::dir() + u8(role == 1 ? newroot::JockeyFileName : newroot::TrainerFileName);
 }
 
-QByteArray readExisting(const QString& path)
+// The people file there, empty when there is none; none with *error set when it cannot be read (a
+// failed read is never taken for an empty file, which the import would then write over).
+std::optional<QByteArray> readExisting(const QString& path, QString* error)
 {
     QByteArray bytes;
-    if (fs::exists(path))
-        fs::readFile(path, 64LL * 1024 * 1024, &bytes);
+    QString why;
+    if (fs::exists(path) && !fs::readFile(path, 64LL * 1024 * 1024, &bytes, &why)) {
+        *error = u"%1 を読めません (%2)"_s.arg(fs::shownName(path), why);
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -215,8 +221,9 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, bool* wrote, Q
     QByteArray old;
     if (fs::exists(path) && fs::readFile(path, 64LL * 1024 * 1024, &old) && old == bytes)
         return true;
-    if (!fs::writeReplacing(path, bytes)) {
-        *error = u"%1 を書き込めません"_s.arg(path);
+    QString why;
+    if (!fs::writeReplacing(path, bytes, &why)) {
+        *error = u"%1 を書き込めません (%2)"_s.arg(path, why);
         return false;
     }
     *wrote = true;
@@ -317,11 +324,15 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         wake.notify_one();
     };
     // Off the list only once what was written is on disk.
+    QString syncError;
     const auto flush = [&](const QStringList& batch) {
         if (batch.isEmpty())
             return true;
-        if (!fs::syncFileSystem(root::dir()))
+        QString why;
+        if (!fs::syncFileSystem(root::dir(), &why)) {
+            syncError = u"%1 を書き込めません (%2)"_s.arg(root::dir(), why);
             return false;
+        }
         sql::Transaction t(store.db());
         for (const QString& k : batch)
             store.removePending(k);
@@ -359,7 +370,7 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         return false;
     }
     if (!flushed) {
-        s->error = store.error();
+        s->error = syncError.isEmpty() ? store.error() : syncError;
         return false;
     }
     if (!people)
@@ -370,15 +381,20 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         QSet<QString> ours;
         for (const auto& p : store.people(role))
             ours.insert(p.code);
-        const QByteArray bytes = buildPeople(store, role, keptRecords(readExisting(path), l, ours, nullptr), &s->valuesCut);
+        const std::optional<QByteArray> there = readExisting(path, &s->error);
+        if (!there)
+            return false;
+        const QByteArray bytes = buildPeople(store, role, keptRecords(*there, l, ours, nullptr), &s->valuesCut);
         bool wrote = false;
         if (!writeIfChanged(path, bytes, &wrote, &s->error))
             return false;
+        // Made only where the user has none; a killed import's temporary file is cleared first.
         const QString ini = root::dir() + u8(role == 1 ? KishuIniName : ChouIniName);
-        if (!fs::exists(ini)
-            && !settings::write(ini, u8(role == 1 ? newroot::JockeyFileName : newroot::TrainerFileName),
-                                role == 1 ? settings::KishuPadding : settings::ChouPadding)) {
-            s->error = u"%1 を書き込めません"_s.arg(ini);
+        fs::removeTemporaries(ini);
+        const fs::Move m = fs::createNew(ini, settings::encoded(u8(role == 1 ? newroot::JockeyFileName : newroot::TrainerFileName),
+                                                                role == 1 ? settings::KishuPadding : settings::ChouPadding));
+        if (m.result == fs::MoveResult::Failed) {
+            s->error = u"%1 を書き込めません (%2)"_s.arg(ini, m.error);
             return false;
         }
     }
@@ -444,8 +460,10 @@ Summary importFiles(const QStringList& paths, const Options& o)
             known[std::size_t(role)].insert(p.key, {p.code, p.kind});
         }
         used[std::size_t(role)] = ours;
-        keptRecords(readExisting(peoplePath(role)), role == 1 ? people::Jockey : people::Trainer, ours,
-                    &used[std::size_t(role)]);
+        const std::optional<QByteArray> there = readExisting(peoplePath(role), &s.error);
+        if (!there)
+            return s;
+        keptRecords(*there, role == 1 ? people::Jockey : people::Trainer, ours, &used[std::size_t(role)]);
     }
     bool peopleChanged = false;
     const auto person = [&](int role, const QString& key, const QString& name, int kind, const QString& given) {

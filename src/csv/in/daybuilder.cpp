@@ -450,10 +450,12 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
         const RunStore::Person& p = persons[i];
         Writer w{RecordBuffer(l.recordSize), cut};
         w.b.put(l.code, p.code);
-        // Kanto and Kansai people have a family and a given name; others their name in one piece.
-        const int kind = p.kind == 1 || p.kind == 2 ? p.kind : 3;
+        // A Kanto or Kansai name written with a blank has a family and a given name; any other name
+        // is kept in one piece (no blank is guessed), and a person no row gives an affiliation for
+        // is of kind 0.
+        const int kind = p.kind >= 1 && p.kind <= 3 ? p.kind : 0;
         const qsizetype blank = p.name.indexOf(QRegularExpression(u"[ 　]"_s));
-        if (kind != 3 && blank > 0) {
+        if ((kind == 1 || kind == 2) && blank > 0) {
             w.text(l.name, p.name.left(blank));
             w.text(l.givenName, p.name.mid(blank + 1).trimmed());
         } else {

@@ -301,6 +301,8 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         run.trainer = p.name;
         run.trainerKind = p.kind.value_or(-1);
     }
+    if (run.trainerKind < 0 && r.has(Col::Affiliation))
+        run.trainerKind = r.value(Col::Affiliation, affiliation(r.cell(Col::Affiliation)), "東西・外国・地方区分").value_or(-1);
     for (const auto& [c, code] : {std::pair{Col::JockeyCode, &run.jockeyCode}, std::pair{Col::TrainerCode, &run.trainerCode}}) {
         const QString v = text(r.cell(c));
         if (v.size() == 4 && v.toLatin1() == v.toUtf8())

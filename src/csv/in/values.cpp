@@ -370,6 +370,21 @@ Person person(const QString& cell)
     return p;
 }
 
+std::optional<int> affiliation(const QString& cell)
+{
+    const QString s = narrow(cell);
+    for (const char* east : {"東", "美浦", "美", "関東"})
+        if (s == u8(east))
+            return 1;
+    for (const char* west : {"西", "栗東", "栗", "関西"})
+        if (s == u8(west))
+            return 2;
+    for (const char* other : {"外", "地", "外国", "地方"})
+        if (s == u8(other))
+            return 3;
+    return std::nullopt;
+}
+
 std::optional<int> coat(const QString& cell)
 {
     return indexIn(cell, {"栗毛", "栃栗毛", "鹿毛", "黒鹿毛", "青鹿毛", "青毛", "芦毛", "栗粕毛", "鹿粕毛", "青粕毛", "白毛"});

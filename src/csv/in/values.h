@@ -81,6 +81,9 @@ struct Person {
 };
 Person person(const QString& cell);
 
+// An affiliation column's 東 西 外 地 (also 美浦, 栗東, 関東, 関西, 外国, 地方): 1 関東, 2 関西, 3 招待.
+std::optional<int> affiliation(const QString& cell);
+
 // 栗毛 … 白毛 → 1–11.
 std::optional<int> coat(const QString& cell);
 
