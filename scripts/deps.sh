@@ -9,6 +9,7 @@ set -euo pipefail
 build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
+  qt6-translations-l10n
   libarchive-dev jlha-utils
   libsqlite3-dev libcsv-dev
   fonts-ipafont-gothic

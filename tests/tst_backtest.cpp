@@ -993,6 +993,38 @@ private Q_SLOTS:
         QVERIFY(!backtest::bootstrap({}).rate[backtest::RecommendedWin]);
     }
 
+    // The level against a distribution known exactly: 100 races, every other one paying twice its
+    // stake. A resample's rate is 2 X / 100 with X binomial (100, 1/2), whose 2.5th and 97.5th
+    // percentiles are 40 and 60 (P(X <= 39) = 1.8 %, P(X <= 40) = 2.8 %, P(X <= 59) = 97.2 %,
+    // P(X <= 60) = 98.2 %): the 95 % interval is 0.80 to 1.20; a 90 % one would be 0.84 to 1.16.
+    void bootstrapLevel()
+    {
+        using namespace backtest;
+        std::vector<RaceMoney> races(100);
+        std::vector<Staked> ledger;
+        for (int i = 0; i < 100; ++i) {
+            RaceMoney& m = races[std::size_t(i)];
+            m.stake(RecommendedWin) = 100;
+            m.payback(RecommendedWin) = i % 2 ? 200 : 0;
+            // The favourite wins the other races: its rate is 1.5 (100 - X) / 100.
+            m.stake(FavouriteWin) = 100;
+            m.payback(FavouriteWin) = i % 2 ? 0 : 150;
+            // The same quinella for both, race by race: its difference is nothing, whatever the win
+            // tickets do.
+            m.stake(RecommendedQuinella) = m.stake(FavouriteQuinella) = 100;
+            m.payback(RecommendedQuinella) = m.payback(FavouriteQuinella) = i % 4 ? 0 : 400;
+            ledger.push_back({100, m.payback(RecommendedWin)});
+        }
+        const ReturnIntervals r = backtest::bootstrap(races, 20000);
+        QCOMPARE(r.rate[RecommendedWin], std::optional(Interval{0.8, 1.2}));
+        QCOMPARE(backtest::returnInterval(ledger, 20000), std::optional(Interval{0.8, 1.2}));
+        // The difference is (2 X - 1.5 (100 - X)) / 100: -0.10 at X = 40, 0.60 at X = 60.
+        QVERIFY(r.winOverFavourite);
+        QVERIFY2(qAbs(r.winOverFavourite->low + 0.1) < 1e-9 && qAbs(r.winOverFavourite->high - 0.6) < 1e-9,
+                 qPrintable(u"%1 %2"_qs.arg(r.winOverFavourite->low).arg(r.winOverFavourite->high)));
+        QCOMPARE(r.quinellaOverFavourite, std::optional(Interval{0, 0}));
+    }
+
     // --split counts the days before the date and from it on apart; the parts add up to the whole.
     void split()
     {
@@ -1056,6 +1088,16 @@ private Q_SLOTS:
         QCOMPARE(skippedTexts(report), QStringList{u8("96東京31.dat 0 日付が読めない")});
         QCOMPARE(report.parts.size(), std::size_t(2));
         QCOMPARE(report.parts[0].figures.races + report.parts[1].figures.races, 0);
+
+        // A day on the split date is counted from it on: 中山 of 5 December after, 東京 before.
+        root::set(root.path());
+        options.filter.split = 19961205;
+        Report onTheDate;
+        QCOMPARE(backtest::run(files, options, onTheDate), openday::ReferenceResult::Opened);
+        QCOMPARE(onTheDate.parts.size(), std::size_t(2));
+        QCOMPARE(onTheDate.parts[0].figures.days, 1);
+        QCOMPARE(onTheDate.parts[1].figures.days, 1);
+        QCOMPARE(onTheDate.parts[0].figures.races + onTheDate.parts[1].figures.races, onTheDate.total.races);
     }
 
     // --standard: the prediction reads another standard-time table; the root's stays as it is.

@@ -3,6 +3,7 @@
 #include "platform/filetable.h"
 #include "platform/newfile.h"
 #include "platform/recordfile.h"
+#include "platform/sqlite.h"
 #include "platform/writerlock.h"
 #include "support/tmpfs.h"
 #include "support/unblock.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <thread>
@@ -427,6 +430,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path() + u'/';
+        // A longer text of an earlier holder is replaced whole, not overwritten at its start.
+        writeFile(dir, QLatin1String(WriterLockName), "1 turfscan-cli import-csv\nmessage of before\n");
         {
             const WriterLock first = WriterLock::acquire(root, QStringLiteral("turfscan-cli import"));
             QVERIFY(first.held());
@@ -459,6 +464,44 @@ private Q_SLOTS:
         QVERIFY(!throughLink.held());
         QVERIFY(!throughLink.busy());
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
+    }
+
+    // Each migration's schema and the version it brings are committed together: a program stopped
+    // after any commit (every later commit refused, as when it is killed there) leaves a file the
+    // next one opens and finishes.
+    void migrationIsWhole()
+    {
+        const std::vector<const char*> steps = {"CREATE TABLE a(x);", "CREATE TABLE b(y);"};
+        for (int allowed = 0; allowed <= 3; ++allowed) {
+            int left = -1; // the version the stopped program left
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("s.sqlite"));
+            {
+                sql::Database db;
+                QVERIFY(db.open(path));
+                int commits = 0;
+                struct Count {
+                    int* commits;
+                    int allowed;
+                } count{&commits, allowed};
+                sqlite3_commit_hook(
+                    db.handle(),
+                    [](void* p) {
+                        auto* c = static_cast<Count*>(p);
+                        return ++*c->commits > c->allowed ? 1 : 0; // non-zero: rolled back
+                    },
+                    &count);
+                QCOMPARE(db.migrate(steps), allowed >= 2);
+                sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+                left = db.version();
+            }
+            sql::Database again;
+            QVERIFY(again.open(path));
+            QVERIFY2(again.migrate(steps), qPrintable(QString::number(allowed) + u' ' + again.error()));
+            QCOMPARE(again.version(), 2);
+            QVERIFY(again.exec("INSERT INTO a VALUES(1); INSERT INTO b VALUES(2);"));
+            QCOMPARE(left, std::min(allowed, 2));
+        }
     }
 
     // A program of another kind holding the lock file is not named after the writer whose text
