@@ -559,6 +559,8 @@ private Q_SLOTS:
         QTest::newRow("18 runners") << backtest::Key::Runners << race(1600, 18, "11", "13", "005", "1", 0) << u8("17-18頭");
         QTest::newRow("dirt") << backtest::Key::Surface << race(1600, 12, "24", "13", "005", "1", 0) << u8("ダート");
         QTest::newRow("unknown track") << backtest::Key::Surface << race(1600, 12, "99", "13", "005", "1", 0) << u8("障害");
+        QTest::newRow("no surface filed") << backtest::Key::Surface << race(1600, 12, "  ", "13", "005", "1", 0) << u8("不明");
+        QTest::newRow("no condition filed") << backtest::Key::Class << race(1600, 12, "11", "  ", "", "1", 0) << u8("不明");
         QTest::newRow("debut") << backtest::Key::Class << race(1600, 12, "11", "11", "701", "1", 0) << u8("新馬");
         QTest::newRow("1500万 not for 3歳") << backtest::Key::Class << race(1600, 12, "11", "11", "015", "1", 0) << u8("その他");
         QTest::newRow("steeplechase") << backtest::Key::Class << race(3000, 12, "51", "19", "999", "1", 0) << u8("障害");

@@ -221,7 +221,9 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     race.distance = course.distance.value_or(-1);
     if (course.surface || r.has(Col::Course))
         race.track = trackCode(course.surface, course.direction, race.course);
-    race.category = race.year > 0 ? categoryCode(cond, race.year) : QString();
+    // Without a condition the race's ages are not known: no category (and so no class field).
+    const bool conditionGiven = r.has(Col::Condition) || r.has(Col::ClassText);
+    race.category = race.year > 0 && conditionGiven ? categoryCode(cond, race.year) : QString();
     // Codes as filed, where given, over what the texts say.
     for (const auto& [c, code] : {std::pair{Col::CategoryCode, &race.category}, std::pair{Col::TrackCode, &race.track}}) {
         if (!r.has(c))
