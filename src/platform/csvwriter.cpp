@@ -50,16 +50,10 @@ QByteArray spreadsheetBytes(const std::vector<QStringList>& rows)
     return out;
 }
 
-Writer::Writer(const QString& path) : m_file(path) {}
-
-bool Writer::open() { return m_file.open(QIODevice::WriteOnly); }
-
 void Writer::row(const QStringList& cells)
 {
-    // A failed write sets the file's error, which commit() reports.
+    // A failed write is kept by the file, and commit() reports it.
     m_file.write((line(cells) + u"\r\n").toUtf8());
 }
-
-bool Writer::commit() { return m_file.commit(); }
 
 } // namespace ts::csv

@@ -2,7 +2,8 @@
 // Writing CSV as RFC 4180 has it: cells apart by commas, lines ended by CR LF, a cell quoted when it
 // holds a comma, a quote, a line break or a blank at either end (which a reader would otherwise
 // trim), its quotes doubled. Files are UTF-8 without a byte order mark.
-#include <QSaveFile>
+#include "platform/datatree.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,20 +24,20 @@ QString spreadsheetCell(const QString& cell);
 // mark, each line ended by CR LF.
 QByteArray spreadsheetBytes(const std::vector<QStringList>& rows);
 
-// Streams lines into a file that replaces `path` only when commit() succeeds: an export cut short
-// leaves the earlier file, or none, never half a file.
+// Streams lines into a file that replaces `path` only when commit() succeeds (fs::ReplacingFile):
+// an export cut short or on a full disk leaves the earlier file, or none, never half a file.
 class Writer {
 public:
-    explicit Writer(const QString& path);
-    bool open();
+    explicit Writer(const QString& path) : m_file(path) {}
+    bool open() { return m_file.open(); }
     void row(const QStringList& cells);
     // Makes the file; false, with the reason in error(), when anything written was lost.
-    bool commit();
-    QString error() const { return m_file.errorString(); }
-    QString path() const { return m_file.fileName(); }
+    bool commit() { return m_file.commit(); }
+    QString error() const { return m_file.error(); }
+    QString path() const { return m_file.path(); }
 
 private:
-    QSaveFile m_file;
+    fs::ReplacingFile m_file;
 };
 
 } // namespace ts::csv
