@@ -100,6 +100,8 @@ std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entr
 // The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted); `marks` the
 // user's marks of the horses bet on, "-" for a horse without one, separated by blanks.
 QStringList csvLines(const std::vector<Entry>& entries);
+// The same as cells, unquoted, for a writer of another style (csv::Style::Spreadsheet).
+std::vector<QStringList> csvRows(const std::vector<Entry>& entries);
 
 // "1996-10-05" from yyyymmdd; empty for 0.
 QString dateText(int date);
