@@ -14,9 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -270,24 +273,43 @@ private Q_SLOTS:
         main->Ledger->trigger();
         auto* w = fixture::topLevel<ledger::LedgerWindow>("LedgerWindow");
         QVERIFY(w);
+        QCOMPARE(w->windowTitle(), u"収支 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
         QCOMPARE(w->bets->rowCount(), 4);
+        QCOMPARE(w->betsArea->currentWidget(), w->bets);
+        // The day as its date and racecourse; before its results, its year, racecourse and meeting.
+        QCOMPARE(w->bets->item(0, 0)->text(), u"1996/10/05 東京"_s);
+        QCOMPARE(w->bets->item(3, 0)->text(), u"1996 中山 4回1日"_s);
         // 1000 → 2500, 500 → 0, quinella 1-3 of R2 (3 won, 1 second) 200 → 1200; 中山 R9 open.
-        QVERIFY2(w->totals->text().startsWith(u"点数 3  的中 2  投資 ¥1700  払戻 ¥3700  回収率 217.6% (95%区間 "_s),
+        QVERIFY2(w->totals->text().startsWith(u"点数 3  的中 2  投資 ¥1,700  払戻 ¥3,700  回収率 217.6% (95%区間 "_s),
                  qPrintable(w->totals->text()));
-        QVERIFY(w->totals->text().endsWith(u"%)  収支 ¥2000  未確定 1"_s));
-        QCOMPARE(w->profitLine->count(), 4);
-        QCOMPARE(w->profitLine->at(3).y(), 2000.0);
+        QVERIFY(w->totals->text().endsWith(u"%)  収支 ¥2,000  未確定 1"_s));
+        QCOMPARE(w->bets->item(0, 5)->text(), u"¥1,000"_s);
+        QCOMPARE(w->bets->item(0, 7)->text(), u"¥2,500"_s);
+        // One day's line: from 0 the day before to ¥2,000 on 5 October; October's bar at ¥2,000.
+        QCOMPARE(w->chartArea->currentWidget(), w->profit);
+        QCOMPARE(w->profitLine->count(), 2);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(w->profitLine->at(1).x())).date(), QDate(1996, 10, 5));
+        QCOMPARE(w->profitLine->at(1).y(), 2000.0);
+        QCOMPARE(w->gainBars->upperSeries()->at(1).y(), 2000.0);
+        QCOMPARE(w->lossBars->upperSeries()->count(), 0);
 
         w->mark->setCurrentIndex(w->mark->findText(u"☆"_s));
         QCOMPARE(w->bets->rowCount(), 1);
-        QCOMPARE(w->bets->item(0, 5)->text(), u"☆"_s);
+        QCOMPARE(w->bets->item(0, 4)->text(), u"☆"_s);
+        // The bets of one race have no interval of their return, and the totals say why.
+        QVERIFY2(w->totals->text().contains(u"(95%区間 なし: 1レースの馬券だけでは区間を出せません)"_s),
+                 qPrintable(w->totals->text()));
         w->mark->setCurrentIndex(0);
         w->ticket->setCurrentIndex(w->ticket->findText(u"馬連"_s));
         QCOMPARE(w->bets->rowCount(), 1);
         w->ticket->setCurrentIndex(0);
         w->course->setCurrentIndex(w->course->findText(u"中山"_s));
         QCOMPARE(w->bets->rowCount(), 1);
-        QCOMPARE(w->bets->item(0, 7)->text(), u"未確定"_s);
+        QCOMPARE(w->bets->item(0, 6)->text(), u"未確定"_s);
+        QCOMPARE(w->chartArea->currentWidget(), w->chartHint); // nothing settled to draw
+        w->course->setCurrentIndex(w->course->findText(u"小倉"_s));
+        QCOMPARE(w->betsArea->currentWidget(), w->betsHint);
+        QVERIFY(w->betsHint->text().startsWith(u"条件に合う馬券がありません"_s));
         w->course->setCurrentIndex(0);
         w->period->setChecked(true);
         w->from->setDate(QDate(1996, 10, 1));
@@ -295,19 +317,36 @@ private Q_SLOTS:
         QCOMPARE(w->bets->rowCount(), 3);
         w->period->setChecked(false);
 
-        w->groupBy->setCurrentIndex(w->groupBy->findText(u"券種別"_s));
+        // Grouped with the keyboard, as a user picks from the box: 券種別, then 自分の印別.
+        w->groupBy->setFocus();
+        while (w->groupBy->currentText() != u"券種別")
+            QTest::keyClick(w->groupBy, Qt::Key_Down);
         QCOMPARE(w->groups->rowCount(), 3); // 単勝, 馬連, 合計
         QCOMPARE(w->groups->item(0, 0)->text(), u"単勝"_s);
-        QCOMPARE(w->groups->item(0, 3)->text(), u"¥1500"_s);
+        QCOMPARE(w->groups->item(0, 3)->text(), u"¥1,500"_s);
         QCOMPARE(w->groups->item(2, 0)->text(), u"合計"_s);
+        QTest::keyClick(w->groupBy, Qt::Key_Down);
+        QCOMPARE(w->groupBy->currentText(), u"自分の印別"_s);
+        QStringList labels;
+        for (int r = 0; r < w->groups->rowCount(); ++r)
+            labels << w->groups->item(r, 0)->text();
+        QCOMPARE(labels, (QStringList{u"☆"_s, u"－"_s, u"－-－"_s, u"合計"_s}));
+        QCOMPARE(w->groups->item(0, 7)->text(), u"-¥500"_s); // ☆ on 2: ¥500 lost
+        QCOMPARE(w->groups->item(0, 6)->text(), u"-"_s);
+        QCOMPARE(w->groups->item(0, 6)->toolTip(), u"1レースの馬券だけでは区間を出せません"_s);
 
+        // For a spreadsheet: a byte order mark, Japanese headings, CR LF.
         QTemporaryDir out;
         QVERIFY(w->exportCsv(out.path() + u"/ledger.csv"_s));
         QFile csv(out.path() + u"/ledger.csv"_s);
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split(u'\n');
-        QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines[1], u"96東京31.dat,1,1996-10-05,東京,単勝,1,1000,1,1,2500,-"_s);
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s);
+        QCOMPARE(lines.size(), 6); // the heading, four bets, the last line's end
+        QCOMPARE(lines[0], u"日付,競馬場,開催,R,券種,買い目,自分の印,金額,結果,払戻"_s);
+        QCOMPARE(lines[1], u"1996/10/05,東京,3回1日,1,単勝,1,－,1000,的中,2500"_s);
+        QCOMPARE(lines[4], u",中山,4回1日,9,単勝,1,－,100,未確定,"_s);
 
         // A bet recorded in the own marks window shows in the open ledger.
         Form14* b = fixture::flow().showBoard();

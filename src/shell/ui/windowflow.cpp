@@ -33,6 +33,13 @@
 namespace ts::shell {
 
 namespace {
+
+// A window's ヘルプ (F1) opens the help file at the window's own page.
+template <class W> void connectHelpOf(WindowFlow* flow, W* w)
+{
+    QObject::connect(w, &W::helpRequested, flow, [flow, w] { flow->showHelp(w, u8(W::HelpPage)); });
+}
+
 // Shows the window on top and gives it the focus.
 template <class W> W* present(W* window)
 {
@@ -292,6 +299,7 @@ ledger::LedgerWindow* WindowFlow::showLedger()
 {
     if (!isOpen(m_ledger)) {
         m_ledger = new ledger::LedgerWindow(ownStore());
+        connectHelpOf(this, m_ledger.data());
         ui::placeOnScreen(m_ledger, 2, 2);
     } else {
         m_ledger->refresh(); // results filed since it opened settle their bets
