@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -222,6 +223,54 @@ private Q_SLOTS:
         QVERIFY(!fixture::topLevel("OwnMarksWindow"));
     }
 
+    // A full field in view beside the board, the keyboard's way through it (keys mark the row, Tab
+    // reaches the bet controls) and a long note read whole.
+    void ownMarksWindowAtFullField()
+    {
+        FixtureRoot root;
+        MixedDays days;
+        QVERIFY(days.file(root) && root.openDay(fixture::files(), days.nakayama));
+        Form14* b = fixture::flow().showBoard();
+        b->selectRace(2); // 17 runners
+        OwnMarksWindow* w = fixture::flow().showOwnMarks();
+        QCOMPARE(w->windowTitle(), u"自分の印・メモ・馬券 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
+        QCOMPARE(w->runners->rowCount(), 17);
+        fixture::settle();
+        const QRect lastRow = w->runners->visualItemRect(w->runners->item(16, OwnMarksWindow::NameColumn));
+        QVERIFY2(w->runners->viewport()->rect().contains(lastRow), "the last runner is cut off");
+        // Beside the board and on the screen (give or take the frame, known only once shown): apart
+        // where the screen holds both, else at the screen's right edge.
+        const QRect screen = b->screen()->availableGeometry().adjusted(-8, -8, 8, 8);
+        QVERIFY(screen.contains(w->frameGeometry()));
+        if (b->frameGeometry().width() + w->frameGeometry().width() <= screen.width() - 16)
+            QVERIFY(!w->frameGeometry().intersects(b->frameGeometry()));
+        else
+            QVERIFY(w->frameGeometry().right() >= screen.right() - 16);
+
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->runners->setFocus();
+        w->runners->setCurrentCell(4, OwnMarksWindow::NameColumn);
+        QTest::keyClick(w->runners, Qt::Key_3);
+        QCOMPARE(fixture::flow().ownStore().marks(u"96中山41.dat"_s, 2).at(5), Mark::Tanana);
+        QCOMPARE(ownMark(w, 5)->currentText(), u"▲"_s);
+        QTest::keyClick(w->runners, Qt::Key_Delete);
+        QVERIFY(fixture::flow().ownStore().marks(u"96中山41.dat"_s, 2).empty());
+        // Tab leaves the table at once for the bets and their controls.
+        QStringList reached;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, (QStringList{u"bets"_s, u"ticket"_s, u"numbers"_s, u"stake"_s}));
+
+        const QString note = u"前走は出遅れて最後方から。直線だけで差を詰めたので、スタートを五分に出れば勝ち負け。重馬場も苦にしない"_s;
+        w->runners->item(4, OwnMarksWindow::NoteColumn)->setText(note);
+        w->runners->setCurrentCell(4, OwnMarksWindow::NoteColumn);
+        QVERIFY2(w->noteView->text().endsWith(note), qPrintable(w->noteView->text()));
+        QVERIFY(w->runners->item(4, OwnMarksWindow::NoteColumn)->toolTip().endsWith(note));
+    }
+
     // Bets of the board's race: recorded by hand (a wrong one refused with a message), filled from
     // the recommended tickets, settled against the filed results, removed.
     void raceBets()
@@ -237,7 +286,7 @@ private Q_SLOTS:
         w->addButton->click();
         QCOMPARE(w->bets->rowCount(), 1);
         QCOMPARE(w->bets->item(0, 3)->text(), u"的中"_s);
-        QCOMPARE(w->bets->item(0, 4)->text(), u"¥2500"_s); // 1 won, ¥250 per 100 yen
+        QCOMPARE(w->bets->item(0, 4)->text(), u"¥2,500"_s); // 1 won, ¥250 per 100 yen
         QVERIFY(w->numbers->text().isEmpty());
 
         w->ticket->setCurrentIndex(int(own::Ticket::Quinella));
@@ -246,15 +295,43 @@ private Q_SLOTS:
         QCOMPARE(m_messages->seen.size(), std::size_t(1));
         QCOMPARE(w->bets->rowCount(), 1);
 
+        QCOMPARE(m_messages->seen[0].text, u"買い目が正しくありません。馬連は違う馬番を 2 つ - でつないで (1～18)、例: 4-11。"_s);
+
+        // 8 runners: win on 1 and 2, quinella pairs 1-2, 1-3, 2-3; the win on 1 is recorded already.
         w->stake->setValue(100);
-        w->fromTickets->click(); // 8 runners: win on 1 and 2, quinella pairs 1-2, 1-3, 2-3
-        QCOMPARE(w->bets->rowCount(), 6);
-        QCOMPARE(w->bets->item(3, 0)->text(), u"馬連"_s);
-        QCOMPARE(w->bets->item(3, 1)->text(), u"1-2"_s);
-        QCOMPARE(w->bets->item(3, 4)->text(), u"¥600"_s);
-        w->bets->selectRow(5);
-        w->removeButton->click();
+        w->fromTickets->click();
+        QCOMPARE(m_messages->seen.size(), std::size_t(2));
+        QCOMPARE(m_messages->seen[1].text, u"推奨馬券の次の 4 点を各 ¥100 で記録します。\n\n単勝  2\n馬連  1-2, 1-3, 2-3"
+                                           u"\n\n（記録済みの 1 点は除きます）"_s);
+        QCOMPARE(w->bets->rowCount(), 5);
+        QCOMPARE(w->bets->item(2, 0)->text(), u"馬連"_s);
+        QCOMPARE(w->bets->item(2, 1)->text(), u"1-2"_s);
+        QCOMPARE(w->bets->item(2, 4)->text(), u"¥600"_s);
+        // Pressed again, it adds nothing and says so.
+        w->fromTickets->click();
+        QCOMPARE(m_messages->seen.back().text, u"推奨馬券の 5 点はすべて記録してあります。"_s);
         QCOMPARE(d.store().bets(Tokyo, 1).size(), std::size_t(5));
+        // Cancelled, nothing is added.
+        w->stake->setValue(300);
+        QVERIFY(d.store().removeBets({d.store().bets(Tokyo, 1).back().id}));
+        w->refresh();
+        m_messages->answer = 0;
+        w->fromTickets->click();
+        QCOMPARE(d.store().bets(Tokyo, 1).size(), std::size_t(4));
+        m_messages->answer = 1;
+
+        // Two bets picked with the mouse, the second with Ctrl, go together after one question.
+        auto rowAt = [&](int row) { return w->bets->visualItemRect(w->bets->item(row, 0)).center(); };
+        QTest::mouseClick(w->bets->viewport(), Qt::LeftButton, {}, rowAt(1));
+        QTest::mouseClick(w->bets->viewport(), Qt::LeftButton, Qt::ControlModifier, rowAt(3));
+        const std::size_t asked = m_messages->seen.size();
+        w->removeButton->click();
+        QCOMPARE(m_messages->seen.size(), asked + 1);
+        QCOMPARE(m_messages->seen.back().text, u"選んだ 2 点の馬券を削除します。\n\n単勝  2\n馬連  1-3"_s);
+        const std::vector<own::Bet> left = d.store().bets(Tokyo, 1);
+        QCOMPARE(left.size(), std::size_t(2));
+        QCOMPARE(left[0].numbers, u"1"_s);
+        QCOMPARE(left[1].numbers, u"1-2"_s);
     }
 
     // The ledger from both menus; its filters, totals, groups, chart and CSV.
@@ -355,8 +432,8 @@ private Q_SLOTS:
         entry(b, "Ledger")->trigger();
         QCOMPARE(fixture::topLevel<ledger::LedgerWindow>("LedgerWindow"), w);
         OwnMarksWindow* own = fixture::flow().showOwnMarks();
-        own->fromTickets->click();
-        QCOMPARE(w->bets->rowCount(), 4 + 5);
+        own->fromTickets->click(); // the two win bets are recorded already: the three quinellas
+        QCOMPARE(w->bets->rowCount(), 4 + 3);
     }
 
     // The backtest window counts the user's marks beside the program's (the fixture of

@@ -288,9 +288,13 @@ ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
             if (m_ledger)
                 m_ledger->refresh();
         });
+        connectHelpOf(this, m_ownMarks.data());
         if (m_board && m_board->race())
             m_ownMarks->showRace(*m_board->race());
-        ui::placeOnScreen(m_ownMarks, 2, 2);
+        if (m_board)
+            ui::placeBeside(m_ownMarks, m_board); // it follows the board: both in view
+        else
+            ui::placeOnScreen(m_ownMarks, 2, 2);
     }
     return present(m_ownMarks.data());
 }
