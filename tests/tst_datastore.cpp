@@ -116,7 +116,8 @@ private Q_SLOTS:
         QTest::newRow("18") << u"18"_qs << u8("　障害") << u8("　障害 ");
         QTest::newRow("19") << u"19"_qs << u8("　障害") << u8("　障害 ");
         QTest::newRow("15 arab") << u"15"_qs << u8("　アラブ") << u8(" アラブ");
-        QTest::newRow("blank arab") << u"  "_qs << u8("　アラブ") << u8(" アラブ");
+        // Blanks are a category not filed (a CSV without a condition): nothing, not a fact.
+        QTest::newRow("blank none") << u"  "_qs << QString() << QString();
     }
     void categories()
     {

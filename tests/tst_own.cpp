@@ -402,6 +402,15 @@ void TstOwn::exportImportSameStore()
     QVERIFY(again.ok);
     QCOMPARE(again.marks + again.notes + again.bets, 0);
     QCOMPARE(*first.exportJson(), *json);
+    // A store holding one of the two equal bets gains the other.
+    QTemporaryDir c;
+    own::Store third;
+    third.setRoot(rootOf(c));
+    QVERIFY(third.addBets({bet(Day, 1, Ticket::Win, "1", 1000)}));
+    const own::ImportResult one = third.importJson(*json);
+    QVERIFY(one.ok);
+    QCOMPARE(one.bets, 3);
+    QCOMPARE(third.bets(Day, 1).size(), std::size_t(2));
     // The shape of the file.
     const QJsonObject o = QJsonDocument::fromJson(*json).object();
     QCOMPARE(o.value(u"version"_s).toInt(), 1);
@@ -539,13 +548,14 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(t.payout, 7460); // 2500 + 1500 + 960 + 700 + 1800
     QCOMPARE(t.profit(), 5060);
     QCOMPARE(ledger::returnText(t), u"310.8%"_s);
-    // The sample's 95 % intervals: Wilson for 5 hits of 7, and a bootstrap over the races bet on
-    // that holds the estimate; one race alone has nothing to resample and gets none, where a
+    // The sample's 95 % intervals: Wilson for 5 hits of 7, and a bootstrap over the two races bet on.
+    // R1 staked 2000 for 4960 back (2.48), R2 400 for 2500 (6.25): a resample of two races is R1
+    // twice, R2 twice (a quarter of them each) or both (3.108), so its 2.5th and 97.5th percentiles
+    // are the two races' own rates. One race alone has nothing to resample and gets none, where a
     // bootstrap would give its own rate as a certain interval (250.0-250.0%).
     QVERIFY(t.hits95);
     QVERIFY(std::abs(t.hits95->low - 0.358934) < 1e-5 && std::abs(t.hits95->high - 0.917781) < 1e-5);
-    QVERIFY(t.return95 && t.return95->low <= 7460.0 / 2400.0 && 7460.0 / 2400.0 <= t.return95->high);
-    QVERIFY(t.return95->low < t.return95->high);
+    QCOMPARE(t.return95, std::optional(backtest::Interval{4960.0 / 2000, 2500.0 / 400}));
     const ledger::Totals one = ledger::totals({all.front()});
     QCOMPARE(one.races, 1);
     QVERIFY(!one.return95);
@@ -576,6 +586,7 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(ledger::filtered(all, {.mark = Mark::None}).size(), std::size_t(5));
     QCOMPARE(ledger::filtered(all, {.from = 19961001, .to = 19961031}).size(), std::size_t(7));
     QCOMPARE(ledger::filtered(all, {.from = 19961006}).size(), std::size_t(0));
+    QCOMPARE(ledger::filtered(all, {.to = 19961231}).size(), std::size_t(7));
     QCOMPARE(ledger::filtered(all, {.course = u"中山"_s}).size(), std::size_t(1));
     QCOMPARE(ledger::filtered(all, {.ticket = Ticket::Bracket}).size(), std::size_t(1));
 
@@ -659,8 +670,10 @@ void TstOwn::betsCommand()
     QCOMPARE(total.value(u"payout"_s).toInt(), 7460);
     QCOMPARE(total.value(u"profit"_s).toInt(), 5060);
     QCOMPARE(total.value(u"return"_s).toDouble(), 7460.0 / 2400.0);
-    QCOMPARE(total.value(u"hits95"_s).toArray().size(), 2);
-    QCOMPARE(total.value(u"return95"_s).toArray().size(), 2);
+    const QJsonArray hits95 = total.value(u"hits95"_s).toArray(), return95 = total.value(u"return95"_s).toArray();
+    QCOMPARE(hits95.size(), 2); // as ledgerTotalsByHand works them out
+    QVERIFY(std::abs(hits95[0].toDouble() - 0.358934) < 1e-5 && std::abs(hits95[1].toDouble() - 0.917781) < 1e-5);
+    QCOMPARE(return95, (QJsonArray{4960.0 / 2000, 2500.0 / 400}));
     const QJsonArray bets = o.value(u"bets"_s).toArray();
     QCOMPARE(bets.size(), 8);
     const QJsonObject deadHeat = bets.at(5).toObject();
@@ -672,6 +685,12 @@ void TstOwn::betsCommand()
 
     p.reset(cli({u"bets"_s, u"--root"_s, root.path(), u"--from"_s, u"961006"_s, u"--json"_s}));
     QCOMPARE(QJsonDocument::fromJson(p->readAllStandardOutput()).object().value(u"bets"_s).toArray().size(), 0);
+    // A period leaves out the open bet, which has no date, also with an end alone.
+    p.reset(cli({u"bets"_s, u"--root"_s, root.path(), u"--to"_s, u"961231"_s, u"--json"_s}));
+    const QJsonArray upTo = QJsonDocument::fromJson(p->readAllStandardOutput()).object().value(u"bets"_s).toArray();
+    QCOMPARE(upTo.size(), 7);
+    for (const QJsonValue& b : upTo)
+        QVERIFY(b.toObject().value(u"settled"_s).toBool());
     p.reset(cli({u"bets"_s, u"--root"_s, root.path(), u"--by"_s, u"week"_s}));
     QCOMPARE(p->exitCode(), 2);
 

@@ -356,10 +356,10 @@ private Q_SLOTS:
         // The day as its date and racecourse; before its results, its year, racecourse and meeting.
         QCOMPARE(w->bets->item(0, 0)->text(), u"1996/10/05 東京"_s);
         QCOMPARE(w->bets->item(3, 0)->text(), u"1996 中山 4回1日"_s);
-        // 1000 → 2500, 500 → 0, quinella 1-3 of R2 (3 won, 1 second) 200 → 1200; 中山 R9 open.
-        QVERIFY2(w->totals->text().startsWith(u"点数 3  的中 2  投資 ¥1,700  払戻 ¥3,700  回収率 217.6% (95%区間 "_s),
-                 qPrintable(w->totals->text()));
-        QVERIFY(w->totals->text().endsWith(u"%)  収支 ¥2,000  未確定 1"_s));
+        // 1000 → 2500, 500 → 0, quinella 1-3 of R2 (3 won, 1 second) 200 → 1200; 中山 R9 open. The
+        // bootstrap over the two races settled spans their own rates: R1 1500 → 2500, R2 200 → 1200.
+        QCOMPARE(w->totals->text(),
+                 u"点数 3  的中 2  投資 ¥1,700  払戻 ¥3,700  回収率 217.6% (95%区間 166.7-600.0%)  収支 ¥2,000  未確定 1"_s);
         QCOMPARE(w->bets->item(0, 5)->text(), u"¥1,000"_s);
         QCOMPARE(w->bets->item(0, 7)->text(), u"¥2,500"_s);
         // One day's line: from 0 the day before to ¥2,000 on 5 October; October's bar at ¥2,000.

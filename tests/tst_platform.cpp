@@ -3,6 +3,7 @@
 #include "platform/filetable.h"
 #include "platform/newfile.h"
 #include "platform/recordfile.h"
+#include "platform/sqlite.h"
 #include "platform/writerlock.h"
 #include "support/tmpfs.h"
 #include "support/unblock.h"
@@ -14,12 +15,16 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +83,57 @@ private Q_SLOTS:
         QCOMPARE(cp932::byteSpan(sj("東京ab"), 3), 5);
         for (unsigned char outside : {0x80, 0xA0, 0xFD}) // just outside the lead-byte ranges
             QVERIFY2(!cp932::isLeadByte(outside), qPrintable(QString::number(outside, 16)));
+    }
+
+    // The codec's tables against the system's iconv asked one character at a time: every byte and
+    // every lead byte with every trail byte decoded, every UTF-16 code unit encoded (a unit without
+    // a form is '?', a byte sequence without a character U+FFFD).
+    void cp932AgreesWithIconv()
+    {
+        iconv_t in = iconv_open("UTF-16LE", "CP932");
+        iconv_t out = iconv_open("CP932", "UTF-16LE");
+        QVERIFY(in != iconv_t(-1) && out != iconv_t(-1));
+        const auto convert = [](iconv_t cd, QByteArray from) -> std::optional<QByteArray> {
+            char buf[8];
+            char* src = from.data();
+            char* dst = buf;
+            size_t srcLeft = size_t(from.size()), dstLeft = sizeof buf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0)
+                return std::nullopt;
+            return QByteArray(buf, dst - buf);
+        };
+        int characters = 0, mismatches = 0;
+        const auto check = [&](const QByteArray& bytes) {
+            const auto utf16 = convert(in, bytes);
+            const QString expected = utf16 && !utf16->isEmpty()
+                                       ? QString(QChar(char16_t(quint8((*utf16)[0]) | quint8((*utf16)[1]) << 8)))
+                                       : QStringLiteral("\uFFFD");
+            characters += utf16 ? 1 : 0;
+            if (cp932::decode(bytes) != expected && ++mismatches <= 5)
+                qWarning("decode %s", bytes.toHex().constData());
+        };
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (!cp932::isLeadByte(uchar(b))) {
+                check(QByteArray(1, char(b)));
+                continue;
+            }
+            for (int t = 0; t <= 0xFF; ++t)
+                check(QByteArray(1, char(b)) + char(t));
+        }
+        QVERIFY2(characters > 7900, qPrintable(QString::number(characters))); // the code page's size
+        int encodable = 0;
+        for (int u = 0x80; u <= 0xFFFF; ++u) {
+            const char16_t unit = char16_t(u);
+            const auto bytes = convert(out, QByteArray(reinterpret_cast<const char*>(&unit), sizeof unit));
+            encodable += bytes ? 1 : 0;
+            if (cp932::encode(QStringView(&unit, 1)) != bytes.value_or(QByteArray("?")) && ++mismatches <= 5)
+                qWarning("encode U+%04X", u);
+        }
+        QVERIFY(encodable > 7000);
+        iconv_close(in);
+        iconv_close(out);
+        QCOMPARE(mismatches, 0);
     }
 
     // The lead bytes of a two-byte character are 0x81–0x9F and 0xE0–0xFC; the bytes either side of
@@ -427,6 +483,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path() + u'/';
+        // A longer text of an earlier holder is replaced whole, not overwritten at its start.
+        writeFile(dir, QLatin1String(WriterLockName), "1 turfscan-cli import-csv\nmessage of before\n");
         {
             const WriterLock first = WriterLock::acquire(root, QStringLiteral("turfscan-cli import"));
             QVERIFY(first.held());
@@ -459,6 +517,44 @@ private Q_SLOTS:
         QVERIFY(!throughLink.held());
         QVERIFY(!throughLink.busy());
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
+    }
+
+    // Each migration's schema and the version it brings are committed together: a program stopped
+    // after any commit (every later commit refused, as when it is killed there) leaves a file the
+    // next one opens and finishes.
+    void migrationIsWhole()
+    {
+        const std::vector<const char*> steps = {"CREATE TABLE a(x);", "CREATE TABLE b(y);"};
+        for (int allowed = 0; allowed <= 3; ++allowed) {
+            int left = -1; // the version the stopped program left
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("s.sqlite"));
+            {
+                sql::Database db;
+                QVERIFY(db.open(path));
+                int commits = 0;
+                struct Count {
+                    int* commits;
+                    int allowed;
+                } count{&commits, allowed};
+                sqlite3_commit_hook(
+                    db.handle(),
+                    [](void* p) {
+                        auto* c = static_cast<Count*>(p);
+                        return ++*c->commits > c->allowed ? 1 : 0; // non-zero: rolled back
+                    },
+                    &count);
+                QCOMPARE(db.migrate(steps), allowed >= 2);
+                sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+                left = db.version();
+            }
+            sql::Database again;
+            QVERIFY(again.open(path));
+            QVERIFY2(again.migrate(steps), qPrintable(QString::number(allowed) + u' ' + again.error()));
+            QCOMPARE(again.version(), 2);
+            QVERIFY(again.exec("INSERT INTO a VALUES(1); INSERT INTO b VALUES(2);"));
+            QCOMPARE(left, std::min(allowed, 2));
+        }
     }
 
     // A program of another kind holding the lock file is not named after the writer whose text

@@ -3,6 +3,7 @@
 // as none. The fixture rows are written by hand in the forms of real files.
 #include "analysis/raceview.h"
 #include "analysis/ui/form5.h"
+#include "datastore/codetables.h"
 #include "datastore/openday.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
@@ -206,6 +207,39 @@ private Q_SLOTS:
         fixture::FixtureRoot again;
         QVERIFY(!importCsv(again.path(), {out.path() + u"/results.csv"_s}).contains(u"failed"));
         QCOMPARE(tree(again.path()).value(u"chou.dat"_s), tree(root.path()).value(u"chou.dat"_s));
+    }
+
+    // A results table without the race's facts (no condition, surface or distance): the card holds
+    // none of them, the board shows nothing there and says why there are no run scores.
+    void factsNotGivenAreNone()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList bare = {
+            u"race_id,日付,着順,枠番,馬番,馬名,性齢,斤量,騎手,タイム,調教師"_s,
+            u"202205020801,2022-05-01,1,1,1,アオイホシ,牡4,56,戸崎圭太,1:34.5,尾関知人"_s,
+            u"202205020801,2022-05-01,2,2,2,ミドリカゼ,牝4,54,田辺裕信,1:34.7,尾関知人"_s,
+        };
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"bare.csv"_s), bare)}).contains(u"failed"));
+        QFile card(root.filePath(u"開催場/東京/2/22東京28.dat"_s));
+        QVERIFY(card.open(QIODevice::ReadOnly));
+        const QByteArray r1 = card.read(584);
+        QCOMPARE(r1.mid(80, 2), QByteArray("  "));  // category
+        QCOMPARE(r1.mid(89, 3), QByteArray("   ")); // class
+        QCOMPARE(r1.mid(98, 4), QByteArray("    ")); // distance
+        QCOMPARE(r1.mid(102, 2), QByteArray("  ")); // track
+
+        Opened day(root.path(), u"開催場/東京/2/"_s, u"22東京28.dat"_s);
+        QVERIFY(day.ok);
+        const RaceView v = loadRace(day.files, 1);
+        QCOMPARE(v.shubethu, QString());
+        QCOMPARE(v.jouken, QString());
+        QCOMPARE(v.trackKyori, QString());
+        QCOMPARE(v.notice, u"距離・コースがないので指数を出せません"_s);
+        // A past run without a surface is not a steeplechase.
+        QCOMPARE(pastRunTrackText(u"  "_s), QString());
+        QCOMPARE(horseClassText(u"005"_s, u"  "_s, 20220501), horseClassText(u"005"_s, u"11"_s, 20220501));
+        QCOMPARE(pastRunTrackText(u"51"_s), u"障害"_s);
     }
 
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the

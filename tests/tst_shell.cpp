@@ -811,16 +811,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
 
         QTemporaryDir downloads;
-        const QString archive = downloads.filePath(QStringLiteral("96101903.lzh"));
-        QVERIFY(model::writeBytes(archive, "race data"));
-        QProcess later;
-        QVERIFY(start(later, {archive}));
-        QVERIFY(later.waitForFinished(15000));
-        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(later.exitCode(), 0);
-        // The running copy took it in as at its own start: copied into lzh/.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root::lzh() + QStringLiteral("96101903.lzh")), 10000);
-        QCOMPARE(running.state(), QProcess::Running);
+        // A name is handed over as it is, also one that reads as an escape ("%41" is no "A").
+        for (const QString name : {QStringLiteral("96101903.lzh"), QStringLiteral("96101903%41.lzh")}) {
+            const QString archive = downloads.filePath(name);
+            QVERIFY(model::writeBytes(archive, "race data"));
+            QProcess later;
+            QVERIFY(start(later, {archive}));
+            QVERIFY(later.waitForFinished(15000));
+            QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(later.exitCode(), 0);
+            // The running copy took it in as at its own start: copied into lzh/.
+            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(root::lzh() + name), qPrintable(name), 10000);
+            QCOMPARE(running.state(), QProcess::Running);
+        }
 
         running.terminate();
         QVERIFY(running.waitForFinished(10000));

@@ -321,6 +321,44 @@ private Q_SLOTS:
         ui::setMessageHandler(previous);
     }
 
+    // Without a minimum asked for, a cell needs ten races, on the command line and in the window
+    // alike: nine 東京 turf 1600 m races leave it, ten replace it.
+    void defaultMinimum_data()
+    {
+        QTest::addColumn<int>("races");
+        QTest::newRow("nine") << 9;
+        QTest::newRow("ten") << 10;
+    }
+    void defaultMinimum()
+    {
+        QFETCH(int, races);
+        FixtureRoot root;
+        QVERIFY(handMade(root)); // four of them
+        QVERIFY(file(root, "05", "3", "3", "06", "08",
+                     std::vector<Run>(std::size_t(races - 4), run("11", "1600", "005", "1", "1345"))));
+        const bool replaced = races >= 10;
+        QProcess p;
+        cli(p, {u"--root"_qs, root.path(), u"--json"_qs});
+        QCOMPARE(p.exitCode(), 0);
+        int found = 0;
+        for (const QJsonValue& c : QJsonDocument::fromJson(p.readAllStandardOutput()).object()[u"cells"].toArray()) {
+            if (c[u"racecourse"].toString() == u8("東京") && c[u"distance"].toInt() == 1600 && c[u"surface"].toString() == u8("芝")) {
+                QCOMPARE(c[u"races"].toInt(), races);
+                QCOMPARE(c[u"replaced"].toBool(), replaced);
+                ++found;
+            }
+        }
+        QCOMPARE(found, 1);
+
+        QVERIFY(root::set(root.path()));
+        standardtimes::StandardTimesWindow w;
+        QVERIFY(w.derive());
+        QCOMPARE(w.cells->item(0, 0)->text(), u8("東京"));
+        QCOMPARE(w.cells->item(0, 6)->text(), QString::number(races));
+        QCOMPARE(w.cells->item(0, 7)->text(), replaced ? u8("○") : QString());
+        QCOMPARE(w.writeButton->isEnabled(), replaced);
+    }
+
     void arguments_data()
     {
         QTest::addColumn<QStringList>("args");

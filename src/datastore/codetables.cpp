@@ -118,6 +118,7 @@ QString categoryText(const QString& c, Wording w, era::DateKey date)
         if (c == u"14") return board ? u"5歳以上"_s : u"５歳以上"_s;
     }
     if (inRange(c, "18", "19")) return board ? u"　障害 "_s : u"　障害"_s;
+    if (c.trimmed().isEmpty()) return {}; // none filed (a CSV without a condition)
     return board ? u" アラブ"_s : u"　アラブ"_s;
 }
 
@@ -197,7 +198,7 @@ QString goingShort(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "�
 
 QString horseClassText(const QString& classCode, const QString& track, era::DateKey date)
 {
-    if (surfaceOf(track) == Surface::Other)
+    if (surfaceOf(track) == Surface::Other && !track.trimmed().isEmpty())
         return u"障害"_s;
     return shortClassText(classCode, date);
 }
@@ -219,7 +220,7 @@ QString pastRunClassText(const QString& classCode, const QString& grade, era::Da
 QString pastRunTrackText(const QString& t)
 {
     const QString s = trackText(t, Wording::Card);
-    return s.isEmpty() ? u"障害"_s : s;
+    return s.isEmpty() && !t.trimmed().isEmpty() ? u"障害"_s : s;
 }
 
 QString winGradeText(const QString& g)

@@ -108,7 +108,7 @@ QString conditionText(const QString& category, const QString& classCode, int yea
 
 void putTrack(QStringList& row, const QString& track)
 {
-    row[TrackCode] = track;
+    row[TrackCode] = trimmed(track);
     switch (surfaceOf(track)) {
     case ts::Surface::Turf:
         row[Surface] = u"芝"_s;

@@ -2,12 +2,19 @@
 
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace ts::ui {
+
+void alignOutline(QPainter& p, int width)
+{
+    if (p.device()->devicePixelRatioF() > 1 && width % 2 == 1)
+        p.translate(0.5, 0.5);
+}
 
 void setFixedTwips(QWidget* w, int width, int height) { w->setFixedSize(size(width, height)); }
 
