@@ -185,18 +185,30 @@ std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> rac
         staked[i % k] += races[i].stake;
     // One row of rates per resample.
     std::vector<double> values(std::size_t(resamples) * k);
-    auto resample = [&](int b) {
+    // The sums of one resample, the number of rates known to the compiler for the usual one or two.
+    auto sums = [&]<std::size_t K>(int b, std::size_t kk) {
+        const std::size_t width = K ? K : kk;
         Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
-        std::vector<long long> sum(2 * k);
+        std::array<long long, 2 * (K ? K : 8)> fixed{};
+        std::vector<long long> open(K ? 0 : 2 * width);
+        long long* sum = K ? fixed.data() : open.data();
         for (std::size_t i = 0; i < n; ++i) {
-            const Staked* r = &races[random.below(n) * k];
-            for (std::size_t j = 0; j < k; ++j) {
+            const Staked* r = &races[random.below(n) * width];
+            for (std::size_t j = 0; j < width; ++j) {
                 sum[2 * j] += r[j].stake;
                 sum[2 * j + 1] += r[j].payback;
             }
         }
-        for (std::size_t j = 0; j < k; ++j)
-            values[std::size_t(b) * k + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+        for (std::size_t j = 0; j < width; ++j)
+            values[std::size_t(b) * width + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+    };
+    auto resample = [&](int b) {
+        if (k == 1)
+            sums.template operator()<1>(b, k);
+        else if (k == 2)
+            sums.template operator()<2>(b, k);
+        else
+            sums.template operator()<0>(b, k);
     };
     if (threads == 0)
         threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);

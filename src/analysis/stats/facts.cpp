@@ -181,17 +181,21 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
     // What each horse number was paid back: a dead heat pays two winners.
     std::array<std::int32_t, card::MaxRunners + 1> winPay{}, placePay{};
     if (const auto paid = results::readPayouts(res, r)) {
+        // The number of entries that pay a horse.
         const auto add = [](const std::vector<results::Paid>& list, std::array<std::int32_t, card::MaxRunners + 1>& to) {
+            int paying = 0;
             for (const results::Paid& p : list) {
                 const auto horse = number(p.first);
                 const auto yen = number(p.pay);
-                if (horse && yen && *horse >= 1 && *horse <= card::MaxRunners)
+                if (horse && yen && *horse >= 1 && *horse <= card::MaxRunners) {
                     to[std::size_t(*horse)] += *yen;
+                    ++paying;
+                }
             }
+            return paying;
         };
         add(paid->win, winPay);
-        add(paid->place, placePay);
-        race.placePool = paid->place.empty() ? 0 : 1;
+        race.placePool = add(paid->place, placePay) > 0 ? 1 : 0;
     }
 
     const prediction::Result predicted = prediction::predict(cardFile, horseFile, files.at(StandardTimeFileNo), r);

@@ -108,7 +108,8 @@ void wilsons(Figures& f)
     f.top3_95 = backtest::wilson(c.top3, c.runners);
 }
 
-// The bootstraps of the tallies, the largest first, the small ones shared out among a few threads.
+// The bootstraps of the tallies: the large ones one after another, each shared out among a few
+// threads, then the rest side by side, one a thread.
 void bootstrapAll(std::vector<Tally*>& tallies)
 {
     std::sort(tallies.begin(), tallies.end(), [](const Tally* a, const Tally* b) { return a->money.size() > b->money.size(); });
@@ -118,7 +119,11 @@ void bootstrapAll(std::vector<Tally*>& tallies)
         t.figures->placeReturn95 = i[1];
         t.money = {};
     };
-    std::atomic<std::size_t> next = 0;
+    constexpr std::size_t Large = 2 * 2000; // races (two rates each) worth threads of their own
+    std::size_t first = 0;
+    for (; first < tallies.size() && tallies[first]->money.size() >= Large; ++first)
+        run(*tallies[first], 0);
+    std::atomic<std::size_t> next = first;
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::vector<std::thread> pool;
     for (int w = 0; w < threads; ++w)
