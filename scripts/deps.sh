@@ -9,6 +9,7 @@ set -euo pipefail
 build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
+  qt6-translations-l10n
   libarchive-dev jlha-utils
   libsqlite3-dev libcsv-dev
   fonts-ipafont-gothic
@@ -16,10 +17,11 @@ build=(
 # Making the package and validating its desktop files.
 package=(dpkg-dev file desktop-file-utils appstream)
 checks=(lintian devscripts)
-# The tests, benchmarks and screenshots on top.
+# The tests, benchmarks and screenshots on top (python3-pandas: the CSV import benchmark's peer).
 develop=(
   lhasa fonts-ipafont-mincho
   xvfb xauth imagemagick poppler-utils
+  python3-pandas
 )
 
 mode=${1:-develop}

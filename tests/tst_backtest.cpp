@@ -559,6 +559,8 @@ private Q_SLOTS:
         QTest::newRow("18 runners") << backtest::Key::Runners << race(1600, 18, "11", "13", "005", "1", 0) << u8("17-18頭");
         QTest::newRow("dirt") << backtest::Key::Surface << race(1600, 12, "24", "13", "005", "1", 0) << u8("ダート");
         QTest::newRow("unknown track") << backtest::Key::Surface << race(1600, 12, "99", "13", "005", "1", 0) << u8("障害");
+        QTest::newRow("no surface filed") << backtest::Key::Surface << race(1600, 12, "  ", "13", "005", "1", 0) << u8("不明");
+        QTest::newRow("no condition filed") << backtest::Key::Class << race(1600, 12, "11", "  ", "", "1", 0) << u8("不明");
         QTest::newRow("debut") << backtest::Key::Class << race(1600, 12, "11", "11", "701", "1", 0) << u8("新馬");
         QTest::newRow("1500万 not for 3歳") << backtest::Key::Class << race(1600, 12, "11", "11", "015", "1", 0) << u8("その他");
         QTest::newRow("steeplechase") << backtest::Key::Class << race(3000, 12, "51", "19", "999", "1", 0) << u8("障害");
@@ -993,6 +995,73 @@ private Q_SLOTS:
         QVERIFY(!backtest::bootstrap({}).rate[backtest::RecommendedWin]);
     }
 
+    // The intervals of a fixed set of races are the same in every build and however the sums are
+    // added up: the figures were taken from the plain one-race-at-a-time sum. The large stakes
+    // carry the 32-bit sums into 64 bits every few races.
+    void bootstrapFixedSeed_data()
+    {
+        QTest::addColumn<int>("races");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QList<double>>("expected"); // win low, high, win less favourite low, high
+        QTest::newRow("3 races") << 3 << 1 << QList<double>{0, 0.90000000000000002, -0.29999999999999993, 0};
+        QTest::newRow("130 races") << 130 << 1 << QList<double>{0.053613461538461533, 0.18977115384615384, -0.55035576923076923, -0.26583269230769235};
+        QTest::newRow("5000 races") << 5000 << 1 << QList<double>{0.63101845000000001, 0.78603864999999984, 0.083569749999999984, 0.24449714999999997};
+        QTest::newRow("130 races, stakes near the 32-bit limit") << 130 << 1000000 << QList<double>{0.053613461538461533, 0.18977115384615384, -0.55035576923076923, -0.26583269230769235};
+    }
+    void bootstrapFixedSeed()
+    {
+        QFETCH(int, races);
+        QFETCH(int, scale);
+        QFETCH(QList<double>, expected);
+        std::vector<backtest::RaceMoney> money(static_cast<std::size_t>(races));
+        for (int i = 0; i < races; ++i) {
+            backtest::RaceMoney& m = money[std::size_t(i)];
+            m.stake(backtest::RecommendedWin) = 100 * scale;
+            m.payback(backtest::RecommendedWin) = (i * 7919 % 13 == 0 ? 90 + i % 1700 : 0) * scale;
+            m.stake(backtest::FavouriteWin) = 100 * scale;
+            m.payback(backtest::FavouriteWin) = (i % 3 == 0 ? 120 + i % 90 : 0) * scale;
+            m.stake(backtest::Ticket(backtest::MarkWin + backtest::Honmei)) = 100 + i % 2 * 100;
+            m.payback(backtest::Ticket(backtest::MarkWin + backtest::Honmei)) = i % 4 == 0 ? 350 : 0;
+        }
+        const backtest::ReturnIntervals r = backtest::bootstrap(money);
+        QVERIFY(r.rate[backtest::RecommendedWin] && r.winOverFavourite && r.rate[backtest::Ticket(backtest::MarkWin + backtest::Honmei)]);
+        const QList<double> got{r.rate[backtest::RecommendedWin]->low, r.rate[backtest::RecommendedWin]->high,
+                                r.winOverFavourite->low, r.winOverFavourite->high};
+        QCOMPARE(got, expected);
+    }
+
+    // The level against a distribution known exactly: 100 races, every other one paying twice its
+    // stake. A resample's rate is 2 X / 100 with X binomial (100, 1/2), whose 2.5th and 97.5th
+    // percentiles are 40 and 60 (P(X <= 39) = 1.8 %, P(X <= 40) = 2.8 %, P(X <= 59) = 97.2 %,
+    // P(X <= 60) = 98.2 %): the 95 % interval is 0.80 to 1.20; a 90 % one would be 0.84 to 1.16.
+    void bootstrapLevel()
+    {
+        using namespace backtest;
+        std::vector<RaceMoney> races(100);
+        std::vector<Staked> ledger;
+        for (int i = 0; i < 100; ++i) {
+            RaceMoney& m = races[std::size_t(i)];
+            m.stake(RecommendedWin) = 100;
+            m.payback(RecommendedWin) = i % 2 ? 200 : 0;
+            // The favourite wins the other races: its rate is 1.5 (100 - X) / 100.
+            m.stake(FavouriteWin) = 100;
+            m.payback(FavouriteWin) = i % 2 ? 0 : 150;
+            // The same quinella for both, race by race: its difference is nothing, whatever the win
+            // tickets do.
+            m.stake(RecommendedQuinella) = m.stake(FavouriteQuinella) = 100;
+            m.payback(RecommendedQuinella) = m.payback(FavouriteQuinella) = i % 4 ? 0 : 400;
+            ledger.push_back({100, m.payback(RecommendedWin)});
+        }
+        const ReturnIntervals r = backtest::bootstrap(races, 20000);
+        QCOMPARE(r.rate[RecommendedWin], std::optional(Interval{0.8, 1.2}));
+        QCOMPARE(backtest::returnInterval(ledger, 20000), std::optional(Interval{0.8, 1.2}));
+        // The difference is (2 X - 1.5 (100 - X)) / 100: -0.10 at X = 40, 0.60 at X = 60.
+        QVERIFY(r.winOverFavourite);
+        QVERIFY2(qAbs(r.winOverFavourite->low + 0.1) < 1e-9 && qAbs(r.winOverFavourite->high - 0.6) < 1e-9,
+                 qPrintable(u"%1 %2"_qs.arg(r.winOverFavourite->low).arg(r.winOverFavourite->high)));
+        QCOMPARE(r.quinellaOverFavourite, std::optional(Interval{0, 0}));
+    }
+
     // --split counts the days before the date and from it on apart; the parts add up to the whole.
     void split()
     {
@@ -1056,6 +1125,16 @@ private Q_SLOTS:
         QCOMPARE(skippedTexts(report), QStringList{u8("96東京31.dat 0 日付が読めない")});
         QCOMPARE(report.parts.size(), std::size_t(2));
         QCOMPARE(report.parts[0].figures.races + report.parts[1].figures.races, 0);
+
+        // A day on the split date is counted from it on: 中山 of 5 December after, 東京 before.
+        root::set(root.path());
+        options.filter.split = 19961205;
+        Report onTheDate;
+        QCOMPARE(backtest::run(files, options, onTheDate), openday::ReferenceResult::Opened);
+        QCOMPARE(onTheDate.parts.size(), std::size_t(2));
+        QCOMPARE(onTheDate.parts[0].figures.days, 1);
+        QCOMPARE(onTheDate.parts[1].figures.days, 1);
+        QCOMPARE(onTheDate.parts[0].figures.races + onTheDate.parts[1].figures.races, onTheDate.total.races);
     }
 
     // --standard: the prediction reads another standard-time table; the root's stays as it is.

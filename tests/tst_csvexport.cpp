@@ -228,6 +228,33 @@ private Q_SLOTS:
         QCOMPARE(csv::quoted(cell), written);
     }
 
+    // A spreadsheet's cells: what it would run as a formula is kept as text, numbers stay numbers.
+    void spreadsheetCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula") << u8("=HYPERLINK(\"http://ev.il\",\"x\")") << u8("\"'=HYPERLINK(\"\"http://ev.il\"\",\"\"x\"\")\"");
+        QTest::newRow("plus") << u8("+1+2") << u8("'+1+2");
+        QTest::newRow("minus") << u8("-2+3") << u8("'-2+3");
+        QTest::newRow("at") << u8("@SUM(A1)") << u8("'@SUM(A1)");
+        QTest::newRow("tab") << u8("\t=1") << u8("'\t=1");
+        QTest::newRow("negative number") << u8("-1900") << u8("-1900");
+        QTest::newRow("decimal") << u8("+12.5") << u8("+12.5");
+        QTest::newRow("pair") << u8("1-2") << u8("1-2");
+        QTest::newRow("name") << u8("東京") << u8("東京");
+    }
+    void spreadsheetCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, written);
+        QCOMPARE(csv::spreadsheetCell(cell), written);
+    }
+    void spreadsheetBytes()
+    {
+        QCOMPARE(csv::spreadsheetBytes({{u8("日付"), u8("a,b")}, {u8("=1"), QString()}}),
+                 QByteArray("\xEF\xBB\xBF") + u8("日付,\"a,b\"\r\n'=1,\r\n").toUtf8());
+    }
+
     // Lines end in CR LF; a writer dropped before commit() leaves the file that was there.
     void writerReplacesOnlyWhenCommitted()
     {

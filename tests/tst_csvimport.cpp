@@ -4,6 +4,7 @@
 #include "analysis/raceview.h"
 #include "datastore/codetables.h"
 #include "datastore/openday.h"
+#include "csv/in/columns.h"
 #include "csv/in/csvimport.h"
 #include "csv/in/values.h"
 #include "platform/cp932.h"
@@ -260,6 +261,26 @@ private Q_SLOTS:
             QVERIFY(!csvin::person(cell).name.contains(u'[') && !csvin::person(cell).name.contains(u'▲'));
     }
 
+    // Header names compare without blanks around them, full-width as half-width, in either case.
+    void headersFold_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::newRow("as documented") << QStringList{u"レースID"_s, u"レース日付"_s, u"馬番"_s, u"馬名"_s};
+        QTest::newRow("upper case") << QStringList{u"RACE_ID"_s, u"DATE"_s, u"馬番"_s, u"馬名"_s};
+        QTest::newRow("full-width, blanks") << QStringList{u" Ｒａｃｅ＿ｉｄ"_s, u"Ｄａｔｅ "_s, u"　馬番"_s, u"馬名"_s};
+    }
+    void headersFold()
+    {
+        QFETCH(QStringList, header);
+        QString why;
+        const auto r = csvin::recognise(header, &why);
+        QVERIFY2(r, qPrintable(why));
+        QCOMPARE(int(r->kind), int(csvin::FileKind::Results));
+        QCOMPARE(r->results[csvin::Col::RaceId], 0);
+        QCOMPARE(r->results[csvin::Col::Date], 1);
+        QCOMPARE(r->results[csvin::Col::Number], 2);
+    }
+
     // CP932, UTF-8 with and without BOM: the same tree.
     void encodingsGiveTheSameTree()
     {
@@ -468,21 +489,49 @@ private Q_SLOTS:
         QCOMPARE(run1.mid(70, 4), QByteArray("1350"));
     }
 
-    // A corrected row rebuilds its day and the days after whose past runs it is.
+    // A corrected row rebuilds its day and the later days whose past runs it is, and nothing else;
+    // corrected payouts imported alone rebuild their day.
     void correctedRowRebuildsItsDay()
     {
         Root r;
         Csv csv = makeRows(World{});
         const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
-        QCOMPARE(runCsv(r.dir, {path}), 0);
-        const auto before = tree(r.dir);
+        QCOMPARE(runCsv(r.dir, {path, writeCsv(r.file(u"o.csv"_s), PayoutsHeader, csv.payouts, Enc::Utf8)}), 0);
+        const auto changedSince = [&](const QMap<QString, QByteArray>& before) {
+            const auto after = tree(r.dir);
+            QSet<QString> changed;
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                if (before.value(it.key()) != it.value())
+                    changed.insert(it.key());
+            return changed;
+        };
+        // The first row (9 January, race 1, horse number 1) is a past run of its horse on the later
+        // days it runs: their horse files change, and the results of its own day.
+        const int name = int(ResultsHeader.indexOf(u"馬名"_s)), date = int(ResultsHeader.indexOf(u"レース日付"_s));
+        QSet<QString> expected{u"成績/21東京11.sei"_s};
+        for (const QStringList& row : csv.results)
+            if (row[name] == csv.results[0][name] && row[date] > csv.results[0][date])
+                expected.insert(u"開催場/東京/1/21東京1%1.ddt"_s.arg(row[0].mid(8, 2).toInt()));
+        QVERIFY(expected.size() > 1);
+        auto before = tree(r.dir);
         csv.results[0][int(ResultsHeader.indexOf(u"タイム"_s))] = u"1:29.9"_s;
         writeCsv(path, ResultsHeader, csv.results, Enc::Utf8);
         QJsonObject s;
         QCOMPARE(runCsv(r.dir, {path}, &s), 0);
-        QVERIFY(s[u"days_rebuilt"].toInt() >= 1);
-        const auto after = tree(r.dir);
-        QVERIFY(before[u"成績/21東京11.sei"_s] != after[u"成績/21東京11.sei"_s]);
+        QCOMPARE(s[u"days_rebuilt"].toInt(), int(expected.size()));
+        QCOMPARE(changedSince(before), expected);
+        QCOMPARE(tree(r.dir)[u"成績/21東京11.sei"_s].mid(386 - 1 + 9, 4), QByteArray("1299")); // line 1's time
+
+        // 単勝 of the last day's race 1 corrected from 340 to 360, in a payouts file of its own.
+        before = tree(r.dir);
+        QStringList pay = csv.payouts[12];
+        QCOMPARE(pay[0], u"202105010401"_s);
+        pay[2] = u"360"_s;
+        QCOMPARE(runCsv(r.dir, {writeCsv(r.file(u"fix.csv"_s), PayoutsHeader, {pay}, Enc::Utf8)}, &s), 0);
+        QCOMPARE(s[u"days_rebuilt"].toInt(), 1);
+        QCOMPARE(changedSince(before), QSet<QString>{u"成績/21東京14.sei"_s});
+        // The win's horse number and amount (right-aligned in its seven characters) at 176.
+        QCOMPARE(tree(r.dir)[u"成績/21東京14.sei"_s].mid(176 - 1, 9), pay[1].rightJustified(2, u'0').toLatin1() + "    360");
     }
 
     void badRowsAreRefused_data()
@@ -490,27 +539,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("value"); // put into row 3 (line 4)
         QTest::addColumn<QString>("where");
-        QTest::newRow("no horse number") << u"馬番"_s << QString() << u"r.csv:4:13"_s;
-        QTest::newRow("distance not a number") << u"距離(m)"_s << u"千六"_s << u"r.csv:4:8"_s;
-        QTest::newRow("racecourse 11") << u"レースID"_s << u"202111010101"_s << u"r.csv:4:1"_s;
-        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:0"_s;
-        QTest::newRow("time") << u"タイム"_s << u"1分34秒"_s << u"r.csv:4:20"_s;
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("lineBreak"); // row 2 has an owner of two lines: row 3 starts on line 5
+        QTest::newRow("no horse number") << u"馬番"_s << QString() << u"r.csv:4:13"_s << u"馬番がありません"_s << false;
+        // An id of no known form places the race by its columns: this file has no racecourse column.
+        QTest::newRow("race id placing no racecourse") << u"レースID"_s << u"R-0001"_s << u"r.csv:4:1"_s
+                                                      << u"レース R-0001 の競馬場がわかりません"_s << false;
+        QTest::newRow("distance not a number") << u"距離(m)"_s << u"千六"_s << u"r.csv:4:8"_s
+                                               << u"距離 が読めません: \"千六\""_s << false;
+        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:13"_s
+                                                 << u"レース 202105010101 の馬番 1 の行が二つあります"_s << false;
+        QTest::newRow("time") << u"タイム"_s << u"1分34秒"_s << u"r.csv:4:20"_s << u"タイム が読めません: \"1分34秒\""_s << false;
+        QTest::newRow("after a line break in a cell") << u"馬番"_s << QString() << u"r.csv:5:13"_s << u"馬番がありません"_s << true;
     }
     void badRowsAreRefused()
     {
         QFETCH(QString, header);
         QFETCH(QString, value);
         QFETCH(QString, where);
+        QFETCH(QString, what);
+        QFETCH(bool, lineBreak);
         Root r;
         Csv csv = makeRows(World{});
         csv.results[2][int(ResultsHeader.indexOf(header))] = value;
+        if (lineBreak)
+            csv.results[1][int(ResultsHeader.indexOf(u"馬主"_s))] = u"\"テスト\n商事\""_s;
         const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
         const auto before = tree(r.dir);
         QJsonObject s;
         QCOMPARE(runCsv(r.dir, {path}, &s), 1);
         const QString problems = s[u"problems"].toVariant().toStringList().join(u'\n');
-        const QString expected = where.endsWith(u":0") ? where.chopped(2) + u": " : where + u": ";
-        QVERIFY2(problems.startsWith(expected), qPrintable(problems));
+        const QString expected = (where.endsWith(u":0") ? where.chopped(2) + u": " : where + u": ") + what;
+        QCOMPARE(problems, expected);
         QCOMPARE(tree(r.dir), before);
 
         QCOMPARE(runCsv(r.dir, {u"--skip-bad-rows"_s, path}, &s), 0);

@@ -7,6 +7,7 @@
 #include "datastore/racecard.h"
 #include "platform/filetable.h"
 #include "platform/text.h"
+#include "platform/ui/geometry.h"
 #include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
 #include "support/ui/windows.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void horsePanels();
     void horseOnATableOfItsOwn();
     void horsePanelSwitchAndRefill();
+    void horsePanelBoxes();
 
     // Past-run details.
     void pastRunCodes_data();
@@ -362,9 +365,12 @@ model::Runner otherHorse()
     h.name = u8("ベツノウマ");
     h.sex = u"2"_qs;
     h.coat = u"12"_qs;
-    PastRun r;
-    r.kai = u"7"_qs;
-    h.runs = {r, r, r, r, r};
+    // Its runs told apart by their meetings: run k of meeting 5 + k.
+    for (int k = 1; k <= 5; ++k) {
+        PastRun r;
+        r.kai = QString::number(5 + k);
+        h.runs.push_back(r);
+    }
     return h;
 }
 
@@ -489,15 +495,55 @@ void TestDetailsA::horsePanelSwitchAndRefill()
     QCOMPARE(sou2->text(), u8("二走前"));
     QCOMPARE(texts(w, {u"SouMe2"_qs, u"SouGra2"_qs}), QStringList({u8("SouMe2=芝3000m"), u8("SouGra2=Ｇ１")}));
 
-    // Another runner's name refills the open window; both captions name the runs shown again.
+    // Another runner's name refills the open window: panels 2 and 3 show runs 2 and 3 while the
+    // captions stay "四走前" and "五走前", and the next press goes on from the caption shown.
     QTest::mouseClick(sou2, Qt::LeftButton);
+    QCOMPARE(sou2->text(), u8("四走前"));
+    QCOMPARE(sou3->text(), u8("五走前"));
     flow().showHorse(race, 2);
     QCOMPARE(topLevel("Form7"), w);
+    QCOMPARE(sou2->text(), u8("四走前"));
+    QCOMPARE(sou3->text(), u8("五走前"));
+    QCOMPARE(texts(w, {u"Babamei"_qs, u"Seibetu"_qs, u"Keiro"_qs, u"SouKai1"_qs, u"SouKai2"_qs, u"SouKai3"_qs}),
+             QStringList({u8("Babamei=ベツノウマ"), u8("Seibetu=牝馬"), u8("Keiro="), u8("SouKai1=6回"),
+                          u8("SouKai2=7回"), u8("SouKai3=8回")}));
+    QTest::mouseClick(sou2, Qt::LeftButton);
     QCOMPARE(sou2->text(), u8("二走前"));
+    QCOMPARE(text(w, "SouKai2"), u8("7回"));
+    QTest::mouseClick(sou2, Qt::LeftButton);
+    QCOMPARE(sou2->text(), u8("四走前"));
+    QCOMPARE(text(w, "SouKai2"), u8("9回"));
+    QTest::mouseClick(sou3, Qt::LeftButton);
     QCOMPARE(sou3->text(), u8("三走前"));
-    QCOMPARE(texts(w, {u"Babamei"_qs, u"Seibetu"_qs, u"Keiro"_qs, u"SouKai2"_qs, u"SouKai3"_qs}),
-             QStringList({u8("Babamei=ベツノウマ"), u8("Seibetu=牝馬"), u8("Keiro="), u8("SouKai2=7回"),
-                          u8("SouKai3=7回")}));
+    QCOMPARE(text(w, "SouKai3"), u8("8回"));
+}
+
+// The yellow box behind each past-run panel has its outline at its designed left (200, 2480, 4760)
+// and every line of the panel lies inside it, clear of the outline.
+void TestDetailsA::horsePanelBoxes()
+{
+    fixture::FixtureRoot root;
+    const fixture::RaceDay day = horseDay();
+    QVERIFY(root.fileDay(day) && root.openDay(files(), day));
+    flow().showHorse(loadRace(files(), 2), 1);
+    QWidget* w = topLevel("Form7");
+    QVERIFY(w);
+    const QImage shot = w->grab().toImage();
+    const int boxLeft[] = {200, 2480, 4760};
+    for (int p = 1; p <= 3; ++p) {
+        const int left = boxLeft[p - 1];
+        const int x = ui::px(left), y = ui::px(4500);
+        QCOMPARE(shot.pixelColor(x - 1, y), QColor(0, 192, 0));
+        QCOMPARE(shot.pixelColor(x, y), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(x + 1, y), QColor(255, 255, 0));
+        const QRect box(ui::pt(left, 3440), ui::pt(left + 2040, 3440 + 2520));
+        const QList<QLabel*> lines =
+            w->findChildren<QLabel*>(QRegularExpression(u"^Sou[A-Za-z]+%1\\d?$"_qs.arg(p)));
+        QCOMPARE(lines.size(), qsizetype(Form7::PanelTextCount));
+        for (const QLabel* l : lines)
+            QVERIFY2(l->geometry().left() > box.left() && l->geometry().right() < box.right(),
+                     qPrintable(l->objectName()));
+    }
 }
 
 // ---- Past-run details ----------------------------------------------------------------------
@@ -786,34 +832,57 @@ void TestDetailsA::personRefillAndUnknownCodes()
     fixture::FixtureRoot root;
     QVERIFY(openPersonDay(root));
     const RaceView race = loadRace(files(), 1);
-    flow().showPerson(race, 1, false);
+
+    // A code in neither file on a window just opened: no wins, the designed empty texts.
+    flow().showPerson(race, 4, false);
     auto* w = qobject_cast<Form5*>(topLevel("Form5"));
     QVERIFY(w);
+    QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs}),
+             QStringList({u8("NameX="), u8("TouzaiX="), u8("ChounameX="), u"OmonaX1=" + NoWin.trimmed()}));
+    QCOMPARE(rowTexts(w, "Sap", "X"), QStringList(5, QString()));
+
+    flow().showPerson(race, 1, false);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
 
-    // Another jockey: the open window refilled with this year's figures under this year's captions.
+    // Another jockey: the open window refilled with this year's figures while the captions keep
+    // naming last year; the next press goes on from the caption shown.
     flow().showPerson(race, 2, false);
     QCOMPARE(topLevel("Form5"), w);
-    QCOMPARE(w->Command1->text(), u8("本年度距離別成績"));
-    QCOMPARE(w->Command2->text(), u8("本年度場別成績"));
+    QCOMPARE(w->Command1->text(), u8("前年度距離別成績"));
+    QCOMPARE(w->Command2->text(), u8("前年度場別成績"));
     QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs, u"SapRenX"_qs, u"Siba16RenK"_qs}),
              QStringList({u8("NameX=ﾏｲｹﾙ ﾛﾊﾞｰﾂ"), u8("TouzaiX=招待"), u8("ChounameX=フリー"), u"OmonaX1=" + NoWin.trimmed(),
                           u8("SapRenX=100"), u8("Siba16RenK=0")}));
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(w->Command2->text(), u8("本年度場別成績"));
+    QCOMPARE(text(w, "SapRenX"), u"100"_qs);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(w->Command2->text(), u8("前年度場別成績"));
+    QCOMPARE(text(w, "SapRenX"), u"0"_qs);
 
     flow().showPerson(race, 3, false);
     QCOMPARE(text(w, "ChounameX"), u8("－－　－－－厩舎所属"));
 
-    // Codes in neither file: placeholders and empty tables, nothing of the person shown before.
+    // Codes in neither file: the person shown before stays, with what the buttons switch between;
+    // only the wins are reset.
     for (const bool asTrainer : {false, true}) {
         flow().showPerson(race, 1, false);
+        QCOMPARE(w->Command2->text(), u8("前年度場別成績"));
         flow().showPerson(race, 4, asTrainer);
-        QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs, u"OmonaX1"_qs}),
-                 QStringList({u8("NameX=－－　－－－"), u8("TouzaiX="), u8("ChounameX="), u"OmonaX1=" + NoWin.trimmed()}));
-        QCOMPARE(rowTexts(w, "Sap", "X"), QStringList(5, QString()));
-        QCOMPARE(rowTexts(w, "Siba16", "K"), QStringList(5, QString()));
-        QTest::mouseClick(w->Command2, Qt::LeftButton);
-        QCOMPARE(rowTexts(w, "Sap", "X"), QStringList(5, QString()));
+        QCOMPARE(texts(w, {u"NameX"_qs, u"TouzaiX"_qs, u"ChounameX"_qs}),
+                 QStringList({u8("NameX=佐々木　次郎丸"), u8("TouzaiX=関西"), u8("ChounameX=長谷川　太一郎厩舎所属")}));
+        for (const char* l : {"OmonaX1", "OmonaY1", "OmonaZ1"})
+            QCOMPARE(text(w, l), NoWin);
+        QCOMPARE(rowTexts(w, "Sap", "X"), QStringList({u"50"_qs, u"3"_qs, u"2"_qs, u"1"_qs, u"4"_qs}));
+        QCOMPARE(rowTexts(w, "Siba16", "K"), QStringList({u"100"_qs, u"2"_qs, u"0"_qs, u"0"_qs, u"0"_qs}));
+        // Both captions name last year: a press shows this year, the next one last year's kept figures.
+        for (QPushButton* b : {w->Command1, w->Command2}) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QCOMPARE(rowTexts(w, "KoD", "X"), QStringList({u"12"_qs, u"1"_qs, u"0"_qs, u"3"_qs, u"4"_qs}));
+        QCOMPARE(rowTexts(w, "Siba16", "K"), QStringList({u"12"_qs, u"1"_qs, u"0"_qs, u"3"_qs, u"4"_qs}));
     }
 }
 

@@ -180,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(shown, whole);
     }
 
-    // A single border is black, whatever the text colour, on labels and frames alike.
+    // A single border is black, whatever the text colour, on labels and frames alike, one pixel
+    // wide on every side: at twice the pixel ratio two device pixels on every side.
     void bordersAreBlack_data()
     {
         QTest::addColumn<int>("kind");
@@ -201,10 +202,16 @@ private Q_SLOTS:
                                                     background, ui::Border | ui::Opaque}});
         QWidget* w = c.widget(u"B"_qs);
         const QImage image = w->grab().toImage();
-        const QPoint edges[] = {{0, 0}, {w->width() - 1, 0}, {0, w->height() - 1}, {w->width() - 1, w->height() / 2}};
-        for (const QPoint& p : edges)
-            QCOMPARE(image.pixelColor(p), QColor(Qt::black));
-        QCOMPARE(image.pixelColor(1, 1).rgb(), background.rgb()); // one pixel wide
+        const int ratio = int(image.devicePixelRatio()), width = image.width(), height = image.height();
+        QCOMPARE(image.size(), w->size() * ratio);
+        for (int k = 0; k < ratio; ++k) {
+            const QPoint edges[] = {{k, height / 2}, {width - 1 - k, height / 2}, {width / 2, k}, {width / 2, height - 1 - k},
+                                    {k, k}, {width - 1 - k, height - 1 - k}};
+            for (const QPoint& p : edges)
+                QVERIFY2(image.pixelColor(p) == QColor(Qt::black), qPrintable(u"at %1, %2"_qs.arg(p.x()).arg(p.y())));
+        }
+        QCOMPARE(image.pixelColor(ratio, ratio).rgb(), background.rgb());
+        QCOMPARE(image.pixelColor(width - 1 - ratio, height - 1 - ratio).rgb(), background.rgb());
     }
 
     // A box covers the pixels from its first corner to its second, the outline on the corners,
@@ -245,6 +252,45 @@ private Q_SLOTS:
             QCOMPARE(b.pixelColor(ui::px(x2), ui::px(y2)), QColor(Qt::black));
             QCOMPARE(b.pixelColor(ui::px(x2) - 1, ui::px(y2) - 1), QColor(Qt::yellow));
         }
+    }
+
+    // At twice the pixel ratio the drawing is painted anew, not scaled up: lines and boxes of every
+    // width, upright, cover the very pixels the 1x drawing scaled up covers, while text (and a
+    // circle's rim, a slanting line) gets the detail of the finer pixels, in the same place.
+    void sharpAtTwiceTheRatio_data() { boxesRunCornerToCorner_data(); }
+    void sharpAtTwiceTheRatio()
+    {
+        QFETCH(int, lineWidth);
+        const auto twice = [](const QImage& i) { return i.scaled(i.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation); };
+        const auto sameImage = [](const QImage& a, const QImage& b) {
+            return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+        };
+        QWidget ruled, lettered;
+        for (QWidget* w : {&ruled, &lettered})
+            w->setFixedSize(ui::size(900, 600));
+        ui::Canvas rules(&ruled, Qt::white), letters(&lettered, Qt::white);
+        rules.setLineWidth(lineWidth);
+        rules.setFillColor(Qt::yellow);
+        rules.box(150, 150, 450, 375);
+        rules.line(600, 90, 600, 510, Qt::blue);
+        rules.line(90, 480, 810, 480, Qt::red);
+        const QImage one = rules.pixmap(1).toImage(), two = rules.pixmap(2).toImage();
+        QCOMPARE(two.size(), one.size() * 2);
+        QVERIFY(sameImage(two, twice(one)));
+        QCOMPARE(rules.pixmap(1).toImage(), one); // painting at 2 leaves the 1x drawing as it was
+
+        letters.setLineWidth(lineWidth);
+        letters.text(60, 60, u"TURF 競馬"_qs, ui::font(ui::Mincho, 12, true), Qt::black);
+        letters.setFillColor(Qt::yellow);
+        letters.circle(600, 400, 120);
+        letters.line(480, 90, 840, 300, Qt::black);
+        const QImage textOne = letters.pixmap(1).toImage(), textTwo = letters.pixmap(2).toImage();
+        QVERIFY(!sameImage(textTwo, twice(textOne)));
+        const QRect area(QPoint(0, 0), ui::size(450, 300) * 2);
+        const auto [first, last] = inkColumns(textTwo, area);
+        const auto [firstScaled, lastScaled] = inkColumns(twice(textOne), area);
+        QVERIFY2(std::abs(first - firstScaled) <= 2 && std::abs(last - lastScaled) <= 4,
+                 qPrintable(u"ink %1..%2, scaled up %3..%4"_qs.arg(first).arg(last).arg(firstScaled).arg(lastScaled)));
     }
 
     // A window's design: its client area keeps the designed size, and the window as a whole (a

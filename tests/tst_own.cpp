@@ -151,6 +151,7 @@ private Q_SLOTS:
     void importKeepsDifferingMarks();
     void settleDeadHeatAndNoResults();
     void ledgerTotalsByHand();
+    void ledgerGroupsByRace();
     void betsCommand();
     void ownMarksCounted();
 };
@@ -401,6 +402,15 @@ void TstOwn::exportImportSameStore()
     QVERIFY(again.ok);
     QCOMPARE(again.marks + again.notes + again.bets, 0);
     QCOMPARE(*first.exportJson(), *json);
+    // A store holding one of the two equal bets gains the other.
+    QTemporaryDir c;
+    own::Store third;
+    third.setRoot(rootOf(c));
+    QVERIFY(third.addBets({bet(Day, 1, Ticket::Win, "1", 1000)}));
+    const own::ImportResult one = third.importJson(*json);
+    QVERIFY(one.ok);
+    QCOMPARE(one.bets, 3);
+    QCOMPARE(third.bets(Day, 1).size(), std::size_t(2));
     // The shape of the file.
     const QJsonObject o = QJsonDocument::fromJson(*json).object();
     QCOMPARE(o.value(u"version"_s).toInt(), 1);
@@ -538,14 +548,18 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(t.payout, 7460); // 2500 + 1500 + 960 + 700 + 1800
     QCOMPARE(t.profit(), 5060);
     QCOMPARE(ledger::returnText(t), u"310.8%"_s);
-    // The sample's 95 % intervals: Wilson for 5 hits of 7, and a bootstrap over the races bet on
-    // that holds the estimate; one race alone can only give its own rate.
+    // The sample's 95 % intervals: Wilson for 5 hits of 7, and a bootstrap over the two races bet on.
+    // R1 staked 2000 for 4960 back (2.48), R2 400 for 2500 (6.25): a resample of two races is R1
+    // twice, R2 twice (a quarter of them each) or both (3.108), so its 2.5th and 97.5th percentiles
+    // are the two races' own rates. One race alone has nothing to resample and gets none, where a
+    // bootstrap would give its own rate as a certain interval (250.0-250.0%).
     QVERIFY(t.hits95);
     QVERIFY(std::abs(t.hits95->low - 0.358934) < 1e-5 && std::abs(t.hits95->high - 0.917781) < 1e-5);
-    QVERIFY(t.return95 && t.return95->low <= 7460.0 / 2400.0 && 7460.0 / 2400.0 <= t.return95->high);
-    QVERIFY(t.return95->low < t.return95->high);
+    QCOMPARE(t.return95, std::optional(backtest::Interval{4960.0 / 2000, 2500.0 / 400}));
     const ledger::Totals one = ledger::totals({all.front()});
-    QCOMPARE(one.return95, std::optional<backtest::Interval>(backtest::Interval{2.5, 2.5}));
+    QCOMPARE(one.races, 1);
+    QVERIFY(!one.return95);
+    QCOMPARE(ledger::return95Text(one), u"-"_s);
     QVERIFY(!ledger::totals({all.back()}).return95); // an open bet alone: nothing settled
 
     const std::vector<ledger::Group> tickets = ledger::groups(all, ledger::By::Ticket);
@@ -572,6 +586,7 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(ledger::filtered(all, {.mark = Mark::None}).size(), std::size_t(5));
     QCOMPARE(ledger::filtered(all, {.from = 19961001, .to = 19961031}).size(), std::size_t(7));
     QCOMPARE(ledger::filtered(all, {.from = 19961006}).size(), std::size_t(0));
+    QCOMPARE(ledger::filtered(all, {.to = 19961231}).size(), std::size_t(7));
     QCOMPARE(ledger::filtered(all, {.course = u"中山"_s}).size(), std::size_t(1));
     QCOMPARE(ledger::filtered(all, {.ticket = Ticket::Bracket}).size(), std::size_t(1));
 
@@ -585,6 +600,55 @@ void TstOwn::ledgerTotalsByHand()
     QCOMPARE(csv[1], u"96東京31.dat,1,1996-10-05,東京,単勝,1,1000,1,1,2500,◎"_s);
     QCOMPARE(csv[4], u"96東京31.dat,1,1996-10-05,東京,馬連,2-3,300,1,0,0,- △"_s);
     QCOMPARE(csv[8], u"96中山41.dat,1,,中山,単勝,1,1000,0,0,,-"_s);
+}
+
+// The groups by the race's traits, the user's marks and the jockey, on the bets of
+// ledgerTotalsByHand: 東京 R1 turf 1600 m 500万以下, R2 dirt 1200 m 未勝利, 中山 R1 (open) a
+// steeplechase of 3000 m; ◎ on 1 and △ on 3 of 東京 R1; runner 1 of 東京 R1 ridden by 0002, every
+// other runner by 0001.
+void TstOwn::ledgerGroupsByRace()
+{
+    fixture::FixtureRoot root;
+    LedgerDays days;
+    days.days.tokyo.races[0].runners[0].jockeyCode = u"0002"_s;
+    QVERIFY(root.writeReferenceFiles({model::person("0001", "岡部", "幸雄", "1"), model::person("0002", "武", "豊", "1")},
+                                     fixture::sampleTrainers(), fixture::sampleStandardTimes()));
+    QVERIFY(days.file(root));
+    own::Store s;
+    s.setRoot(root.path());
+    QVERIFY(s.addBets(ledgerBets()));
+    QVERIFY(s.setMark(Day, 1, 1, Mark::Honmei));
+    QVERIFY(s.setMark(Day, 1, 3, Mark::Renka));
+    const std::vector<ledger::Entry> all = ledger::entries(s);
+
+    struct Expected {
+        const char* label;
+        qint64 stake, payout;
+        int open;
+    };
+    const std::vector<std::pair<ledger::By, std::vector<Expected>>> cases = {
+        {ledger::By::Surface, {{"芝", 2000, 4960, 0}, {"ダート", 400, 2500, 0}, {"障害", 0, 0, 1}}},
+        {ledger::By::Distance, {{"1000-1300m", 400, 2500, 0}, {"1301-1899m", 2000, 4960, 0}, {"2701m-", 0, 0, 1}}},
+        {ledger::By::Class, {{"未勝利", 400, 2500, 0}, {"500万以下", 2000, 4960, 0}, {"障害", 0, 0, 1}}},
+        // One horse's marks in the menus' order, then a pair's; the bracket quinella has no horse.
+        {ledger::By::Mark, {{"◎", 1000, 2500, 0}, {"△", 500, 1500, 0}, {"－", 400, 2500, 1}, {"△-－", 300, 0, 0},
+                            {"枠連", 200, 960, 0}}},
+        {ledger::By::Jockey, {{"岡部 幸雄", 900, 4000, 1}, {"武 豊", 1000, 2500, 0}, {"2頭以上", 500, 960, 0}}},
+    };
+    for (const auto& [by, expected] : cases) {
+        const std::vector<ledger::Group> g = ledger::groups(all, by);
+        QCOMPARE(g.size(), expected.size());
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const QString where = ledger::byName(by) + u' ' + g[i].label;
+            QVERIFY2(g[i].label == u8(expected[i].label), qPrintable(where));
+            QVERIFY2(g[i].totals.stake == expected[i].stake, qPrintable(where));
+            QVERIFY2(g[i].totals.payout == expected[i].payout, qPrintable(where));
+            QVERIFY2(g[i].totals.open == expected[i].open, qPrintable(where));
+        }
+    }
+    // The day as the window shows it: the date and racecourse, before the results its meeting.
+    QCOMPARE(ledger::dayText(all.front()), u"1996/10/05 東京"_s);
+    QCOMPARE(ledger::dayText(all.back()), u"1996 中山 4回1日"_s);
 }
 
 void TstOwn::betsCommand()
@@ -606,8 +670,10 @@ void TstOwn::betsCommand()
     QCOMPARE(total.value(u"payout"_s).toInt(), 7460);
     QCOMPARE(total.value(u"profit"_s).toInt(), 5060);
     QCOMPARE(total.value(u"return"_s).toDouble(), 7460.0 / 2400.0);
-    QCOMPARE(total.value(u"hits95"_s).toArray().size(), 2);
-    QCOMPARE(total.value(u"return95"_s).toArray().size(), 2);
+    const QJsonArray hits95 = total.value(u"hits95"_s).toArray(), return95 = total.value(u"return95"_s).toArray();
+    QCOMPARE(hits95.size(), 2); // as ledgerTotalsByHand works them out
+    QVERIFY(std::abs(hits95[0].toDouble() - 0.358934) < 1e-5 && std::abs(hits95[1].toDouble() - 0.917781) < 1e-5);
+    QCOMPARE(return95, (QJsonArray{4960.0 / 2000, 2500.0 / 400}));
     const QJsonArray bets = o.value(u"bets"_s).toArray();
     QCOMPARE(bets.size(), 8);
     const QJsonObject deadHeat = bets.at(5).toObject();
@@ -619,6 +685,12 @@ void TstOwn::betsCommand()
 
     p.reset(cli({u"bets"_s, u"--root"_s, root.path(), u"--from"_s, u"961006"_s, u"--json"_s}));
     QCOMPARE(QJsonDocument::fromJson(p->readAllStandardOutput()).object().value(u"bets"_s).toArray().size(), 0);
+    // A period leaves out the open bet, which has no date, also with an end alone.
+    p.reset(cli({u"bets"_s, u"--root"_s, root.path(), u"--to"_s, u"961231"_s, u"--json"_s}));
+    const QJsonArray upTo = QJsonDocument::fromJson(p->readAllStandardOutput()).object().value(u"bets"_s).toArray();
+    QCOMPARE(upTo.size(), 7);
+    for (const QJsonValue& b : upTo)
+        QVERIFY(b.toObject().value(u"settled"_s).toBool());
     p.reset(cli({u"bets"_s, u"--root"_s, root.path(), u"--by"_s, u"week"_s}));
     QCOMPARE(p->exitCode(), 2);
 

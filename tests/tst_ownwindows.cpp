@@ -271,10 +271,9 @@ private Q_SLOTS:
         auto* w = fixture::topLevel<ledger::LedgerWindow>("LedgerWindow");
         QVERIFY(w);
         QCOMPARE(w->bets->rowCount(), 4);
-        // 1000 → 2500, 500 → 0, quinella 1-3 of R2 (3 won, 1 second) 200 → 1200; 中山 R9 open.
-        QVERIFY2(w->totals->text().startsWith(u"点数 3  的中 2  投資 ¥1700  払戻 ¥3700  回収率 217.6% (95%区間 "_s),
-                 qPrintable(w->totals->text()));
-        QVERIFY(w->totals->text().endsWith(u"%)  収支 ¥2000  未確定 1"_s));
+        // 1000 → 2500, 500 → 0, quinella 1-3 of R2 (3 won, 1 second) 200 → 1200; 中山 R9 open. The
+        // bootstrap over the two races settled spans their own rates: R1 1500 → 2500, R2 200 → 1200.
+        QCOMPARE(w->totals->text(), u"点数 3  的中 2  投資 ¥1700  払戻 ¥3700  回収率 217.6% (95%区間 166.7-600.0%)  収支 ¥2000  未確定 1"_s);
         QCOMPARE(w->profitLine->count(), 4);
         QCOMPARE(w->profitLine->at(3).y(), 2000.0);
 

@@ -1,8 +1,11 @@
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
+#include "platform/newfile.h"
 #include "platform/recordfile.h"
+#include "platform/sqlite.h"
 #include "platform/writerlock.h"
+#include "support/tmpfs.h"
 #include "support/unblock.h"
 
 #include <QCoreApplication>
@@ -12,10 +15,19 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <optional>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ts;
 
@@ -29,6 +41,16 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 QByteArray sj(const char* utf8) { return cp932::encode(QString::fromUtf8(utf8)); }
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
 } // namespace
 
 class TstPlatform : public QObject {
@@ -61,6 +83,57 @@ private Q_SLOTS:
         QCOMPARE(cp932::byteSpan(sj("東京ab"), 3), 5);
         for (unsigned char outside : {0x80, 0xA0, 0xFD}) // just outside the lead-byte ranges
             QVERIFY2(!cp932::isLeadByte(outside), qPrintable(QString::number(outside, 16)));
+    }
+
+    // The codec's tables against the system's iconv asked one character at a time: every byte and
+    // every lead byte with every trail byte decoded, every UTF-16 code unit encoded (a unit without
+    // a form is '?', a byte sequence without a character U+FFFD).
+    void cp932AgreesWithIconv()
+    {
+        iconv_t in = iconv_open("UTF-16LE", "CP932");
+        iconv_t out = iconv_open("CP932", "UTF-16LE");
+        QVERIFY(in != iconv_t(-1) && out != iconv_t(-1));
+        const auto convert = [](iconv_t cd, QByteArray from) -> std::optional<QByteArray> {
+            char buf[8];
+            char* src = from.data();
+            char* dst = buf;
+            size_t srcLeft = size_t(from.size()), dstLeft = sizeof buf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0)
+                return std::nullopt;
+            return QByteArray(buf, dst - buf);
+        };
+        int characters = 0, mismatches = 0;
+        const auto check = [&](const QByteArray& bytes) {
+            const auto utf16 = convert(in, bytes);
+            const QString expected = utf16 && !utf16->isEmpty()
+                                       ? QString(QChar(char16_t(quint8((*utf16)[0]) | quint8((*utf16)[1]) << 8)))
+                                       : QStringLiteral("\uFFFD");
+            characters += utf16 ? 1 : 0;
+            if (cp932::decode(bytes) != expected && ++mismatches <= 5)
+                qWarning("decode %s", bytes.toHex().constData());
+        };
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (!cp932::isLeadByte(uchar(b))) {
+                check(QByteArray(1, char(b)));
+                continue;
+            }
+            for (int t = 0; t <= 0xFF; ++t)
+                check(QByteArray(1, char(b)) + char(t));
+        }
+        QVERIFY2(characters > 7900, qPrintable(QString::number(characters))); // the code page's size
+        int encodable = 0;
+        for (int u = 0x80; u <= 0xFFFF; ++u) {
+            const char16_t unit = char16_t(u);
+            const auto bytes = convert(out, QByteArray(reinterpret_cast<const char*>(&unit), sizeof unit));
+            encodable += bytes ? 1 : 0;
+            if (cp932::encode(QStringView(&unit, 1)) != bytes.value_or(QByteArray("?")) && ++mismatches <= 5)
+                qWarning("encode U+%04X", u);
+        }
+        QVERIFY(encodable > 7000);
+        iconv_close(in);
+        iconv_close(out);
+        QCOMPARE(mismatches, 0);
     }
 
     // The lead bytes of a two-byte character are 0x81–0x9F and 0xE0–0xFC; the bytes either side of
@@ -293,12 +366,125 @@ private Q_SLOTS:
         QVERIFY(!fs::writeAtomically(dir.filePath(u"no/such/dir"_qs), "x"));
     }
 
+    // Every step of the atomic write is checked: a failing one leaves the old contents and no
+    // temporary file, and says why. A failed flush of the folder comes after the rename, so the
+    // new contents are there but the write is still reported as failed.
+    void writeAtomicallyChecksEveryStep_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("write") << int(fs::Step::Write) << QByteArray("old");
+        QTest::newRow("sync file") << int(fs::Step::SyncFile) << QByteArray("old");
+        QTest::newRow("rename") << int(fs::Step::Rename) << QByteArray("old");
+        QTest::newRow("sync folder") << int(fs::Step::SyncFolder) << QByteArray("new contents");
+    }
+    void writeAtomicallyChecksEveryStep()
+    {
+        QFETCH(int, step);
+        QFETCH(QByteArray, left);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"Kishu.ini"_qs, "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString&) { return int(s) == step ? EIO : 0; });
+        QString error;
+        const bool written = fs::writeAtomically(path, "new contents", &error);
+        fs::setFaultHook(previous);
+        QVERIFY(!written);
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(readAll(path), left);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Kishu.ini"_qs});
+        // Without the fault: written, and the replaced file's modes kept.
+        QVERIFY(fs::writeAtomically(path, "new contents"));
+        QCOMPARE(readAll(path), QByteArray("new contents"));
+        QCOMPARE(modeOf(path), 0600);
+    }
+
+    // A full disk: each writer of whole files fails with the system's reason, keeps what was
+    // there and leaves no temporary file; with room again the same write succeeds.
+    void writersOnAFullDisk()
+    {
+        test::Tmpfs disk("64k");
+        if (!disk.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString old = disk.path() + u"/Chou.ini";
+        QVERIFY(fs::writeAtomically(old, "old"));
+        disk.fill();
+        const QByteArray big(32 * 1024, 'n');
+        const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QString error;
+        QVERIFY(!fs::writeAtomically(old, big, &error));
+        QCOMPARE(error, full);
+        QVERIFY(!fs::writeReplacing(old, big, &error));
+        QCOMPARE(error, full);
+        const fs::Move created = fs::createNew(disk.path() + u"/kishu.dat", big);
+        QCOMPARE(created.result, fs::MoveResult::Failed);
+        QCOMPARE(created.error, full);
+        QCOMPARE(readAll(old), QByteArray("old"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"Chou.ini"_qs, u"filler"_qs}));
+        disk.unfill();
+        QVERIFY(fs::writeAtomically(old, big));
+        QCOMPARE(readAll(old), big);
+    }
+
+    // The temporary files of killed writers are told from the user's files by their names.
+    void temporaries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("unique") << u".Chou.ini.REgqpr.tmp"_qs << true;
+        QTest::newRow("of a day file") << QString::fromUtf8(".96阪神48.dat.jYzhJx.tmp") << true;
+        QTest::newRow("replacing") << u".Chou.ini.tmp"_qs << true;
+        QTest::newRow("the file itself") << u"Chou.ini"_qs << false;
+        QTest::newRow("another file's") << u".Chou.ini2.REgqpr.tmp"_qs << false;
+        QTest::newRow("not hidden") << u"Chou.ini.REgqpr.tmp"_qs << false;
+        QTest::newRow("user's backup") << u".Chou.ini.old.tmp"_qs << false;
+    }
+    void temporaries()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(fs::isTemporaryOf(name, u"Chou.ini"_qs) || fs::isTemporaryOf(name, QString::fromUtf8("96阪神48.dat")), temporary);
+        QTemporaryDir dir;
+        writeFile(dir, name, "x");
+        fs::removeTemporaries(dir.filePath(u"Chou.ini"_qs));
+        fs::removeTemporaries(dir.filePath(QString::fromUtf8("96阪神48.dat")));
+        QCOMPARE(QFile::exists(dir.filePath(name)), !temporary);
+    }
+
+    // An archive copied over the name between the identity check and the removal is kept: the
+    // name is moved aside first and only the file that was opened is unlinked.
+    void removeNameKeepsAFilePutThere()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"961.lzh"_qs, "filed");
+        fs::HeldFile held = fs::HeldFile::open(path);
+        QVERIFY(held.isOpen());
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString& p) {
+            if (s == fs::Step::Remove && p == path) {
+                QFile::remove(path);
+                writeFile(dir, u"961.lzh"_qs, "newer");
+            }
+            return 0;
+        });
+        QString error;
+        const fs::HeldFile::Removal r = held.removeName(&error);
+        fs::setFaultHook(previous);
+        QCOMPARE(r, fs::HeldFile::Removal::Replaced);
+        QCOMPARE(readAll(path), QByteArray("newer"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"961.lzh"_qs});
+        fs::HeldFile again = fs::HeldFile::open(path);
+        QCOMPARE(again.removeName(&error), fs::HeldFile::Removal::Removed);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     // One writer at a time: a second taker is refused naming the holder, or waits until the holder
     // lets go; the lock goes with its holder, and a link at the lock file's name is not followed.
     void writerLock()
     {
         QTemporaryDir dir;
         const QString root = dir.path() + u'/';
+        // A longer text of an earlier holder is replaced whole, not overwritten at its start.
+        writeFile(dir, QLatin1String(WriterLockName), "1 turfscan-cli import-csv\nmessage of before\n");
         {
             const WriterLock first = WriterLock::acquire(root, QStringLiteral("turfscan-cli import"));
             QVERIFY(first.held());
@@ -322,12 +508,78 @@ private Q_SLOTS:
         QVERIFY(waiter.held());
         QCOMPARE(waited, 1);
 
+        // The lock file is the user's alone, also one an earlier version made with the umask's modes.
+        QCOMPARE(modeOf(root + QLatin1String(WriterLockName)), 0600);
+
         QTemporaryDir other;
         QVERIFY(QFile::link(other.filePath(QStringLiteral("target")), other.path() + u'/' + QLatin1String(WriterLockName)));
         const WriterLock throughLink = WriterLock::acquire(other.path(), QStringLiteral("x"));
         QVERIFY(!throughLink.held());
         QVERIFY(!throughLink.busy());
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("target"))));
+    }
+
+    // Each migration's schema and the version it brings are committed together: a program stopped
+    // after any commit (every later commit refused, as when it is killed there) leaves a file the
+    // next one opens and finishes.
+    void migrationIsWhole()
+    {
+        const std::vector<const char*> steps = {"CREATE TABLE a(x);", "CREATE TABLE b(y);"};
+        for (int allowed = 0; allowed <= 3; ++allowed) {
+            int left = -1; // the version the stopped program left
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("s.sqlite"));
+            {
+                sql::Database db;
+                QVERIFY(db.open(path));
+                int commits = 0;
+                struct Count {
+                    int* commits;
+                    int allowed;
+                } count{&commits, allowed};
+                sqlite3_commit_hook(
+                    db.handle(),
+                    [](void* p) {
+                        auto* c = static_cast<Count*>(p);
+                        return ++*c->commits > c->allowed ? 1 : 0; // non-zero: rolled back
+                    },
+                    &count);
+                QCOMPARE(db.migrate(steps), allowed >= 2);
+                sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+                left = db.version();
+            }
+            sql::Database again;
+            QVERIFY(again.open(path));
+            QVERIFY2(again.migrate(steps), qPrintable(QString::number(allowed) + u' ' + again.error()));
+            QCOMPARE(again.version(), 2);
+            QVERIFY(again.exec("INSERT INTO a VALUES(1); INSERT INTO b VALUES(2);"));
+            QCOMPARE(left, std::min(allowed, 2));
+        }
+    }
+
+    // A program of another kind holding the lock file is not named after the writer whose text
+    // is left in it: the text counts only when its process holds the lock.
+    void writerLockHeldByAnotherProgram()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + u'/' + QLatin1String(WriterLockName);
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("999999999 turfscan-cli import-csv\n");
+        stale.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+        const WriterLock refused = WriterLock::acquire(dir.path(), QStringLiteral("turfscan-cli import"));
+        QVERIFY(!refused.held());
+        QVERIFY(refused.busy());
+        const QString refusal = lockRefusal(refused);
+        QVERIFY2(refusal.contains(QString::fromUtf8("別のプログラム")) && !refusal.contains(u"import-csv"), qPrintable(refusal));
+        ::close(other);
+        const WriterLock taken = WriterLock::acquire(dir.path(), QStringLiteral("turfscan-cli import"));
+        QVERIFY(taken.held());
+        QCOMPARE(modeOf(path), 0600);
     }
 
     // Names as the file system gives them: bytes that are not UTF-8 survive the round trip, are

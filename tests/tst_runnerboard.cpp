@@ -349,13 +349,27 @@ private Q_SLOTS:
         }
         QVERIFY2(texts(captions[0]) != texts(captions[1]), "the sample views should differ");
 
-        // A new race starts at the first view, and its caption says so: a caption kept from the last
-        // race would name what the column no longer shows.
-        QTest::mouseClick(heading, Qt::LeftButton);
-        QCOMPARE(heading->text(), captions[1]);
+        // At the column's last view (owners under "馬主"), another race shows the first view while
+        // the caption stays, and so does the hint of that view; the next press goes on from the
+        // caption shown, back to the first view.
+        const qsizetype last = captions.size() - 2;
+        for (qsizetype i = 0; i < last; ++i)
+            QTest::mouseClick(heading, Qt::LeftButton);
+        QCOMPARE(heading->text(), captions[last]);
+        QVERIFY(race != 1);
         b.w->selectRace(1);
+        QCOMPARE(v.race, 1);
+        QCOMPARE(heading->text(), captions[last]);
+        QCOMPARE(b.column(g.constData(), v.runners), texts(captions[0]));
+        QVERIFY(texts(captions[0]) != texts(captions[last]));
+        QTest::mouseMove(b.label(g.constData(), 2));
+        QCOMPARE(b.hint(), hints[last]);
+        QTest::mouseClick(heading, Qt::LeftButton);
         QCOMPARE(heading->text(), captions[0]);
         QCOMPARE(b.column(g.constData(), v.runners), texts(captions[0]));
+        QTest::mouseClick(heading, Qt::LeftButton);
+        QCOMPARE(heading->text(), captions[1]);
+        QCOMPARE(b.column(g.constData(), v.runners), texts(captions[1]));
     }
 
     void hints_data()

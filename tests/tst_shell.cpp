@@ -5,6 +5,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/help.h"
+#include "platform/ui/language.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/form1.h"
@@ -21,6 +22,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTranslator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -712,6 +715,23 @@ private Q_SLOTS:
         QVERIFY(links > 10);
     }
 
+    // Qt's own dialogs speak Japanese with the program: the file dialog's labels and buttons.
+    void qtTextsInJapanese()
+    {
+        QVERIFY2(ui::useJapanese(*qApp), "qt6-translations-l10n is not installed (scripts/deps.sh)");
+        QFileDialog dialog(nullptr, QString(), m_root->path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QCOMPARE(lookIn->text(), QCoreApplication::translate("QFileDialog", "Look in:"));
+        QVERIFY2(lookIn->text() != QStringLiteral("Look in:"), qPrintable(lookIn->text()));
+        QVERIFY(QLocale().monthName(1) == QString::fromUtf8("1月"));
+        // Back to Qt's defaults for the tests after this one.
+        for (QTranslator* t : qApp->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(t);
+        QLocale::setDefault(QLocale::c());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -791,16 +811,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
 
         QTemporaryDir downloads;
-        const QString archive = downloads.filePath(QStringLiteral("96101903.lzh"));
-        QVERIFY(model::writeBytes(archive, "race data"));
-        QProcess later;
-        QVERIFY(start(later, {archive}));
-        QVERIFY(later.waitForFinished(15000));
-        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(later.exitCode(), 0);
-        // The running copy took it in as at its own start: copied into lzh/.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(root::lzh() + QStringLiteral("96101903.lzh")), 10000);
-        QCOMPARE(running.state(), QProcess::Running);
+        // A name is handed over as it is, also one that reads as an escape ("%41" is no "A").
+        for (const QString name : {QStringLiteral("96101903.lzh"), QStringLiteral("96101903%41.lzh")}) {
+            const QString archive = downloads.filePath(name);
+            QVERIFY(model::writeBytes(archive, "race data"));
+            QProcess later;
+            QVERIFY(start(later, {archive}));
+            QVERIFY(later.waitForFinished(15000));
+            QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(later.exitCode(), 0);
+            // The running copy took it in as at its own start: copied into lzh/.
+            QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(root::lzh() + name), qPrintable(name), 10000);
+            QCOMPARE(running.state(), QProcess::Running);
+        }
 
         running.terminate();
         QVERIFY(running.waitForFinished(10000));

@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "support/backtestdays.h"
 #include "support/fixtureroot.h"
+#include "support/tmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ts;
 using namespace ts::fixture;
@@ -223,6 +227,53 @@ private Q_SLOTS:
         QCOMPARE(readAll(kept), before);
     }
 
+    // Two writes within one second both keep their previous table, under names of their own; the
+    // temporary file of a killed write is cleared away.
+    void writesWithinOneSecond()
+    {
+        FixtureRoot root;
+        QVERIFY(handMade(root));
+        QVERIFY(root::set(root.path()));
+        const QString path = root.path() + u"/" + u8(StandardTimeName);
+        const QByteArray first = readAll(path);
+        QFile left(root.path() + u8("/.基準Ｔ.yes.bdsOdu.tmp"));
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        QString kept1, kept2;
+        const QByteArray second(first.size(), '2');
+        QCOMPARE(standardtimes::replaceTable(second, &kept1), QString());
+        QCOMPARE(standardtimes::replaceTable(QByteArray(first.size(), '3'), &kept2), QString());
+        QVERIFY(kept1 != kept2);
+        QCOMPARE(readAll(kept1), first);
+        QCOMPARE(readAll(kept2), second);
+        QVERIFY(!left.exists());
+    }
+
+    // On a full disk --write fails saying why, and both the table and its copies stay as they were.
+    void writeOnAFullDisk()
+    {
+        test::Tmpfs disk("1m");
+        if (!disk.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        FixtureRoot fixture;
+        QVERIFY(handMade(fixture));
+        QProcess copy;
+        copy.start(u"cp"_qs, {u"-a"_qs, fixture.path() + u"/."_qs, disk.path()});
+        QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
+        const QString path = disk.path() + u"/" + u8(StandardTimeName);
+        const QByteArray before = readAll(path);
+        const QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        disk.fill(u".filler"_qs);
+        QProcess w;
+        cli(w, {u"--root"_qs, disk.path(), u"--min-races"_qs, u"4"_qs, u"--write"_qs});
+        QCOMPARE(w.exitCode(), 1);
+        const QString err = QString::fromUtf8(w.readAllStandardError());
+        QVERIFY2(err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(err));
+        QCOMPARE(readAll(path), before);
+        for (const QString& name : QDir(disk.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(files.contains(name) || name == u".filler" || name == QLatin1String(WriterLockName), qPrintable(name));
+    }
+
     // The window shows the cells with races and writes the table on its button, under the lock.
     void window()
     {
@@ -268,6 +319,44 @@ private Q_SLOTS:
         QVERIFY(!w->writeButton->isEnabled());
         delete w;
         ui::setMessageHandler(previous);
+    }
+
+    // Without a minimum asked for, a cell needs ten races, on the command line and in the window
+    // alike: nine 東京 turf 1600 m races leave it, ten replace it.
+    void defaultMinimum_data()
+    {
+        QTest::addColumn<int>("races");
+        QTest::newRow("nine") << 9;
+        QTest::newRow("ten") << 10;
+    }
+    void defaultMinimum()
+    {
+        QFETCH(int, races);
+        FixtureRoot root;
+        QVERIFY(handMade(root)); // four of them
+        QVERIFY(file(root, "05", "3", "3", "06", "08",
+                     std::vector<Run>(std::size_t(races - 4), run("11", "1600", "005", "1", "1345"))));
+        const bool replaced = races >= 10;
+        QProcess p;
+        cli(p, {u"--root"_qs, root.path(), u"--json"_qs});
+        QCOMPARE(p.exitCode(), 0);
+        int found = 0;
+        for (const QJsonValue& c : QJsonDocument::fromJson(p.readAllStandardOutput()).object()[u"cells"].toArray()) {
+            if (c[u"racecourse"].toString() == u8("東京") && c[u"distance"].toInt() == 1600 && c[u"surface"].toString() == u8("芝")) {
+                QCOMPARE(c[u"races"].toInt(), races);
+                QCOMPARE(c[u"replaced"].toBool(), replaced);
+                ++found;
+            }
+        }
+        QCOMPARE(found, 1);
+
+        QVERIFY(root::set(root.path()));
+        standardtimes::StandardTimesWindow w;
+        QVERIFY(w.derive());
+        QCOMPARE(w.cells->item(0, 0)->text(), u8("東京"));
+        QCOMPARE(w.cells->item(0, 6)->text(), QString::number(races));
+        QCOMPARE(w.cells->item(0, 7)->text(), replaced ? u8("○") : QString());
+        QCOMPARE(w.writeButton->isEnabled(), replaced);
     }
 
     void arguments_data()

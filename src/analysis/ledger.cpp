@@ -4,10 +4,14 @@
 #include "analysis/backtest/report.h"
 #include "analysis/tickets.h"
 #include "datastore/digits.h"
+#include "datastore/era.h"
 #include "datastore/openday.h"
+#include "datastore/people.h"
+#include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "platform/csvwriter.h"
 #include "platform/datatree.h"
+#include "platform/filetable.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
@@ -76,12 +80,34 @@ std::vector<int> horsesOf(const own::Bet& b)
     return out;
 }
 
-// The results of a day, read once for all its bets.
-struct DayResults {
+// The results and the card of a day, read once for all its bets.
+struct DayFiles {
     int date = 0;
-    RecordFile file;
-    bool open = false;
+    RecordFile file, card;
+    bool open = false, cardOpen = false;
 };
+
+// The meeting and day of a card file's name: its last two characters before ".dat".
+std::pair<QString, QString> kaiNithiOfDay(const QString& day)
+{
+    if (day.size() < 8)
+        return {};
+    return {day.mid(day.size() - 6, 1), day.mid(day.size() - 5, 1)};
+}
+
+backtest::RaceTraits traitsOf(const RecordFile& card, int race, int date)
+{
+    backtest::RaceTraits t;
+    t.date = date;
+    const card::RaceHeader h = card::readHeader(card, race);
+    t.courseCode = h.course;
+    t.track = h.track;
+    t.distance = parseNumber(h.distance.toLatin1()).value_or(0);
+    t.category = h.category;
+    t.classCode = h.classCode;
+    t.runners = h.runners;
+    return t;
+}
 
 } // namespace
 
@@ -116,26 +142,49 @@ std::optional<results::Payouts> payoutsOf(const QString& day, int race)
 
 std::vector<Entry> entries(own::Store& store)
 {
-    std::map<QString, DayResults> days;
+    std::map<QString, DayFiles> days;
     std::map<std::pair<QString, int>, std::map<int, own::Mark>> marks;
     std::vector<Entry> out;
+    // The jockeys of the one-horse bets, named as the board names them.
+    FileTable reference;
+    bool referenceTried = false;
     for (const own::Bet& b : store.bets()) {
         auto [it, fresh] = days.try_emplace(b.day);
-        DayResults& day = it->second;
-        if (fresh) {
+        DayFiles& day = it->second;
+        if (fresh && own::isDayName(b.day)) {
             const QString path = resultsPathOf(b.day);
-            day.open = own::isDayName(b.day) && QFileInfo(path).isFile() && day.file.open(path);
+            day.open = QFileInfo(path).isFile() && day.file.open(path);
             day.date = day.open ? backtest::dayDate(path).value_or(0) : 0;
+            const QString cardPath = openday::findCardFile(b.day);
+            day.cardOpen = !cardPath.isEmpty() && day.card.open(cardPath);
         }
         Entry e;
         e.bet = b;
         e.result = settle(b, results::readPayouts(day.open ? &day.file : nullptr, b.race));
         e.date = e.result.settled ? day.date : 0;
         e.course = courseOfDay(b.day);
+        std::tie(e.kai, e.nithi) = kaiNithiOfDay(b.day);
+        if (day.cardOpen && b.race >= 1 && b.race <= card::MaxRaces)
+            e.race = traitsOf(day.card, b.race, e.date);
+        else
+            e.race.date = e.date;
+        const std::vector<int> horses = horsesOf(b);
+        if (day.cardOpen && horses.size() == 1 && horses[0] >= 1 && horses[0] <= card::runnersOf(day.card, b.race)) {
+            if (!referenceTried) {
+                referenceTried = true;
+                openday::openReferenceFiles(reference);
+            }
+            if (const RecordFile* jockeys = reference.file(JockeyFileNo)) {
+                const QString name =
+                    people::boardJockeyName(*jockeys, card::readEntry(day.card, b.race, horses[0]).jockeyCode.toLatin1());
+                // The board's dashes stand for a code the file does not hold.
+                e.jockey = name == u"－－－－－" ? QString() : name.simplified();
+            }
+        }
         auto [m, freshMarks] = marks.try_emplace({b.day, b.race});
         if (freshMarks)
             m->second = store.marks(b.day, b.race);
-        for (int horse : horsesOf(b)) {
+        for (int horse : horses) {
             const auto mark = m->second.find(horse);
             e.marks.push_back(mark == m->second.end() ? own::Mark::None : mark->second);
         }
@@ -199,7 +248,9 @@ Totals totals(const std::vector<Entry>& entries)
     money.reserve(races.size());
     for (const auto& [race, staked] : races)
         money.push_back(staked);
-    t.return95 = backtest::returnInterval(money);
+    t.races = int(races.size());
+    if (t.races >= MinRacesForInterval)
+        t.return95 = backtest::returnInterval(money);
     return t;
 }
 
@@ -209,18 +260,53 @@ QString byName(By by)
     case By::Month: return u"month"_s;
     case By::Year: return u"year"_s;
     case By::Course: return u"course"_s;
-    case By::Ticket: break;
+    case By::Ticket: return u"ticket"_s;
+    case By::Mark: return u"mark"_s;
+    case By::Surface: return u"surface"_s;
+    case By::Distance: return u"distance"_s;
+    case By::Class: return u"class"_s;
+    case By::Jockey: break;
     }
-    return u"ticket"_s;
+    return u"jockey"_s;
 }
 
 std::optional<By> byNamed(const QString& name)
 {
-    for (By by : {By::Month, By::Year, By::Course, By::Ticket})
+    for (By by : Bys)
         if (byName(by) == name)
             return by;
     return std::nullopt;
 }
+
+namespace {
+
+// The user's marks of a bet's horses as one group: in the menus' order, "－" for a horse without
+// one, so that ◎-○ and ○-◎ are one group.
+std::pair<int, QString> marksGroup(const Entry& e)
+{
+    if (e.marks.empty())
+        return {INT_MAX, own::ticketText(e.bet.ticket)};
+    std::vector<int> order;
+    for (own::Mark m : e.marks)
+        order.push_back(m == own::Mark::None ? own::MarkCount : int(m));
+    std::sort(order.begin(), order.end());
+    QStringList texts;
+    int key = 0;
+    for (int o : order) {
+        texts << (o == own::MarkCount ? u"－"_s : own::markText(own::Mark(o)));
+        key = key * (own::MarkCount + 1) + o;
+    }
+    // One horse's groups before two horses', each in mark order.
+    return {int(order.size()) * 1'000'000 + key, texts.join(u'-')};
+}
+
+std::pair<int, QString> traitGroup(backtest::Key key, const Entry& e)
+{
+    const backtest::GroupOf g = backtest::groupOf(key, e.race);
+    return {g.order, g.label};
+}
+
+} // namespace
 
 std::vector<Group> groups(const std::vector<Entry>& entries, By by)
 {
@@ -238,6 +324,15 @@ std::vector<Group> groups(const std::vector<Entry>& entries, By by)
             break;
         case By::Course: key = {courseOrder(e.course), e.course}; break;
         case By::Ticket: key = {int(e.bet.ticket), own::ticketText(e.bet.ticket)}; break;
+        case By::Mark: key = marksGroup(e); break;
+        case By::Surface: key = traitGroup(backtest::Key::Surface, e); break;
+        case By::Distance: key = traitGroup(backtest::Key::Distance, e); break;
+        case By::Class: key = traitGroup(backtest::Key::Class, e); break;
+        case By::Jockey:
+            key = e.marks.size() != 1 ? std::pair{INT_MAX, u"2頭以上"_s}
+                : e.jockey.isEmpty()  ? std::pair{INT_MAX - 1, u"不明"_s}
+                                      : std::pair{0, e.jockey};
+            break;
         }
         byKey[key].push_back(e);
     }
@@ -263,6 +358,15 @@ std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entr
 QString dateText(int date)
 {
     return date == 0 ? QString() : QString::asprintf("%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
+}
+
+QString dayText(const Entry& e)
+{
+    if (e.date)
+        return QString::asprintf("%04d/%02d/%02d ", e.date / 10000, e.date / 100 % 100, e.date % 100) + e.course;
+    const auto yy = parseNumber(e.bet.day.left(2).toLatin1());
+    return (yy ? QString::number(era::fullYear(*yy)) + u' ' : QString()) + e.course + u' ' + e.kai + u"回"_s + e.nithi
+         + u"日"_s;
 }
 
 QString returnText(const Totals& t)

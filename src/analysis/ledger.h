@@ -3,6 +3,7 @@
 // or not, and what it paid for its stake), with the filters and the totals of the ledger window and
 // `turfscan-cli bets`. Nothing settled is stored: a results file filed later settles a bet that was
 // open.
+#include "analysis/backtest/groups.h"
 #include "analysis/backtest/intervals.h"
 #include "analysis/raceview.h"
 #include "datastore/own/ownstore.h"
@@ -10,6 +11,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -36,6 +38,13 @@ struct Entry {
     // The user's marks of the horses the bet is on (one for win and place, two for a quinella,
     // none for a bracket quinella, which is on frames): Mark::None for a horse without one.
     std::vector<own::Mark> marks;
+    // The race as its card file gives it (course, surface, distance, class; `date` as above);
+    // empty fields while the card cannot be read.
+    backtest::RaceTraits race;
+    QString kai, nithi; // the day's meeting and day numbers, from the card file's name
+    // The jockey of the one horse a win or place bet is on, as the board names him; empty for a
+    // bet on more horses or on frames, and while the card or the jockey file cannot be read.
+    QString jockey;
 };
 // Every bet of the store, settled, by date, day and race (the open ones last), each race's bets
 // as recorded.
@@ -50,6 +59,10 @@ struct Filter {
 bool matches(const Entry& e, const Filter& f);
 std::vector<Entry> filtered(const std::vector<Entry>& all, const Filter& f);
 
+// The return rate's interval resamples races, and a race's bets win or lose together: with fewer
+// races than this there is nothing to resample and no interval is given.
+inline constexpr int MinRacesForInterval = 2;
+
 // Settled bets only add to the stake and return: an open bet's outcome is not known yet.
 struct Totals {
     int bets = 0, open = 0, hits = 0;
@@ -57,13 +70,17 @@ struct Totals {
     qint64 profit() const { return payout - stake; }
     std::optional<double> returnRate() const; // payout / stake; none without a stake
     // 95 % intervals: of the share of hits (Wilson) and of the return rate (a bootstrap over races,
-    // a race's bets resampled together); none without a settled bet.
+    // a race's bets resampled together); none without a settled bet, the return rate's none with
+    // fewer than MinRacesForInterval races.
     std::optional<backtest::Interval> hits95, return95;
+    int races = 0; // the races of the settled bets
 };
 Totals totals(const std::vector<Entry>& entries);
 
-enum class By { Month, Year, Course, Ticket };
-// "month", "year", "course", "ticket".
+enum class By { Month, Year, Course, Ticket, Mark, Surface, Distance, Class, Jockey };
+inline constexpr std::array<By, 9> Bys = {By::Month, By::Year,    By::Course, By::Ticket, By::Mark,
+                                          By::Surface, By::Distance, By::Class, By::Jockey};
+// "month", "year", "course", "ticket", "mark", "surface", "distance", "class", "jockey".
 QString byName(By by);
 std::optional<By> byNamed(const QString& name);
 
@@ -71,7 +88,10 @@ struct Group {
     QString label; // "1996-10", "1996", "東京", "単勝"; 不明 for the month or year of an open bet
     Totals totals;
 };
-// In order of the label's dates, of the racecourse codes or of the ticket types.
+// In order of the label's dates, of the racecourse codes or of the ticket types. Surface, distance
+// and class are the backtest's groups of the race; mark the user's marks of the horses bet on in
+// the menus' order ("◎", "◎-○", "－" for a horse without one, 枠連 for a bracket quinella); jockey
+// the win and place bets' jockeys by name, then 2頭以上 for the bets on more horses or on frames.
 std::vector<Group> groups(const std::vector<Entry>& entries, By by);
 
 // The running profit after each settled bet, in date order: (date, profit so far).
@@ -83,6 +103,9 @@ QStringList csvLines(const std::vector<Entry>& entries);
 
 // "1996-10-05" from yyyymmdd; empty for 0.
 QString dateText(int date);
+// The race day as the ledger window shows it: "1996/10/05 東京", or before its results are filed,
+// "1996 東京 4回1日" from the card file's name.
+QString dayText(const Entry& e);
 // "118.5%"; "-" without a stake.
 QString returnText(const Totals& t);
 // The return rate's 95 % interval, "87.1-97.0%"; "-" without one.

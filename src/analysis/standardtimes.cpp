@@ -6,6 +6,7 @@
 #include "datastore/results.h"
 #include "datastore/standardtime.h"
 #include "platform/datatree.h"
+#include "platform/newfile.h"
 #include "platform/recordfile.h"
 
 #include <QDateTime>
@@ -131,24 +132,29 @@ QString surfaceText(Surface s) { return s == Surface::Turf ? u"芝"_s : u"ダー
 QString replaceTable(const QByteArray& table, QString* keptAs)
 {
     const QString path = root::dir() + QString::fromUtf8(StandardTimeName);
+    fs::removeTemporaries(path); // of a write that was killed
     QByteArray previous;
     QString error;
     if (fs::exists(path)) {
         if (!fs::readFile(path, 1 << 20, &previous, &error))
             return u"%1 を読めません (%2)"_s.arg(path, error);
-        const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
-        const QString kept = root::dir() + u"基準Ｔ."_s + stamp + u".yes"_s;
-        if (fs::exists(kept))
-            return u"%1 がもうあります。書き込みませんでした"_s.arg(kept);
-        if (!fs::writeAtomically(kept, previous))
-            return u"%1 を書き込めません。基準Ｔﾌｧｲﾙは元のままです"_s.arg(kept);
+        // Two writes within a second get a counter: "基準Ｔ.20270103-081500-2.yes".
+        const QString stamp = root::dir() + u"基準Ｔ."_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+        fs::Move kept{fs::MoveResult::TargetExists, {}};
+        QString keptPath;
+        for (int n = 1; kept.result == fs::MoveResult::TargetExists; ++n) {
+            keptPath = stamp + (n > 1 ? u'-' + QString::number(n) : QString()) + u".yes"_s;
+            kept = fs::createNew(keptPath, previous);
+        }
+        if (kept.result == fs::MoveResult::Failed)
+            return u"%1 を書き込めません (%2)。基準Ｔﾌｧｲﾙは元のままです"_s.arg(keptPath, kept.error);
         if (keptAs)
-            *keptAs = kept;
+            *keptAs = keptPath;
     }
     // Written beside the file and renamed over it: a failure leaves the previous table in place.
-    if (!fs::writeAtomically(path, table))
-        return keptAs && !keptAs->isEmpty() ? u"%1 を書き込めません。元のﾌｧｲﾙは %2 にもあります"_s.arg(path, *keptAs)
-                                            : u"%1 を書き込めません"_s.arg(path);
+    if (!fs::writeAtomically(path, table, &error))
+        return keptAs && !keptAs->isEmpty() ? u"%1 を書き込めません (%2)。元のﾌｧｲﾙは %3 にもあります"_s.arg(path, error, *keptAs)
+                                            : u"%1 を書き込めません (%2)"_s.arg(path, error);
     return {};
 }
 

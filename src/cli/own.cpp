@@ -30,7 +30,7 @@ const char* const OwnHelp =
 
 const char* const BetsHelp =
     "turfscan-cli bets [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--ticket TYPE]\n"
-    "                  [--mark MARK] [--by month|year|course|ticket] [--json | --csv]\n"
+    "                  [--mark MARK] [--by KEY] [--json | --csv]\n"
     "\n"
     "The ledger of the bets recorded in the runner board's windows, each settled from its day's\n"
     "results file when that is filed (a bet on a race without results stays open and adds nothing to\n"
@@ -42,7 +42,8 @@ const char* const BetsHelp =
     "  --course NAME   only bets at this racecourse (東京, 中山, ...)\n"
     "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連 or 馬連\n"
     "  --mark MARK     only bets on a horse the user marked so (◎ ○ ▲ △ ☆ ×, or none)\n"
-    "  --by KEY        totals by month, year, course or ticket as well\n"
+    "  --by KEY        totals by month, year, course, ticket, mark (yours of the horses bet on),\n"
+    "                  surface, distance, class or jockey (of a win or place bet) as well\n"
     "  --json          one JSON object (UTF-8): bets, total and, with --by, groups\n"
     "  --csv           the bets (with --by: the groups) as CSV (UTF-8)\n"
     "\n"
@@ -76,7 +77,7 @@ QStringList ownMarkNames()
 QStringList ledgerKeyNames()
 {
     QStringList names;
-    for (ledger::By by : {ledger::By::Month, ledger::By::Year, ledger::By::Course, ledger::By::Ticket})
+    for (ledger::By by : ledger::Bys)
         names << ledger::byName(by);
     return names;
 }
@@ -238,7 +239,7 @@ int betsCommand(QStringList args)
         missing = true;
     if (missing) {
         err(u"bets: --course NAME, --ticket 単勝|複勝|枠連|馬連, --mark ◎|○|▲|△|☆|×|none, "
-            u"--by month|year|course|ticket"_s);
+            u"--by "_s + ledgerKeyNames().join(u'|'));
         return ExitUsage;
     }
     if (!takeRoot(args))

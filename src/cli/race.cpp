@@ -2,6 +2,7 @@
 
 #include "analysis/backtest/backtest.h"
 #include "analysis/raceview.h"
+#include "datastore/digits.h"
 #include "datastore/era.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
@@ -288,7 +289,7 @@ QString filedCard(const QString& day, const QDir& startDir)
 struct FiledDay {
     QString file;   // the card file's name, the DAY of the race command
     QString course; // the racecourse folder it is filed in
-    QString kai, nithi, year; // as the card's first record holds them
+    QString kai, nithi, year; // as the card's first record holds them, the day numbers as numbers
     int races = 0;
     bool results = false;    // a results file is filed
     std::optional<int> date; // from the results file, as YYYYMMDD
@@ -302,8 +303,8 @@ FiledDay filedDay(const QString& path)
     d.course = QFileInfo(info.absolutePath()).dir().dirName(); // 開催場/COURSE/MEETING/
     RecordFile f;
     f.open(path);
-    d.kai = f.text(card::Kai);
-    d.nithi = f.text(card::Nithi);
+    d.kai = dayNumberText(f.text(card::Kai));
+    d.nithi = dayNumberText(f.text(card::Nithi));
     d.year = f.text(card::Year);
     d.races = racesOnCard(f);
     const QString resultsPath = root::seiseki() + openday::resultsFileName(d.file);

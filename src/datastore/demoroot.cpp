@@ -72,9 +72,7 @@ Report addDemo(const QString& dir, const QString& demoDir)
             r.error = u"%1 を読めません"_s.arg(source + name);
             return r;
         }
-        const fs::Move m = fs::createNew(target, [&](const QString& temporary) {
-            return fs::writeAtomically(temporary, bytes);
-        });
+        const fs::Move m = fs::createNew(target, bytes);
         switch (m.result) {
         case fs::MoveResult::Moved: r.created << name; break;
         case fs::MoveResult::TargetExists: r.kept << name; break;

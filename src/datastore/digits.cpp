@@ -32,4 +32,30 @@ Digits Digits::read(const RecordFile& f, const Field& field, qint64 base)
 
 QString Digits::text() const { return fieldText(QByteArrayView(m_bytes.data(), m_size)); }
 
+std::optional<int> dayNumber(const QString& stored)
+{
+    const QString s = stored.trimmed();
+    if (s.size() != 1)
+        return std::nullopt;
+    const char16_t c = s[0].unicode();
+    if (c >= u'0' && c <= u'9')
+        return int(c - u'0');
+    if (c >= u'A' && c <= u'Z')
+        return 10 + int(c - u'A');
+    return std::nullopt;
+}
+
+QString dayNumberText(const QString& stored)
+{
+    const auto n = dayNumber(stored);
+    return n ? QString::number(*n) : stored;
+}
+
+QChar dayNumberChar(int n)
+{
+    if (n >= 0 && n <= 9)
+        return QChar(char16_t(u'0' + n));
+    return n < 36 ? QChar(char16_t(u'A' + (n - 10))) : QChar(u'Z');
+}
+
 } // namespace ts

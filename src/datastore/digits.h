@@ -27,4 +27,13 @@ private:
     int m_size = 0;
 };
 
+// A meeting or day number as the one character of the race-day header (and of a past run or a
+// graded win) holds it: "1"–"9", then a letter from 10 on ("A" 10, "B" 11 …), as the CSV import
+// files days 10 and later. Read back as its number wherever it is shown; none for anything else.
+std::optional<int> dayNumber(const QString& stored);
+// The number as text ("11" for "B"); the field as stored when it holds no number.
+QString dayNumberText(const QString& stored);
+// The character of n: "0"–"9", then "A" for 10 … "Z" for 35 and above.
+QChar dayNumberChar(int n);
+
 } // namespace ts

@@ -30,9 +30,9 @@ bool makeFolder(Report& r, const QString& name)
     return true;
 }
 
-bool placeFile(Report& r, const QString& name, const std::function<bool(const QString&)>& write)
+bool placeFile(Report& r, const QString& name, const QByteArray& bytes)
 {
-    const fs::Move m = fs::createNew(r.dir + name, write);
+    const fs::Move m = fs::createNew(r.dir + name, bytes);
     switch (m.result) {
     case fs::MoveResult::Moved: r.created << name; return true;
     case fs::MoveResult::TargetExists: r.kept << name; return true;
@@ -45,21 +45,23 @@ bool placeFile(Report& r, const QString& name, const std::function<bool(const QS
 bool copyFrom(Report& r, const QString& sourceDir, const char* fileName)
 {
     const QString name = u8(fileName);
-    QFile source(sourceDir + u'/' + name);
-    const auto copy = [&](const QString& temporary) {
-        return source.open(QIODevice::ReadOnly) && fs::writeAtomically(temporary, source.readAll());
-    };
-    if (placeFile(r, name, copy))
+    if (fs::exists(r.dir + name)) {
+        r.kept << name;
         return true;
-    if (!source.isOpen())
-        r.error = u"%1 を読めません: %2"_s.arg(source.fileName(), source.errorString());
-    return false;
+    }
+    QByteArray bytes;
+    QString error;
+    if (!fs::readFile(sourceDir + u'/' + name, 64 << 20, &bytes, &error)) {
+        r.error = u"%1 を読めません: %2"_s.arg(sourceDir + u'/' + name, error);
+        return false;
+    }
+    return placeFile(r, name, bytes);
 }
 
 bool settingsFile(Report& r, const char* iniName, const char* names, int padding)
 {
     return placeFile(r, u8(iniName),
-                     [&](const QString& temporary) { return settings::write(temporary, u8(names), padding); });
+                     settings::encoded(u8(names), padding));
 }
 } // namespace
 

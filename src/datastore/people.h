@@ -49,20 +49,29 @@ std::optional<qint64> find(const RecordFile& f, const Layout& l, const QByteArra
 constexpr qint64 winBase(qint64 record, const Layout& l, int w) { return record + l.winsStart + qint64(w - 1) * WinSize; }
 constexpr qint64 statsBase(qint64 record, int blockStart, int k) { return record + blockStart + qint64(k - 1) * StatsSize; }
 
-// Names as the runner board shows them: kinds "1"/"2" 3 characters at 12 and 2 at 28, kind "3" 5 at 12.
-// Not found: "－－" & "－－－"; a found trainer of another kind: six blanks.
+// Kinds: "1" 関東, "2" 関西, "3" 招待 (invited: local or foreign), and "0" for a person whose
+// affiliation no source gives (CSV imports), shown as "－", never as 招待.
+bool isKnownKind(const QString& kind);
+// Whether record r holds its name in one piece at 12: kinds "0" and "3", and a Kanto or Kansai
+// person without a given name at 28 (real files write most names without a blank, and no window
+// guesses where the family name ends).
+bool inOnePiece(const RecordFile& f, const Layout& l, qint64 r);
+
+// Names as the runner board shows them: two parts, 3 characters at 12 and 2 at 28; a name in one
+// piece 5 at 12. Not found: "－－" & "－－－"; a found person of a kind not known: dashes (jockey),
+// six blanks (trainer).
 QString boardJockeyName(const RecordFile& jockeys, const QByteArray& code);
 struct BoardTrainer {
     QString name;
-    QString affiliation; // "東" "西" "招", "－" otherwise
+    QString affiliation; // "東" "西" "招", "－" otherwise (kind "0" among them)
 };
 BoardTrainer boardTrainer(const RecordFile& trainers, const QByteArray& code);
 
-// The details window's name: kinds "1"/"2" family & "　" & given (3 characters each); kind "3" 10 at 12.
+// The details window's name: two parts family & "　" & given (3 characters each); one piece 10 at 12.
 QString fullName(const RecordFile& f, const Layout& l, qint64 record);
 
-// The name as stored, without the windows' cuts: kinds "1"/"2" the family name (the 16 bytes from 12)
-// and the given name (3 characters at 28); kind "3" the whole name (10 characters at 12), `given` empty.
+// The name as stored, without the windows' cuts: two parts the family name (the 16 bytes from 12)
+// and the given name (3 characters at 28); one piece the whole name (10 characters at 12), `given` empty.
 struct StoredName {
     QString family, given, kind;
 };

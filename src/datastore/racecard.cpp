@@ -1,6 +1,7 @@
 #include "datastore/racecard.h"
 
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 
 namespace ts::card {
 
@@ -19,8 +20,8 @@ RaceHeader readHeader(const RecordFile& f, int race)
     RaceHeader h;
     h.course = f.text(Course, b);
     h.year = f.text(Year, b);
-    h.kai = f.text(Kai, b);
-    h.nithi = f.text(Nithi, b);
+    h.kai = dayNumberText(f.text(Kai, b));
+    h.nithi = dayNumberText(f.text(Nithi, b));
     h.name = f.text(RaceName, b);
     h.category = f.text(Category, b);
     h.weightRule = f.text(WeightRule, b);

@@ -51,7 +51,8 @@ inline constexpr std::array<qint64, 4> BoardProbe = {4700, 5300, 5900, 6500};
 bool boardHasRace(const RecordFile& f, int race);
 
 struct RaceHeader {
-    QString course, year, kai, nithi;
+    QString course, year;
+    QString kai, nithi; // as numbers ("11" for the stored "B"), else as stored
     QString name;     // 12 characters
     QString category, weightRule;
     QString classCode; // from the field the category selects; empty when none

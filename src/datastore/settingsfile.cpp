@@ -31,9 +31,11 @@ std::optional<QString> readPath(const QString& iniPath)
     return root::resolve(path);
 }
 
-bool write(const QString& iniPath, const QString& text, int padding)
+QByteArray encoded(const QString& text, int padding) { return cp932::encode(text) + QByteArray(padding, ' ') + "\r\n"; }
+
+bool write(const QString& iniPath, const QString& text, int padding, QString* error)
 {
-    return fs::writeAtomically(iniPath, cp932::encode(text) + QByteArray(padding, ' ') + "\r\n");
+    return fs::writeAtomically(iniPath, encoded(text, padding), error);
 }
 
 } // namespace ts::settings

@@ -16,7 +16,9 @@ inline constexpr int ChouPadding = 50;
 std::optional<QString> readField(const QString& iniPath);
 // The path the field names: trailing blanks removed, taken from the data root when relative.
 std::optional<QString> readPath(const QString& iniPath);
-// One line: the text, `padding` blanks, CR LF, in CP932; written through a temporary file.
-bool write(const QString& iniPath, const QString& text, int padding);
+// One line: the text, `padding` blanks, CR LF, in CP932.
+QByteArray encoded(const QString& text, int padding);
+// Writes that line through a temporary file (fs::writeAtomically); *error gets the reason of a failure.
+bool write(const QString& iniPath, const QString& text, int padding, QString* error = nullptr);
 
 } // namespace ts::settings

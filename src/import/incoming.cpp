@@ -40,7 +40,7 @@ Incoming bringIn(const QString& path)
         in.text = u"%1 を読めません。"_s.arg(source.absoluteFilePath());
         return in;
     }
-    const fs::Move m = fs::createNew(target, [&](const QString& temporary) { return fs::writeAtomically(temporary, *bytes); });
+    const fs::Move m = fs::createNew(target, *bytes);
     switch (m.result) {
     case fs::MoveResult::Moved:
         in.arrival = Arrival::Copied;

@@ -1,5 +1,7 @@
 #include "platform/csvwriter.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::csv {
@@ -27,6 +29,25 @@ QString line(const QStringList& cells)
         s += quoted(cells[i]);
     }
     return s;
+}
+
+QString spreadsheetCell(const QString& cell)
+{
+    static const QRegularExpression number(u"^[-+]?[0-9]+([.][0-9]+)?$"_s);
+    const bool formula = !cell.isEmpty() && QStringView(u"=+-@\t\r").contains(cell.front()) && !number.match(cell).hasMatch();
+    return quoted(formula ? u'\'' + cell : cell);
+}
+
+QByteArray spreadsheetBytes(const std::vector<QStringList>& rows)
+{
+    QByteArray out("\xEF\xBB\xBF");
+    for (const QStringList& cells : rows) {
+        QStringList guarded;
+        for (const QString& c : cells)
+            guarded << spreadsheetCell(c);
+        out += guarded.join(u',').toUtf8() + "\r\n";
+    }
+    return out;
 }
 
 Writer::Writer(const QString& path) : m_file(path) {}

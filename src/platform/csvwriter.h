@@ -6,12 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace ts::csv {
 
 // One cell, quoted when it must be.
 QString quoted(const QString& cell);
 // The cells of one line, each quoted when it must be, without the line end.
 QString line(const QStringList& cells);
+
+// For a file meant for a spreadsheet: a cell a spreadsheet would take as a formula (one starting
+// with = + - @, a tab or a carriage return, and not a plain number such as -1900) gets a leading
+// apostrophe, so that a name from a downloaded file cannot run as one; then quoted as above.
+QString spreadsheetCell(const QString& cell);
+// Lines of such cells as a spreadsheet on a Japanese desktop reads them: UTF-8 with a byte order
+// mark, each line ended by CR LF.
+QByteArray spreadsheetBytes(const std::vector<QStringList>& rows);
 
 // Streams lines into a file that replaces `path` only when commit() succeeds: an export cut short
 // leaves the earlier file, or none, never half a file.

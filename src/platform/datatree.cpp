@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -377,23 +376,50 @@ QString HeldFile::readPath() const { return u"/proc/self/fd/"_s + QString::numbe
 
 HeldFile::Removal HeldFile::removeName(QString* error)
 {
+    struct stat now, aside;
+    // Written in place since it was opened: the name is kept.
+    if (::fstat(m_fd, &now) != 0 || identityOf<Identity>(now) != m_opened)
+        return Removal::Replaced;
     if (const int err = injected(Step::Remove, m_path)) {
         fail(error, err);
         return Removal::Failed;
     }
+    // The name is first taken aside, within its folder, so that a file put at it in the meantime is
+    // never what gets unlinked: only the file moved aside is checked, and removed or moved back.
     const QByteArray name = encodeName(m_path);
-    struct stat now, named;
-    // Written in place since it was opened, or the name given to another file: the name is kept.
-    if (::fstat(m_fd, &now) != 0 || identityOf<Identity>(now) != m_opened)
-        return Removal::Replaced;
-    if (::stat(name.constData(), &named) != 0) {
-        fail(error, errno);
+    QByteArray asideName;
+    for (int attempt = 0; attempt < 100 && asideName.isEmpty(); ++attempt) {
+        QByteArray candidate = encodeName(temporaryPattern(m_path));
+        const int fd = ::mkostemps(candidate.data(), 4, O_CLOEXEC); // reserves a free name
+        if (fd < 0) {
+            fail(error, errno);
+            return Removal::Failed;
+        }
+        ::close(fd);
+        ::unlink(candidate.constData());
+        if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, candidate.constData(), RENAME_NOREPLACE) == 0)
+            asideName = candidate;
+        else if (errno != EEXIST) {
+            fail(error, errno);
+            return Removal::Failed;
+        }
+    }
+    if (asideName.isEmpty()) {
+        fail(error, EEXIST);
         return Removal::Failed;
     }
-    if (identityOf<Identity>(named) != m_opened)
+    if (::lstat(asideName.constData(), &aside) != 0 || identityOf<Identity>(aside) != m_opened) {
+        // Another file had taken the name: it goes back, unless yet another came meanwhile.
+        if (::renameat2(AT_FDCWD, asideName.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) != 0) {
+            if (error)
+                *error = u"%1 は %2 に置かれています"_s.arg(shownName(m_path), shownName(decodeName(asideName)));
+            return Removal::Failed;
+        }
         return Removal::Replaced;
-    if (::unlink(name.constData()) != 0) {
+    }
+    if (::unlink(asideName.constData()) != 0) {
         fail(error, errno);
+        ::renameat2(AT_FDCWD, asideName.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
         return Removal::Failed;
     }
     return Removal::Removed;
@@ -451,57 +477,141 @@ bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* err
     return true;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+// Writes all of `bytes` to `fd`; 0 or the errno of the write that failed (ENOSPC on a full disk).
+int writeAll(int fd, const QString& path, const QByteArray& bytes)
 {
-    if (injected(Step::Write, path))
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    // The commit flushes the new file before the rename; the folder makes the rename durable.
-    return f.commit() && sync(Step::SyncFolder, folderOf(path)) == 0;
-}
-
-bool writeReplacing(const QString& path, const QByteArray& bytes)
-{
-    if (injected(Step::Write, path))
-        return false;
-    const QFileInfo info(path);
-    const QByteArray temporary = QFile::encodeName(info.absolutePath() + u"/." + info.fileName() + u".tmp");
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (const int err = injected(Step::Write, path))
+        return err;
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
         done += n;
     }
-    if (::close(fd) != 0 || done != bytes.size() || injected(Step::Rename, path)
-        || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(temporary.constData());
+    return 0;
+}
+
+// The modes a file written at `path` gets: those of the file it replaces, else those of a new file.
+mode_t modesFor(const QByteArray& path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+QString temporaryPattern(const QString& path)
+{
+    const QFileInfo info(path);
+    return folderOf(path) + u"/." + info.fileName() + u".XXXXXX.tmp";
+}
+
+bool isTemporaryOf(const QString& fileName, const QString& name)
+{
+    const QString stem = u'.' + name;
+    if (!fileName.startsWith(stem) || !fileName.endsWith(u".tmp"))
         return false;
+    const qsizetype rest = fileName.size() - stem.size();
+    return rest == 4 || (rest == 11 && fileName[stem.size()] == u'.');
+}
+
+void removeTemporaries(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString dir = folderOf(path) + u'/';
+    for (const QString& found : list(dir, u'.' + name + u"*.tmp"))
+        if (isTemporaryOf(found, name))
+            remove(dir + found);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray name = encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, errno);
+    int err = writeAll(fd, path, bytes);
+    if (err == 0)
+        err = injected(Step::SyncFile, path);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    return err == 0 || fail(error, err);
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray target = encodeName(path);
+    QByteArray temporary = encodeName(temporaryPattern(path));
+    const int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, errno);
+    int err = ::fchmod(fd, modesFor(target)) == 0 ? 0 : errno;
+    if (err == 0)
+        err = writeAll(fd, path, bytes);
+    if (err == 0)
+        err = injected(Step::SyncFile, path);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    // close() reports what a file system that writes back late (NFS) could not store.
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0)
+        err = injected(Step::Rename, path);
+    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temporary.constData());
+        return fail(error, err);
+    }
+    // In place, but durable only once the folder is flushed: a failure there is still a failure.
+    if (const int syncErr = sync(Step::SyncFolder, folderOf(path)))
+        return fail(error, syncErr);
+    return true;
+}
+
+bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QFileInfo info(path);
+    const QByteArray target = encodeName(path);
+    const QByteArray temporary = encodeName(folderOf(path) + u"/." + info.fileName() + u".tmp");
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(error, errno);
+    int err = writeAll(fd, path, bytes);
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0)
+        err = injected(Step::Rename, path);
+    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temporary.constData());
+        return fail(error, err);
     }
     return true;
 }
 
-bool syncFileSystem(const QString& path)
+bool syncFileSystem(const QString& path, QString* error)
 {
-    if (injected(Step::SyncFolder, path))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (const int err = injected(Step::SyncFolder, path))
+        return fail(error, err);
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = ::syncfs(fd) == 0;
+        return fail(error, errno);
+    const int err = ::syncfs(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return ok;
+    return err == 0 || fail(error, err);
 }
 
 } // namespace fs

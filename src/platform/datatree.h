@@ -79,7 +79,9 @@ public:
     enum class Removal { Removed, Replaced, Failed };
     // Removes the name the file was opened by, when the name still denotes it and neither its size
     // nor its modification time changed since it was opened (device, inode, size, mtime); Replaced,
-    // keeping the name, when not. A Remove step for the hook; *error gets the reason of Failed.
+    // keeping the name, when not. The file at the name is first renamed aside within its folder
+    // and checked there, so a file copied to the name meanwhile is moved back, never unlinked.
+    // A Remove step for the hook; *error gets the reason of Failed.
     Removal removeName(QString* error = nullptr);
 
 private:
@@ -97,16 +99,31 @@ bool exists(const QString& path);
 QString unreadable(const QString& path);
 // Reads a whole file of at most `limit` bytes; a larger file is an error.
 bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error = nullptr);
-// Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so that a crash
-// mid-write leaves either the old or the new contents.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// Writes `bytes` to a temporary file beside `path` (temporaryPattern), flushes it and renames it
+// over `path`, then flushes the folder. Every step is checked: on a failure (a full disk among
+// them) the temporary file is removed, `path` keeps its old contents and *error gets the reason.
+// A replaced file keeps its modes; a new one gets those of any new file.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same without flushing the file or its folder, for writers of many files: a killed program
 // still leaves the old or the new contents, but after a power loss the file may have to be written
 // again. Such a writer keeps a list of what it is writing and flushes the file system
 // (syncFileSystem) before it takes files off that list. The temporary file is "." + name + ".tmp".
-bool writeReplacing(const QString& path, const QByteArray& bytes);
+bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // Flushes everything written to the file system that holds `path` (syncfs).
-bool syncFileSystem(const QString& path);
+bool syncFileSystem(const QString& path, QString* error = nullptr);
+
+// The program's temporary files beside a file it writes: "." + name + ".XXXXXX.tmp" (six random
+// characters), or "." + name + ".tmp" for writeReplacing. A killed writer may leave one behind; it
+// is never the user's file.
+QString temporaryPattern(const QString& path);
+// Whether `fileName` is such a temporary file of the file named `name`.
+bool isTemporaryOf(const QString& fileName, const QString& name);
+// Removes the temporary files of `path` that killed writers left. Called only by a writer that
+// holds the data root's lock, so that none of them is still being written.
+void removeTemporaries(const QString& path);
+// Writes `bytes` over the existing file `path` in place and flushes it, every step checked: for a
+// temporary file that is then moved into place (createNew).
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // The operations above, as a test sees them: a hook set here is asked before each step and makes
 // the step fail with the errno it returns (0 lets it run), as a full disk or a failing drive would.

@@ -3,12 +3,11 @@
 // files, downloaded archives), which must never be replaced.
 #include "platform/datatree.h"
 
-#include <functional>
-
 namespace ts::fs {
 
-// `write` fills a temporary file beside `target` (its path is passed in); the file is then renamed to
-// `target` unless something is there by then. TargetExists leaves `target` as it was.
-Move createNew(const QString& target, const std::function<bool(const QString& temporary)>& write);
+// `bytes` go to a temporary file beside `target` (temporaryPattern), which is then renamed to
+// `target` unless something is there by then; every step is checked, and Failed (with the reason)
+// or TargetExists leaves `target` as it was and no temporary file behind.
+Move createNew(const QString& target, const QByteArray& bytes);
 
 } // namespace ts::fs

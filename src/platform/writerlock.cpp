@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +28,25 @@ QString holderOf(int fd)
     if (n <= 0)
         return {};
     return QString::fromUtf8(buffer, int(n)).trimmed();
+}
+
+// The process holding the flock on the file of `fd`, as the kernel lists it in /proc/locks; 0 when
+// it cannot be told.
+qint64 flockHolder(int fd)
+{
+    struct stat st;
+    QFile locks(u"/proc/locks"_s);
+    if (::fstat(fd, &st) != 0 || !locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:131090 0 EOF"; waiters are listed with "->".
+    const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[1] == "FLOCK" && f[3] == "WRITE" && f[5] == file)
+            return f[4].toLongLong();
+    }
+    return 0;
 }
 } // namespace
 
@@ -61,18 +82,27 @@ WriterLock WriterLock::acquire(const QString& rootDir, const QString& what, cons
     lock.m_root = withSlash(rootDir);
     const QByteArray path = QFile::encodeName(withSlash(rootDir) + QString::fromLatin1(WriterLockName));
     // O_NOFOLLOW: a link planted at the lock file's name is refused, never written through.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // 0600: another user of the machine can neither read it nor hold it to keep the owner's writers out.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         lock.m_error = QString::fromLocal8Bit(std::strerror(errno));
         return lock;
     }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
+        ::fchmod(fd, 0600); // made so by an earlier version
+
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) {
             lock.m_error = QString::fromLocal8Bit(std::strerror(errno));
             ::close(fd);
             return lock;
         }
-        const QString holder = holderOf(fd);
+        // The text names the holder only when the process that wrote it holds the lock now: a program
+        // of another kind holding it leaves the last writer's text there.
+        QString holder = holderOf(fd);
+        if (holder.section(u' ', 0, 0).toLongLong() != flockHolder(fd))
+            holder.clear();
         if (!waiting) {
             lock.m_error = holder;
             lock.m_busy = true;

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "platform/ui/appicon.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/language.h"
 #include "platform/ui/messages.h"
 #include "platform/completion.h"
 #include "shell/ui/launch.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
         QGuiApplication::setDesktopFileName(u"org.turfscan.TurfScan"_s);
         QApplication::setWindowIcon(ts::ui::appIcon());
         ts::ui::installFontSubstitutions();
+        ts::ui::useJapanese(*app);
     }
     const QString dir = ts::root::choose(parser.value(rootOption));
     const QString problem = ts::root::problem(dir);

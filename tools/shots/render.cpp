@@ -3,6 +3,7 @@
 
 #include "platform/datatree.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/language.h"
 #include "platform/ui/messages.h"
 #include "shell/ui/windowflow.h"
 #include "model/demodata.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ts::ui::installFontSubstitutions();
+    ts::ui::useJapanese(app);
     const QStringList args = app.arguments();
     const QString outDir = args.size() > 1 ? args.at(1) : QDir::currentPath() + u"/screenshots";
     const QString only = args.size() > 2 ? args.at(2) : QString();

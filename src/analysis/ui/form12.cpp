@@ -1,5 +1,6 @@
 #include "analysis/ui/form12.h"
 
+#include "datastore/digits.h"
 #include "datastore/racecard.h"
 #include "platform/text.h"
 #include "platform/ui/canvas.h"
@@ -100,8 +101,8 @@ void Form12::fill(const RaceView& race)
     Basho->setText(race.basho);
     RaceBan->setText(QString::number(race.race));
     Nen1->setText(u'\'' + cardFile.text(card::Year, b));
-    Kai1->setText(cardFile.text(card::Kai, b));
-    Niti1->setText(cardFile.text(card::Nithi, b));
+    Kai1->setText(dayNumberText(cardFile.text(card::Kai, b)));
+    Niti1->setText(dayNumberText(cardFile.text(card::Nithi, b)));
 
     const auto& order = race.prediction.recommended;
     Tan1->setText(runnerText(order[1]));

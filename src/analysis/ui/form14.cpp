@@ -511,12 +511,14 @@ void Form14::selectRace(int race)
     m_ui.get<QLabel>("Shubethu")->setText(v.shubethu);
     m_ui.get<QLabel>("Jouken")->setText(v.jouken);
     setWindowTitle(v.caption);
+    if (!v.notice.isEmpty())
+        m_moveHyouji->setText(v.notice);
 
-    // Every selection starts the columns at their first view, captions included, so that a caption
-    // always names what its column shows.
-    m_view.fill(0);
+    // Every selection fills the switchable columns with their first view; the heading buttons keep
+    // their captions, and the next press goes on from the caption shown.
     fillRows();
-    fillColumns();
+    for (int c = 0; c < ColumnCount; ++c)
+        fillColumn(Column(c), 0);
     fillLists();
     for (const char* name : RaceCommands)
         button(name)->setAvailable(true);
@@ -533,18 +535,16 @@ void Form14::selectRace(int race)
 void Form14::nextView(Column c)
 {
     m_view[c] = (m_view[c] + 1) % int(columns()[c].views.size());
-    fillColumns();
+    m_ui.get<QPushButton>(columns()[c].button)->setText(u8(columns()[c].views[m_view[c]].caption));
+    fillColumn(c, m_view[c]);
 }
 
-void Form14::fillColumns()
+void Form14::fillColumn(Column c, int view)
 {
-    for (int c = 0; c < ColumnCount; ++c) {
-        const ColumnSpec& column = columns()[c];
-        const View& view = column.views[m_view[c]];
-        m_ui.get<QPushButton>(column.button)->setText(u8(view.caption));
-        for (int n = 1; n <= MaxRows; ++n)
-            m_ui.get<QLabel>(column.group, n)->setText(m_race && n <= m_race->runners ? view.text(m_race->at(n)) : QString());
-    }
+    const ColumnSpec& column = columns()[c];
+    for (int n = 1; n <= MaxRows; ++n)
+        m_ui.get<QLabel>(column.group, n)->setText(m_race && n <= m_race->runners ? column.views[view].text(m_race->at(n))
+                                                                                  : QString());
 }
 
 void Form14::fillRows()

@@ -79,7 +79,8 @@ private:
     PictureButton* button(const char* name) const;
 
     void nextView(Column c);
-    void fillColumns();
+    // Rows 1 to 18 of a switchable column from one of its views.
+    void fillColumn(Column c, int view);
     void fillRows();
     void fillLists();
     void fillPayouts();

@@ -2,6 +2,7 @@
 
 #include "analysis/ui/detailparts.h"
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -135,7 +136,7 @@ void Form18::fill(const RaceView& race, int runner, int run)
     const PastRun r = readPastRun(h, card::horseIndex(m_files.at(CardFileNo), race.race, runner), run);
     // The date and the meeting show as numbers, without leading zeros; the rest as read.
     const auto number = [](const Digits& d) { return details::numberText(d.value); };
-    Kaisaibi->setText(number(r.kai) + u"回" + racecourseName(r.course) + number(r.nithi) + u"日");
+    Kaisaibi->setText(dayNumberText(r.kai.text()) + u"回" + racecourseName(r.course) + dayNumberText(r.nithi.text()) + u"日");
     NenTuki->setText(number(r.year) + u"年" + number(r.month) + u"月" + number(r.day) + u"日");
     Kyosomei->setText(cp932::decode(r.raceName));
     JoukenA->setText(pastRunClassText(r.classCode, r.grade, era::wordingDate(r.year.text(), r.month.text(), r.day.text())));

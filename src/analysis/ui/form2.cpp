@@ -2,6 +2,7 @@
 
 #include "analysis/ui/detailparts.h"
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -150,8 +151,8 @@ void Form2::fill()
     if (f.eofAt(1))
         return;
     Basho->setText(racecourseName(f.text(card::Course)));
-    Kai->setText(f.text(card::Kai));
-    Nithi->setText(f.text(card::Nithi));
+    Kai->setText(dayNumberText(f.text(card::Kai)));
+    Nithi->setText(dayNumberText(f.text(card::Nithi)));
 
     const era::DateKey date = openday::wordingDate(m_files);
     for (int r = 1; r <= card::MaxRaces; ++r) {

@@ -1,6 +1,7 @@
 #include "analysis/ui/form5.h"
 
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/horsefile.h"
 #include "datastore/people.h"
 #include "datastore/racecourse.h"
@@ -186,13 +187,16 @@ Form5::Form5(const FileTable& files, QWidget* parent)
     Modoru = c.get<QPushButton>("Modoru");
     Command3 = c.get<QPushButton>("Command3");
 
+    // A press shows the year other than the one its caption names, and names it.
     connect(Command2, &QPushButton::clicked, this, [this] {
-        m_courseYear = 1 - m_courseYear;
-        showCourses();
+        const int year = Command2->text() == courseCaption(0) ? 1 : 0;
+        Command2->setText(courseCaption(year));
+        showCourses(year);
     });
     connect(Command1, &QPushButton::clicked, this, [this] {
-        m_distanceYear = 1 - m_distanceYear;
-        showDistances();
+        const int year = Command1->text() == distanceCaption(0) ? 1 : 0;
+        Command1->setText(distanceCaption(year));
+        showDistances(year);
     });
     connect(Modoru, &QPushButton::clicked, this, &QWidget::close);
     connect(Command3, &QPushButton::clicked, this, &Form5::helpRequested);
@@ -205,66 +209,62 @@ void Form5::fill(const RaceView& race, int runner, bool trainer)
     for (int w = 1; w <= 3; ++w)
         for (QLabel* l : {OmonaX[w], OmonaY[w], OmonaZ[w]})
             l->setText(u8(NoWin));
-    m_trainer = trainer;
-    m_courseYear = m_distanceYear = 0; // each fill starts at this year, and the captions say so
-    m_years.reset();
 
     const RunnerView& r = race.at(runner);
     const people::Layout& layout = trainer ? people::Trainer : people::Jockey;
     const RecordFile& f = m_files.at(trainer ? TrainerFileNo : JockeyFileNo);
     const std::optional<qint64> record = people::find(f, layout, trainer ? r.trainerCode : r.jockeyCode);
-    if (!record) {
-        // Nothing of the person shown before stays.
-        NameX->setText(u8(NoName));
-        TouzaiX->clear();
-        ChounameX->clear();
-    } else {
-        NameX->setText(people::fullName(f, layout, *record));
-        TouzaiX->setText(affiliationText(f.text(layout.kind, *record)));
-        ChounameX->setText(trainer ? QString() : stableText(f, m_files.at(TrainerFileNo), *record));
-        for (int w = 1; w <= 3; ++w) {
-            const qint64 b = people::winBase(*record, layout, w);
-            if (f.text(people::WinYear, b) == u"  ")
-                continue;
-            OmonaX[w]->setText(era::yearText(f.text(people::WinYear, b)) + u"年" + f.text(people::WinKai, b) + u"回"
-                               + racecourseNameOrEmpty(f.text(people::WinCourse, b)) + f.text(people::WinNithi, b)
-                               + u"日" + f.text(people::WinRaceNo, b) + u"Ｒ" + winGradeText(f.text(people::WinGrade, b)));
-            OmonaY[w]->setText(f.text(people::WinRaceName, b));
-            OmonaZ[w]->setText(f.text(people::WinHorse, b));
-        }
-        std::array<Year, 2> years;
-        years[0].courses = courseFigures(f, *record, layout.thisYearCourses);
-        years[1].courses = courseFigures(f, *record, layout.lastYearCourses);
-        if (!trainer) {
-            years[0].distances = distanceFigures(f, *record, layout.thisYearDistances);
-            years[1].distances = distanceFigures(f, *record, layout.lastYearDistances);
-        }
-        m_years = years;
+    // A code the file does not hold leaves the person shown before, and what the buttons switch
+    // between, as they were: the board already shows dashes for this runner.
+    if (!record)
+        return;
+
+    m_trainer = trainer;
+    NameX->setText(people::fullName(f, layout, *record));
+    TouzaiX->setText(affiliationText(f.text(layout.kind, *record)));
+    ChounameX->setText(trainer ? QString() : stableText(f, m_files.at(TrainerFileNo), *record));
+    for (int w = 1; w <= 3; ++w) {
+        const qint64 b = people::winBase(*record, layout, w);
+        if (f.text(people::WinYear, b) == u"  ")
+            continue;
+        OmonaX[w]->setText(era::yearText(f.text(people::WinYear, b)) + u"年" + dayNumberText(f.text(people::WinKai, b)) + u"回"
+                           + racecourseNameOrEmpty(f.text(people::WinCourse, b)) + dayNumberText(f.text(people::WinNithi, b))
+                           + u"日" + f.text(people::WinRaceNo, b) + u"Ｒ" + winGradeText(f.text(people::WinGrade, b)));
+        OmonaY[w]->setText(f.text(people::WinRaceName, b));
+        OmonaZ[w]->setText(f.text(people::WinHorse, b));
     }
-    showCourses();
-    showDistances();
+    // A trainer has no figures by distance: those of the last jockey shown stay kept.
+    std::array<Year, 2> years = m_years.value_or(std::array<Year, 2>{});
+    years[0].courses = courseFigures(f, *record, layout.thisYearCourses);
+    years[1].courses = courseFigures(f, *record, layout.lastYearCourses);
+    if (!trainer) {
+        years[0].distances = distanceFigures(f, *record, layout.thisYearDistances);
+        years[1].distances = distanceFigures(f, *record, layout.lastYearDistances);
+    }
+    m_years = years;
+    // Both tables show this year, whatever year the captions name.
+    showCourses(0);
+    showDistances(0);
 }
 
-void Form5::showCourses()
+void Form5::showCourses(int year)
 {
-    Command2->setText(courseCaption(m_courseYear));
     for (std::size_t k = 0; k < courses.size(); ++k)
         if (m_years)
-            courses[k].show((*m_years)[std::size_t(m_courseYear)].courses[k]);
+            courses[k].show((*m_years)[std::size_t(year)].courses[k]);
         else
             courses[k].clear();
 }
 
-void Form5::showDistances()
+void Form5::showDistances(int year)
 {
-    Command1->setText(distanceCaption(m_distanceYear));
     for (std::size_t k = 0; k < distances.size(); ++k)
         if (!m_years)
             distances[k].clear();
         else if (m_trainer) // trainers have no figures by distance
             distances[k].showDashes();
         else
-            distances[k].show((*m_years)[std::size_t(m_distanceYear)].distances[k]);
+            distances[k].show((*m_years)[std::size_t(year)].distances[k]);
 }
 
 } // namespace ts

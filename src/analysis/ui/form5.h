@@ -20,7 +20,9 @@ class Form5 : public QWidget {
 public:
     explicit Form5(const FileTable& files, QWidget* parent = nullptr);
 
-    // Fills the window for the jockey, or the trainer, of runner n; both tables show this year.
+    // Fills the window for the jockey, or the trainer, of runner n; both tables show this year and
+    // the buttons keep their captions. A code not in its file leaves the window as it was but for
+    // the wins, which show none.
     void fill(const RaceView& race, int runner, bool trainer);
 
     QLabel* NameX = nullptr;
@@ -42,14 +44,14 @@ private:
         std::array<details::Counts, 18> courses{};
         std::array<details::Counts, 6> distances{};
     };
-    void showCourses();
-    void showDistances();
+    void showCourses(int year); // 0 this year, 1 last year
+    void showDistances(int year);
 
     const FileTable& m_files;
-    // This year's and last year's figures of the person shown; none when the code was not found.
+    // This year's and last year's figures of the person shown (by distance: of the last jockey
+    // shown); none before a person was found.
     std::optional<std::array<Year, 2>> m_years;
     bool m_trainer = false;
-    int m_courseYear = 0, m_distanceYear = 0; // 0 this year, 1 last year
 };
 
 } // namespace ts

@@ -1,6 +1,7 @@
 #include "analysis/ui/form7.h"
 
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
@@ -104,6 +105,11 @@ constexpr std::array<PanelCell, Form7::PanelTextCount> PanelCells = {{
     {"SouIccha", 0, 120, 7, 480}, {"SouKishu", 0, 600, 7, 1440}, {"SouBamei", 0, 120, 8, 1920},
 }};
 constexpr std::array<int, 4> PanelLeft = {0, 120, 2400, 4620};
+// The boxes behind the panels, 80 twips right of the first two headings and 140 of the third's. A
+// panel's lines start 40 twips inside its box's outline, so the third's lie 60 twips further right
+// in their panel than the others'.
+constexpr std::array<int, 4> PanelBoxLeft = {0, 200, 2480, 4760};
+constexpr int linesLeft(int p) { return PanelBoxLeft[std::size_t(p)] - 80; }
 constexpr int PanelTop = 3360;
 constexpr int RowPitch = 225;
 // The third panel lies 30 twips lower.
@@ -117,7 +123,7 @@ QString panelCellName(const PanelCell& c, int p)
 void addPanel(std::vector<Spec>& s, int p)
 {
     for (const PanelCell& c : PanelCells) {
-        Spec l = ui::label(panelCellName(c, p), PanelLeft[p] + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width,
+        Spec l = ui::label(panelCellName(c, p), linesLeft(p) + c.left, panelTop(p) + 330 + c.row * RowPitch, c.width,
                            225, {}, TextLabel);
         if (c.row == 8)
             l.height = 450; // the other horse's 36 characters take two lines
@@ -173,10 +179,8 @@ void drawBackground(ui::Canvas& c)
     details::shadowBox(c, 3600, 120, 960, 240);  // coat
     details::shadowBox(c, 4680, 120, 2040, 240); // birth date
     details::yellowBox(c, 2820, 540, 3960, 2640);
-    // Each panel's box starts 80 twips right of its heading, the third's too: at 4760 it would lie
-    // under the first character of that panel's lines (from 4740) and put its outline through them.
     for (int p = 1; p <= 3; ++p)
-        details::yellowBox(c, PanelLeft[std::size_t(p)] + 80, 3440, 2040, 2520);
+        details::yellowBox(c, PanelBoxLeft[std::size_t(p)], 3440, 2040, 2520);
 }
 
 // Every field of a past run as read, with its fixed prefix or suffix: the window shows no number
@@ -185,12 +189,14 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
 {
     using T = Form7;
     Form7::RunTexts t;
-    t[T::SouKai] = r.kai.text() + u"回";
+    t[T::SouKai] = dayNumberText(r.kai.text()) + u"回";
     t[T::SouBasho] = racecourseNameOrEmpty(r.course);
-    t[T::SouNiti] = r.nithi.text() + u"日";
+    t[T::SouNiti] = dayNumberText(r.nithi.text()) + u"日";
     t[T::SouBaba] = goingShort(r.going);
     t[T::SouTime] = r.timeMin.text() + u',' + r.timeSec.text() + u',' + r.timeTenth.text() + u"秒";
-    t[T::SouMe] = QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝') + r.distance.text() + u'm';
+    // A run filed without a surface (a CSV that gives none) shows no surface letter.
+    const QString surface = r.track.trimmed().isEmpty() ? QString() : QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝');
+    t[T::SouMe] = surface + r.distance.text() + u'm';
     t[T::SouHaron1] = u'H' + r.corner[0].text();
     for (std::size_t k = 1; k < r.corner.size(); ++k)
         t[T::SouHaron1 + k] = r.corner[k].text();
@@ -284,9 +290,8 @@ void Form7::fill(const RaceView& race, int runner)
 
     for (int run = 1; run <= 5; ++run)
         m_runs[std::size_t(run)] = runTexts(horse::readPastRun(h, index, run));
-    // The captions name what the panels show.
-    Sou2->setText(runCaption(2));
-    Sou3->setText(runCaption(3));
+    // The buttons keep their captions: panels 2 and 3 show runs 2 and 3 whatever they say, and the
+    // next press goes on from the caption shown.
     for (int p = 1; p <= 3; ++p)
         showRun(p, p);
 }

@@ -18,7 +18,8 @@ class Form7 : public QWidget {
 public:
     explicit Form7(const FileTable& files, QWidget* parent = nullptr);
 
-    // Fills the window for runner n of the race; panels 2 and 3 go back to runs 2 and 3.
+    // Fills the window for runner n of the race; panels 2 and 3 go back to runs 2 and 3 under the
+    // captions they had.
     void fill(const RaceView& race, int runner);
 
     // The texts of a past-run panel, in the order of its labels.

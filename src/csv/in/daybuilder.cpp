@@ -1,6 +1,7 @@
 #include "csv/in/daybuilder.h"
 
 #include "datastore/codetables.h"
+#include "datastore/digits.h"
 #include "datastore/era.h"
 #include "datastore/horsefile.h"
 #include "datastore/people.h"
@@ -19,13 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace ts::csvin {
-
-QChar numberChar(int n)
-{
-    if (n >= 0 && n <= 9)
-        return QChar(u'0' + n);
-    return n < 36 ? QChar(u'A' + (n - 10)) : QChar(u'Z');
-}
 
 const std::vector<HistoryRun>& Histories::of(const QString& horseKey)
 {
@@ -94,8 +88,8 @@ struct Writer {
     {
         number(course, day.course);
         b.put(year, two(day.year));
-        b.put(kai, QString(numberChar(day.kai)));
-        b.put(nithi, QString(numberChar(day.nithi)));
+        b.put(kai, QString(dayNumberChar(day.kai)));
+        b.put(nithi, QString(dayNumberChar(day.nithi)));
     }
     // Minutes, seconds and tenths in four characters.
     void time(const Field& f, int tenths, qint64 base = 0)
@@ -138,8 +132,8 @@ void putPastRun(Writer& w, qint64 base, const HistoryRun& h)
     using namespace ts::horse;
     w.number(RunCourse, h.course, base);
     w.b.put(RunYear, two(h.year), base);
-    w.b.put(RunKai, QString(numberChar(h.kai)), base);
-    w.b.put(RunNithi, QString(numberChar(h.nithi)), base);
+    w.b.put(RunKai, QString(dayNumberChar(h.kai)), base);
+    w.b.put(RunNithi, QString(dayNumberChar(h.nithi)), base);
     w.number(RunUmaBan, h.uma, base);
     w.number(RunMonth, h.date / 100 % 100, base);
     w.number(RunDay, h.date % 100, base);
@@ -337,13 +331,13 @@ DayFiles dayNames(const QString& dayKey)
     const int year = p.value(0).toInt(), course = p.value(1).toInt(), kai = p.value(2).toInt(), nithi = p.value(3).toInt();
     DayFiles d;
     const QString name = racecourseName(two(course));
-    const QString k = QString(numberChar(kai));
-    d.name = two(year) + name + k + numberChar(nithi);
+    const QString k = QString(dayNumberChar(kai));
+    d.name = two(year) + name + k + dayNumberChar(nithi);
     d.cardPath = root::meeting(name, k) + d.name + u".dat";
     d.horsePath = root::meeting(name, k) + d.name + u".ddt";
     d.resultsPath = root::seiseki() + d.name + u".sei";
-    if (kai > 9 || nithi > 9)
-        ++d.cut; // written as letters
+    if (kai > 35 || nithi > 35)
+        ++d.cut; // no letter holds it
     return d;
 }
 
@@ -446,7 +440,7 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
             if (it == index.constEnd() || wins[std::size_t(*it)].size() >= 3)
                 continue;
             wins[std::size_t(*it)].push_back({two(int(s.integer(1))), two(int(s.integer(2))),
-                                              QString(numberChar(int(s.integer(3)))), QString(numberChar(int(s.integer(4)))),
+                                              QString(dayNumberChar(int(s.integer(3)))), QString(dayNumberChar(int(s.integer(4)))),
                                               two(int(s.integer(5))), s.text(6), s.text(7), s.text(8)});
         }
     }
@@ -456,10 +450,12 @@ QByteArray buildPeople(RunStore& store, int role, const QByteArray& kept, int* c
         const RunStore::Person& p = persons[i];
         Writer w{RecordBuffer(l.recordSize), cut};
         w.b.put(l.code, p.code);
-        // Kanto and Kansai people have a family and a given name; others their name in one piece.
-        const int kind = p.kind == 1 || p.kind == 2 ? p.kind : 3;
+        // A Kanto or Kansai name written with a blank has a family and a given name; any other name
+        // is kept in one piece (no blank is guessed), and a person no row gives an affiliation for
+        // is of kind 0.
+        const int kind = p.kind >= 1 && p.kind <= 3 ? p.kind : 0;
         const qsizetype blank = p.name.indexOf(QRegularExpression(u"[ 　]"_s));
-        if (kind != 3 && blank > 0) {
+        if ((kind == 1 || kind == 2) && blank > 0) {
             w.text(l.name, p.name.left(blank));
             w.text(l.givenName, p.name.mid(blank + 1).trimmed());
         } else {

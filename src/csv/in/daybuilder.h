@@ -13,9 +13,6 @@
 
 namespace ts::csvin {
 
-// A meeting or day number as the one character the files give it: 1–9, then A for 10, B for 11 ...
-QChar numberChar(int n);
-
 struct DayFiles {
     QString name;                          // "21東京31": year, racecourse, meeting, day
     QString cardPath, horsePath, resultsPath; // in the data tree

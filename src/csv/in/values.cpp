@@ -161,9 +161,11 @@ std::optional<int> raceTime(const QString& cell)
     return *first * 600 + *second * 10 + *tenth;
 }
 
+bool notWeighed(const QString& cell) { return cell.trimmed() == u"計不"; }
+
 std::optional<int> bodyWeight(const QString& cell)
 {
-    if (isMissing(cell) || cell.contains(u"計不"))
+    if (isMissing(cell) || notWeighed(cell))
         return std::nullopt;
     static const QRegularExpression form(u"^(\\d{2,3})\\s*(?:\\(\\s*[-+]?\\d*\\s*\\))?$"_s);
     const auto m = form.match(narrow(cell));
@@ -313,6 +315,7 @@ Condition condition(const QString& cell)
     else if (const auto m = money.match(s); m.hasMatch()) {
         const int amount = m.captured(1).toInt();
         c.classCode = amount <= 500 ? 5 : amount <= 1000 ? 9 : 15;
+        c.amount = amount;
     }
     c.weightRule = weightRule(s);
     return c;
@@ -366,6 +369,21 @@ Person person(const QString& cell)
         s.remove(0, 1);
     p.name = s.trimmed();
     return p;
+}
+
+std::optional<int> affiliation(const QString& cell)
+{
+    const QString s = narrow(cell);
+    for (const char* east : {"東", "美浦", "美", "関東"})
+        if (s == u8(east))
+            return 1;
+    for (const char* west : {"西", "栗東", "栗", "関西"})
+        if (s == u8(west))
+            return 2;
+    for (const char* other : {"外", "地", "外国", "地方"})
+        if (s == u8(other))
+            return 3;
+    return std::nullopt;
 }
 
 std::optional<int> coat(const QString& cell)

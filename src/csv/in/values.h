@@ -28,8 +28,11 @@ struct Kaisai {
 std::optional<Kaisai> kaisai(const QString& cell);
 // "1:34.5", "94.5", "58.7": tenths of a second.
 std::optional<int> raceTime(const QString& cell);
-// "478(+4)", "478", "計不" (none): the body weight.
+// "478(+4)", "478": the body weight; none for "計不" (not weighed).
 std::optional<int> bodyWeight(const QString& cell);
+// "計不": a runner not weighed (scratched, or not weighed for another reason). The cell is there and
+// says the weight is none: not a fault.
+bool notWeighed(const QString& cell);
 // "4-4-3-2", "13-13": the positions at corners 1 to 4, the last values at the last corners.
 std::optional<std::array<int, 4>> passing(const QString& cell);
 
@@ -62,7 +65,8 @@ struct Condition {
     std::optional<int> age;    // the age in the text, as the race's era counts it
     bool andOlder = false;     // "以上"
     bool jump = false, arab = false;
-    std::optional<int> classCode; // 701 702 703 005 009 015 999
+    std::optional<int> classCode; // 701 702 703 005 009 015 999 (a money class by its band)
+    std::optional<int> amount;    // a money class's amount in 万 ("300万下": 300)
     std::optional<int> weightRule; // 1 ハンデ 2 別定 3 馬齢 4 定量, when the text names it
 };
 Condition condition(const QString& cell);
@@ -77,6 +81,9 @@ struct Person {
     std::optional<int> kind; // 1 関東, 2 関西, 3 招待 (local or foreign)
 };
 Person person(const QString& cell);
+
+// An affiliation column's 東 西 外 地 (also 美浦, 栗東, 関東, 関西, 外国, 地方): 1 関東, 2 関西, 3 招待.
+std::optional<int> affiliation(const QString& cell);
 
 // 栗毛 … 白毛 → 1–11.
 std::optional<int> coat(const QString& cell);

@@ -1,11 +1,15 @@
 #pragma once
-// A window's persistent drawing: what the original drew on a window surface at creation, kept as an
-// image and painted under the window's controls on every repaint. Coordinates are twips.
+// A window's persistent drawing: what the original drew on a window surface at creation, kept and
+// painted under the window's controls on every repaint. Coordinates are twips.
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QPixmap>
 
+#include <functional>
+#include <vector>
+
+class QPainter;
 class QWidget;
 
 namespace ts::ui {
@@ -29,14 +33,22 @@ public:
     // Text with a transparent background, its top-left corner at (x, y).
     void text(int x, int y, const QString& s, const QFont& font, QColor color);
 
-    const QPixmap& pixmap() const { return m_pixmap; }
+    // The drawing at a device pixel ratio: at 1 one pixel a logical pixel, at 2 the same lines, boxes
+    // and text drawn at twice the resolution rather than scaled up.
+    QPixmap pixmap(qreal ratio = 1) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The drawing is kept as its steps and painted anew for the ratio of the screen shown on.
+    void add(std::function<void(QPainter&)> step);
+
     QWidget* m_owner;
-    QPixmap m_pixmap;
+    QSize m_size;
+    QColor m_background;
+    std::vector<std::function<void(QPainter&)>> m_steps;
+    mutable QPixmap m_painted; // the last painting, at its ratio
     QColor m_fill = Qt::white;
     int m_lineWidth = 1;
 };

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -14,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace ts::ui {
 
-void showHelp(QPointer<QTextBrowser>& viewer, QWidget* owner)
+void showHelp(QPointer<QTextBrowser>& viewer, QWidget* owner, const QString& page)
 {
     // The file is looked up in the working directory (the data root), where it is supplied.
     const QFileInfo file(u8(HelpFileName));
@@ -34,9 +36,26 @@ void showHelp(QPointer<QTextBrowser>& viewer, QWidget* owner)
         v->setWindowTitle(title.isEmpty() ? u"ﾀｰﾌｽｷｬﾝ ﾍﾙﾌﾟ"_s : title);
         viewer = v;
     }
+    if (!page.isEmpty()) {
+        QUrl at = QUrl::fromLocalFile(file.absoluteFilePath());
+        at.setFragment(page);
+        viewer->setSource(at, QTextDocument::HtmlResource); // the same document: only scrolls
+    }
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
+}
+
+QPushButton* helpButton(QWidget* window, const std::function<void()>& asked)
+{
+    auto* button = new QPushButton(u"ヘルプ"_s, window);
+    button->setObjectName(u"helpButton"_s);
+    button->setAutoDefault(false);
+    button->setToolTip(u"この画面のヘルプ (F1)"_s);
+    QObject::connect(button, &QPushButton::clicked, window, asked);
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    QObject::connect(key, &QShortcut::activated, window, asked);
+    return button;
 }
 
 } // namespace ts::ui

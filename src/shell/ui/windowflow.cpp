@@ -231,7 +231,7 @@ Form16* WindowFlow::showVersion(QWidget* owner)
     return m_version;
 }
 
-void WindowFlow::showHelp(QWidget* owner) { ui::showHelp(m_help, owner); }
+void WindowFlow::showHelp(QWidget* owner, const QString& page) { ui::showHelp(m_help, owner, page); }
 
 void WindowFlow::endProgram()
 {

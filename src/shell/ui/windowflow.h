@@ -101,8 +101,9 @@ public:
     Form13* showSettings(bool modal);
     // The version window, modal over `owner`.
     Form16* showVersion(QWidget* owner);
-    // The help viewer; a missing help file is reported over `owner`.
-    void showHelp(QWidget* owner);
+    // The help viewer, at `page` of the help file when one is given (a window's own page); a
+    // missing help file is reported over `owner`.
+    void showHelp(QWidget* owner, const QString& page = {});
     // The backtest window, asked for from the main window's and the board's menus. It reads the data
     // tree with files of its own, so it stays open across the flow's days.
     backtest::BacktestWindow* showBacktest();
