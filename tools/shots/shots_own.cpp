@@ -79,8 +79,7 @@ const shots::Register ownMarks("OwnMarksWindow", []() -> QWidget* {
     if (!b || !b->race())
         return nullptr;
     writeOwnWork(*b->race());
-    ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks();
-    w->resize(760, 720);
+    ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks(); // at its own size
     w->selectRunner(b->race()->prediction.recommended[3]);
     return w;
 });
@@ -99,8 +98,10 @@ const shots::Register ledgerShot("LedgerWindow", []() -> QWidget* {
 // shot paints it over the board's picture where it opens.
 const shots::Register menuShot("Form14-ownmenu", []() -> QWidget* {
     board::Form14* b = board(11);
-    if (!b)
+    if (!b || !b->race())
         return nullptr;
+    writeOwnWork(*b->race());
+    b->showOwnMarks(shots::flow().ownStore().marks(b->race()->day, b->race()->race));
     QWidget* row = b->findChild<QWidget*>(ui::member("Bamei", 5));
     if (!row)
         return nullptr;

@@ -33,6 +33,13 @@
 namespace ts::shell {
 
 namespace {
+
+// A window's ヘルプ (F1) opens the help file at the window's own page.
+template <class W> void connectHelpOf(WindowFlow* flow, W* w)
+{
+    QObject::connect(w, &W::helpRequested, flow, [flow, w] { flow->showHelp(w, u8(W::HelpPage)); });
+}
+
 // Shows the window on top and gives it the focus.
 template <class W> W* present(W* window)
 {
@@ -151,7 +158,8 @@ board::Form14* WindowFlow::showBoard()
         connect(b, &Form14::ownMarksRequested, this, &WindowFlow::showOwnMarks);
         connect(b, &Form14::ledgerRequested, this, &WindowFlow::showLedger);
         connect(b, &Form14::ownMarkRequested, this, &WindowFlow::setOwnMark);
-        connect(b, &Form14::raceShown, this, [this](const RaceView& race) {
+        connect(b, &Form14::raceShown, this, [this, b](const RaceView& race) {
+            b->showOwnMarks(ownStore().marks(race.day, race.race));
             if (m_ownMarks)
                 m_ownMarks->showRace(race);
         });
@@ -278,12 +286,18 @@ ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
     if (!isOpen(m_ownMarks)) {
         m_ownMarks = new ownmarks::OwnMarksWindow(ownStore());
         connect(m_ownMarks, &ownmarks::OwnMarksWindow::changed, this, [this] {
+            if (m_board && m_board->race())
+                m_board->showOwnMarks(ownStore().marks(m_board->race()->day, m_board->race()->race));
             if (m_ledger)
                 m_ledger->refresh();
         });
+        connectHelpOf(this, m_ownMarks.data());
         if (m_board && m_board->race())
             m_ownMarks->showRace(*m_board->race());
-        ui::placeOnScreen(m_ownMarks, 2, 2);
+        if (m_board)
+            ui::placeBeside(m_ownMarks, m_board); // it follows the board: both in view
+        else
+            ui::placeOnScreen(m_ownMarks, 2, 2);
     }
     return present(m_ownMarks.data());
 }
@@ -292,6 +306,7 @@ ledger::LedgerWindow* WindowFlow::showLedger()
 {
     if (!isOpen(m_ledger)) {
         m_ledger = new ledger::LedgerWindow(ownStore());
+        connectHelpOf(this, m_ledger.data());
         ui::placeOnScreen(m_ledger, 2, 2);
     } else {
         m_ledger->refresh(); // results filed since it opened settle their bets
@@ -305,6 +320,8 @@ void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
         return;
     if (!ownStore().setMark(race.day, race.race, runner, mark))
         ui::warn(m_board, m_own.error());
+    if (m_board)
+        m_board->showOwnMarks(m_own.marks(race.day, race.race)); // what the store holds, also after a failure
     if (m_ownMarks)
         m_ownMarks->refresh();
     if (m_ledger)
