@@ -52,14 +52,22 @@ inline Usage runChild(const QString& program, const QStringList& args, const QSt
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return u;
-    int status = 0;
-    rusage r{};
-    if (wait4(pid, &status, 0, &r) != pid)
-        return u;
+    // The peak from the child's own status before it is reaped: the rusage of a child started by
+    // vfork counts the parent's memory before the exec.
+    siginfo_t info{};
+    waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
     u.wall = double(t.nsecsElapsed()) / 1e9;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                u.peakMb = line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    int exitStatus = 0;
+    rusage r{};
+    if (wait4(pid, &exitStatus, 0, &r) != pid)
+        return u;
     u.cpu = seconds(r.ru_utime) + seconds(r.ru_stime);
-    u.peakMb = r.ru_maxrss / 1024;
-    u.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    u.exit = WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : -1;
     return u;
 }
 

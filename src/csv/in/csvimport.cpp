@@ -713,7 +713,16 @@ Summary importFiles(const QStringList& paths, const Options& o)
     if (!writePending(store, &s, o))
         return s;
 
+    // A load larger than the store builds the indexes afresh after it (within the transaction).
+    qint64 input = 0;
+    for (const QString& path : paths)
+        input += QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+    const bool reindex = input > store.bytes();
     sql::Transaction t(store.db());
+    if (reindex && !store.dropIndexes()) {
+        s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
+        return s;
+    }
     // Codes in use: the store's and those of the people files there.
     std::array<QSet<QString>, 3> used;
     std::array<QHash<QString, std::pair<QString, int>>, 3> known; // name → code, kind
@@ -815,6 +824,10 @@ Summary importFiles(const QStringList& paths, const Options& o)
         return s;
     }
     s.rowsSkipped = c.bad;
+    if (reindex && !store.buildIndexes()) {
+        s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
+        return s;
+    }
 
     // Every day from the earliest date that changed: their past runs and statistics may have.
     if (minDate != std::numeric_limits<int>::max()) {
