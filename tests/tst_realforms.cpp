@@ -5,6 +5,7 @@
 #include "analysis/ui/form5.h"
 #include "datastore/codetables.h"
 #include "datastore/openday.h"
+#include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -240,6 +241,96 @@ private Q_SLOTS:
         QCOMPARE(pastRunTrackText(u"  "_s), QString());
         QCOMPARE(horseClassText(u"005"_s, u"  "_s, 20220501), horseClassText(u"005"_s, u"11"_s, 20220501));
         QCOMPARE(pastRunTrackText(u"51"_s), u"障害"_s);
+    }
+
+    // Classes of every era: a name the date's bands give is filed as that band's code, an older or
+    // finer one by its amount; both read back under their own names and count in their band.
+    void classesOfEveryEra()
+    {
+        struct Case {
+            const char* condition;
+            const char* date;
+            const char* code;  // as filed
+            const char* board; // the board's class text
+            const char* band;  // the code the prediction and the backtest count it as
+        };
+        const Case cases[] = {
+            {"4歳以上300万下", "1986-06-01", "003", "300万以下", "005"},
+            {"4歳以上400万下", "1987-06-07", "005", "400万以下", "005"},
+            {"4歳以上900万下", "1987-06-14", "009", "900万以下", "009"},
+            {"5歳以上1300万下", "1983-06-05", "015", "1300万以下", "015"},
+            {"4歳以上700万下", "1982-06-06", "007", "700万以下", "009"},
+            {"5歳以上1800万下", "1981-06-07", "018", "1800万以下", "015"},
+            {"3歳以上2勝クラス", "2022-06-05", "009", "2勝クラス", "009"},
+        };
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        QStringList rows = {u"日付,競馬場名,開催回数,開催日数,レース番号,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム"_s};
+        int n = 0;
+        for (const Case& c : cases)
+            rows << u"%1,東京,3,%2,1,%3,芝,1600,1,1,テストウマ%2,牡4,56,戸崎圭太,1:35.0"_s.arg(u8(c.date)).arg(++n).arg(u8(c.condition));
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"c.csv"_s), rows)}).contains(u"failed"));
+        n = 0;
+        for (const Case& c : cases) {
+            const QString yy = u8(c.date).mid(2, 2);
+            const QString card = yy + u"東京3" + QString::number(++n) + u".dat";
+            Opened day(root.path(), u"開催場/東京/3/"_s, card);
+            QVERIFY2(day.ok, qPrintable(card));
+            const card::RaceHeader h = card::readHeader(day.files.at(CardFileNo), 1);
+            QCOMPARE(h.classCode, u8(c.code));
+            QCOMPARE(loadRace(day.files, 1).jouken, u8(c.board));
+            QCOMPARE(bandCode(h.classCode), u8(c.band));
+        }
+        // The export words each as the row did; its re-import files the same codes.
+        QTemporaryDir out;
+        int status = 0;
+        cli({u"export-csv"_s, u"--root"_s, root.path(), u"--out"_s, out.path()}, &status);
+        QCOMPARE(status, 0);
+        QFile f(out.path() + u"/results.csv"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const Case& c : cases)
+            QVERIFY2(text.contains(u',' + u8(c.condition) + u','), c.condition);
+    }
+
+    // One horse across sources: rows with horse_id and rows without, whose name and birth year agree,
+    // are one horse whichever comes first; a name and year two ids share is reported and kept apart.
+    void oneHorseAcrossSources()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList withIds = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム,horse_id"_s,
+            u"202205010101,2022-04-24,4歳以上1勝クラス,芝,1600,1,1,ワイドアウェイク,牝4,54,戸崎圭太,1:34.0,2018104571"_s,
+            u"202205010101,2022-04-24,4歳以上1勝クラス,芝,1600,2,2,ダブルネーム,牡4,56,田辺裕信,1:34.2,2018100001"_s,
+            u"202205010102,2022-04-24,4歳以上1勝クラス,芝,1600,1,1,ダブルネーム,牡4,56,田辺裕信,1:34.5,2018100002"_s,
+        };
+        const QStringList byName = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム"_s,
+            u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,1,1,ワイドアウェイク,牝6,55,戸崎圭太,1:33.8"_s,
+            u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,2,2,ダブルネーム,牡6,57,田辺裕信,1:34.0"_s,
+        };
+        const QString names = writeUtf8(root.filePath(u"names.csv"_s), byName);
+        QVERIFY(!importCsv(root.path(), {names}).contains(u"failed"));
+        const QJsonObject s = importCsv(root.path(), {writeUtf8(root.filePath(u"ids.csv"_s), withIds)});
+        QVERIFY(!s.contains(u"failed"));
+        QCOMPARE(s[u"days_rebuilt"].toInt(), 1); // the 2024 day gains her 2022 run
+        const QJsonArray problems = s[u"problems"].toArray();
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].toString().contains(u"ダブルネーム (2018 年生)"_s) && problems[0].toString().contains(u"2018100001, 2018100002"_s),
+                 qPrintable(problems[0].toString()));
+
+        QFile horses(root.filePath(u"開催場/東京/1/24東京11.ddt"_s));
+        QVERIFY(horses.open(QIODevice::ReadOnly));
+        const QByteArray all = horses.readAll();
+        const QByteArray mare = all.left(1825), other = all.mid(1825, 1825);
+        QCOMPARE(mare.mid(637, 4), QByteArray("0522")); // her last run: 東京 in 2022
+        QCOMPARE(mare.mid(637 + 17, 4), QByteArray("1600"));
+        QCOMPARE(other.mid(637, 4), QByteArray("    ")); // two horses of that name and year: none
+        // The same files again change nothing.
+        const QJsonObject again = importCsv(root.path(), {names});
+        QCOMPARE(again[u"days_rebuilt"].toInt(), 0);
+        QCOMPARE(again[u"days_new"].toInt(), 0);
     }
 
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the

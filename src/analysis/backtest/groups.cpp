@@ -80,7 +80,7 @@ int classIndex(const RaceTraits& r)
     static const char* const codes[] = {"701", "702", "703", "005", "009", "015", "999"};
     if (!classText(r.category, r.classCode, Wording::Board, r.date).isEmpty())
         for (int i = 0; i < 7; ++i)
-            if (r.classCode == QLatin1String(codes[i]))
+            if (bandCode(r.classCode) == QLatin1String(codes[i]))
                 return i;
     return 8;
 }

@@ -1,5 +1,6 @@
 #include "csv/in/records.h"
 
+#include "datastore/codetables.h"
 #include "datastore/era.h"
 #include "csv/in/values.h"
 #include "platform/text.h"
@@ -232,6 +233,9 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     }
     const bool graded = !race.grade.isEmpty();
     race.classCode = cond.classCode.value_or(graded ? 999 : -1);
+    // A money class by the names of the race's date, or by its own amount where they have none.
+    if (cond.amount && race.date > 0)
+        race.classCode = classCodeOfAmount(*cond.amount, race.date).toInt();
     if (graded)
         race.classCode = 999;
     if (r.has(Col::GradeCode)) {
