@@ -2,12 +2,15 @@
 // prediction of every race plus the counting) with the core's workers, the processor time of all
 // its threads, and the same run confined to one processor, as one thread counts; the peak memory
 // after one season and after all three (the days are streamed, so it must not grow with them); a
-// breakdown run; and one `turfscan-cli backtest --json` as a user starts it. Prints figures.
+// breakdown run; one `turfscan-cli backtest --json` as a user starts it; and, for scale, the time
+// of reading the root's day files through with four threads from the file cache. Prints figures.
 //   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
 #include "analysis/backtest/backtest.h"
 #include "datastore/era.h"
 #include "platform/datatree.h"
 #include "model/seasons.h"
+
+#include "peers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -153,5 +156,17 @@ int main(int argc, char** argv)
     const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
     const double cli = double(t.nsecsElapsed()) / 1e9;
     std::printf("  turfscan-cli backtest --json: %.0f ms wall%s\n", cli * 1e3, ok ? "" : " (failed)");
+    const QStringList dayFiles = bench::filesUnder({rootDir + QString::fromUtf8("/開催場"), rootDir + QString::fromUtf8("/成績")});
+    std::vector<double> reads;
+    qint64 bytes = 0;
+    for (int i = 0; i < 3; ++i) {
+        t.restart();
+        bytes = bench::readAll(dayFiles, 4);
+        reads.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    std::sort(reads.begin(), reads.end());
+    std::printf("  reading the %lld day files (%lld MB) with four threads: %.0f ms; the core run takes %.2f times that, "
+                "the command %.2f times\n",
+                qsizetype(dayFiles.size()), bytes >> 20, reads[1] * 1e3, median.wall / reads[1], cli / reads[1]);
     return ok ? 0 : 1;
 }

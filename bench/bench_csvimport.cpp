@@ -1,17 +1,23 @@
-// Importing CSV at the size of the public results dataset: 35 seasons from 1986 (about 1.6 million
-// runner rows and their wide payouts) written by a generator of its own, imported into an empty data
-// root by the core; then a later week (about 3,500 rows) onto that store, and the backtest over the
-// filed seasons as `turfscan-cli backtest --json`. Prints wall time and peak memory; asserts nothing.
-//   bench_csvimport [SEASONS] [WORK_DIR]   (default 35 seasons, a temporary folder)
+// Importing CSV at the size of the public results dataset: the 35 seasons from 1986 that sampledata
+// writes (about 1.7 million runner rows and their wide payouts), imported into an empty data root by
+// the core, beside pandas importing the same two files into SQLite (read_csv and to_sql, the
+// notebook's way) as a child of this process; then a later week (about 3,500 rows) onto that store,
+// and the backtest over the filed seasons as `turfscan-cli backtest --json`, beside reading its
+// files with four threads. Prints wall time, processor time and peak memory; asserts nothing.
+//   bench_csvimport [SEASONS | CSV_DIR] [WORK_DIR]
+// SEASONS (default 35) has sampledata write the files into WORK_DIR (default a temporary folder);
+// CSV_DIR is a folder of race_result.csv and odds.csv written before.
 #include "csv/in/csvimport.h"
+#include "csv/in/runstore.h"
 #include "platform/datatree.h"
 #include "model/season.h"
+
+#include "peers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -27,6 +33,13 @@ long peakMb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return bench::seconds(u.ru_utime) + bench::seconds(u.ru_stime);
 }
 
 constexpr int FirstYear = 1986;
@@ -117,41 +130,39 @@ double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int seasons = argc > 1 ? std::atoi(argv[1]) : 35;
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"35"_qs;
     QTemporaryDir temp;
-    const QString work = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    const QString work = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : temp.path();
+    QString csvDir = first;
+    QElapsedTimer t;
+    t.start();
+    if (QFileInfo(first).isDir()) {
+        csvDir = QFileInfo(first).absoluteFilePath();
+    } else {
+        csvDir = work + u"/csv";
+        const bench::Usage g = bench::runChild(bin + u"/sampledata", {u"--out"_qs, csvDir, u"--seasons"_qs, first,
+                                                                     u"--first-year"_qs, QString::number(FirstYear), u"--csv"_qs});
+        if (g.exit != 0) {
+            std::fprintf(stderr, "sampledata could not write %s seasons\n", qPrintable(first));
+            return 1;
+        }
+        std::printf("sampledata wrote %s seasons in %.1f s\n", qPrintable(first), seconds(t));
+    }
+    const QString results = csvDir + u"/race_result.csv", payouts = csvDir + u"/odds.csv";
+    std::printf("%lld MB of CSV in %s\n", (QFileInfo(results).size() + QFileInfo(payouts).size()) >> 20,
+                qPrintable(csvDir));
+
     const QString rootDir = work + u"/root/";
+    QDir(rootDir).removeRecursively();
     for (const char* sub : {"lzh", "開催場", "成績"})
         QDir().mkpath(rootDir + QString::fromUtf8(sub));
     // The backtest reads standard times: those of the simulated seasons.
     model::writeBytes(rootDir + QString::fromUtf8("基準Ｔ.yes"), model::standardTimeFile(model::realisticStandardTimes()));
 
-    QElapsedTimer t;
-    t.start();
-    Writer all;
-    all.open(work, u"seasons"_qs);
-    int dayIndex = 0;
-    std::array<int, 11> held{}; // days held per racecourse this year
-    for (int y = 0; y < seasons; ++y) {
-        held.fill(0);
-        for (int week = 0; week < 36; ++week) {
-            for (int d = 0; d < 2; ++d) {
-                const QDate date = QDate(FirstYear + y, 1, 5).addDays(week * 10 + d);
-                for (int c = 0; c < 4; ++c) {
-                    const int course = Courses[c];
-                    const int count = held[std::size_t(course)]++;
-                    all.day(dayIndex++, FirstYear + y, date, course, 1 + count / 9, count % 9 + 1);
-                }
-            }
-        }
-    }
-    all.results.close();
-    all.payouts.close();
-    std::printf("generated %d seasons: %d days, %lld rows in %.1f s (%lld MB of CSV)\n", seasons, dayIndex, all.rows,
-                seconds(t), (all.results.size() + all.payouts.size()) >> 20);
-
     root::set(rootDir);
     t.restart();
+    const double cpuStart = cpuSeconds();
     // The time of each stage: reading into the store, writing the day files.
     QString stage;
     double stageStart = 0;
@@ -165,41 +176,66 @@ int main(int argc, char** argv)
         }
         return true;
     };
-    csvin::Summary s = csvin::importFiles({all.results.fileName(), all.payouts.fileName()}, stages);
-    std::printf("  %s: %.1f s\n", qPrintable(stage), seconds(t) - stageStart);
-    std::printf("import of %d seasons: %.1f s, peak memory %ld MB; days new %d, races %d, rows %d, problems %lld%s%s\n",
-                seasons, seconds(t), peakMb(), s.daysNew, s.races, s.rows, qsizetype(s.problems.size()),
+    csvin::Summary s = csvin::importFiles({results, payouts}, stages);
+    const double ours = seconds(t);
+    std::printf("  %s: %.1f s\n", qPrintable(stage), ours - stageStart);
+    std::printf("import: %.1f s, %.1f s processor, peak memory %ld MB; days new %d, races %d, rows %d, problems %lld%s%s\n",
+                ours, cpuSeconds() - cpuStart, peakMb(), s.daysNew, s.races, s.rows, qsizetype(s.problems.size()),
                 s.error.isEmpty() ? "" : ", error: ", qPrintable(s.error));
 
-    // A later week: about 3,500 rows at four racecourses on two days (the days after the last).
+    if (const QString python = bench::pandasPython(); python.isEmpty()) {
+        std::printf("pandas: not installed (Debian's python3-pandas), no ratio\n");
+    } else {
+        const QString store = work + u"/pandas.sqlite";
+        QFile::remove(store);
+        const bench::Usage p = bench::runChild(python, {QStringLiteral(TS_SOURCE_DIR "/bench/peer_pandas.py"), results, payouts, store});
+        QFile::remove(store);
+        if (p.exit == 0)
+            std::printf("pandas read_csv and to_sql into SQLite: %.1f s, %.1f s processor, peak memory %ld MB; "
+                        "the import takes %.2f times its time\n",
+                        p.wall, p.cpu, p.peakMb, ours / p.wall);
+        else
+            std::printf("pandas failed (exit %d)\n", p.exit);
+    }
+
+    // A later week: about 3,500 rows at four racecourses on two days after the last season.
     Writer week;
     week.open(work, u"week"_qs);
-    const QDate next = QDate(FirstYear + seasons - 1, 12, 27);
+    int lastYear = FirstYear;
+    {
+        csvin::RunStore store;
+        if (store.open(rootDir))
+            lastYear = std::max(lastYear, store.latestDate() / 10000);
+    }
+    const QDate next = QDate(lastYear, 12, 29);
+    int dayIndex = 1 << 20; // horses and fields of their own
     for (int d = 0; d < 2; ++d)
-        for (int c = 0; c < 4; ++c) {
-            const int course = Courses[c];
-            week.day(dayIndex++, FirstYear + seasons - 1, next.addDays(d), course, 9, 1 + d, 12, 8);
-        }
+        for (int c = 0; c < 4; ++c)
+            week.day(dayIndex++, lastYear, next.addDays(d), Courses[c], 9, 1 + d, 12, 8);
     // The rows of a week of the dataset: runners of the races of both days, half of them again as
     // entries for the following weekend.
     for (int d = 0; d < 2; ++d)
         for (int c = 0; c < 4; ++c)
-            week.day(dayIndex++, FirstYear + seasons - 1, next.addDays(2 + d), Courses[c], 9, 3 + d, 12, 8);
+            week.day(dayIndex++, lastYear, next.addDays(2 + d), Courses[c], 9, 3 + d, 12, 8);
     week.results.close();
     week.payouts.close();
     t.restart();
     s = csvin::importFiles({week.results.fileName(), week.payouts.fileName()}, {});
-    std::printf("a later week of %lld rows onto the store: %.2f s; days new %d, rebuilt %d\n", week.rows, seconds(t),
-                s.daysNew, s.daysRebuilt);
+    std::printf("a later week of %lld rows onto the store: %.2f s; days new %d, rebuilt %d%s%s\n", week.rows, seconds(t),
+                s.daysNew, s.daysRebuilt, s.error.isEmpty() ? "" : ", error: ", qPrintable(s.error));
     t.restart();
     s = csvin::importFiles({week.results.fileName(), week.payouts.fileName()}, {});
     std::printf("the same week again: %.2f s; days new %d, rebuilt %d\n", seconds(t), s.daysNew, s.daysRebuilt);
 
-    QProcess p;
+    const bench::Usage b = bench::runChild(bin + u"/turfscan-cli", {u"backtest"_qs, u"--root"_qs, rootDir, u"--json"_qs},
+                                           work + u"/backtest.json");
+    const QStringList dayFiles = bench::filesUnder({rootDir + QString::fromUtf8("開催場"), rootDir + QString::fromUtf8("成績")});
     t.restart();
-    p.start(QCoreApplication::applicationDirPath() + u"/turfscan-cli", {u"backtest"_qs, u"--root"_qs, rootDir, u"--json"_qs});
-    p.waitForFinished(-1);
-    std::printf("backtest over the filed seasons (turfscan-cli backtest --json): %.1f s, exit %d\n", seconds(t), p.exitCode());
+    const qint64 bytes = bench::readAll(dayFiles, 4);
+    const double read = seconds(t);
+    std::printf("backtest over the filed seasons (turfscan-cli backtest --json): %.2f s, %.1f s processor, peak memory "
+                "%ld MB, exit %d; reading its %lld files (%lld MB) with four threads: %.2f s, %.2f times that\n",
+                b.wall, b.cpu, b.peakMb, b.exit, qsizetype(dayFiles.size()), bytes >> 20, read, b.wall / read);
     std::printf("peak memory of the benchmark: %ld MB\n", peakMb());
     return 0;
 }

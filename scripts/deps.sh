@@ -17,10 +17,11 @@ build=(
 # Making the package and validating its desktop files.
 package=(dpkg-dev file desktop-file-utils appstream)
 checks=(lintian devscripts)
-# The tests, benchmarks and screenshots on top.
+# The tests, benchmarks and screenshots on top (python3-pandas: the CSV import benchmark's peer).
 develop=(
   lhasa fonts-ipafont-mincho
   xvfb xauth imagemagick poppler-utils
+  python3-pandas
 )
 
 mode=${1:-develop}

@@ -559,6 +559,8 @@ private Q_SLOTS:
         QTest::newRow("18 runners") << backtest::Key::Runners << race(1600, 18, "11", "13", "005", "1", 0) << u8("17-18頭");
         QTest::newRow("dirt") << backtest::Key::Surface << race(1600, 12, "24", "13", "005", "1", 0) << u8("ダート");
         QTest::newRow("unknown track") << backtest::Key::Surface << race(1600, 12, "99", "13", "005", "1", 0) << u8("障害");
+        QTest::newRow("no surface filed") << backtest::Key::Surface << race(1600, 12, "  ", "13", "005", "1", 0) << u8("不明");
+        QTest::newRow("no condition filed") << backtest::Key::Class << race(1600, 12, "11", "  ", "", "1", 0) << u8("不明");
         QTest::newRow("debut") << backtest::Key::Class << race(1600, 12, "11", "11", "701", "1", 0) << u8("新馬");
         QTest::newRow("1500万 not for 3歳") << backtest::Key::Class << race(1600, 12, "11", "11", "015", "1", 0) << u8("その他");
         QTest::newRow("steeplechase") << backtest::Key::Class << race(3000, 12, "51", "19", "999", "1", 0) << u8("障害");
@@ -991,6 +993,41 @@ private Q_SLOTS:
         QCOMPARE(self.winOverFavourite->low, 0.0);
         QCOMPARE(self.winOverFavourite->high, 0.0);
         QVERIFY(!backtest::bootstrap({}).rate[backtest::RecommendedWin]);
+    }
+
+    // The intervals of a fixed set of races are the same in every build and however the sums are
+    // added up: the figures were taken from the plain one-race-at-a-time sum. The large stakes
+    // carry the 32-bit sums into 64 bits every few races.
+    void bootstrapFixedSeed_data()
+    {
+        QTest::addColumn<int>("races");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QList<double>>("expected"); // win low, high, win less favourite low, high
+        QTest::newRow("3 races") << 3 << 1 << QList<double>{0, 0.90000000000000002, -0.29999999999999993, 0};
+        QTest::newRow("130 races") << 130 << 1 << QList<double>{0.053613461538461533, 0.18977115384615384, -0.55035576923076923, -0.26583269230769235};
+        QTest::newRow("5000 races") << 5000 << 1 << QList<double>{0.63101845000000001, 0.78603864999999984, 0.083569749999999984, 0.24449714999999997};
+        QTest::newRow("130 races, stakes near the 32-bit limit") << 130 << 1000000 << QList<double>{0.053613461538461533, 0.18977115384615384, -0.55035576923076923, -0.26583269230769235};
+    }
+    void bootstrapFixedSeed()
+    {
+        QFETCH(int, races);
+        QFETCH(int, scale);
+        QFETCH(QList<double>, expected);
+        std::vector<backtest::RaceMoney> money(static_cast<std::size_t>(races));
+        for (int i = 0; i < races; ++i) {
+            backtest::RaceMoney& m = money[std::size_t(i)];
+            m.stake(backtest::RecommendedWin) = 100 * scale;
+            m.payback(backtest::RecommendedWin) = (i * 7919 % 13 == 0 ? 90 + i % 1700 : 0) * scale;
+            m.stake(backtest::FavouriteWin) = 100 * scale;
+            m.payback(backtest::FavouriteWin) = (i % 3 == 0 ? 120 + i % 90 : 0) * scale;
+            m.stake(backtest::Ticket(backtest::MarkWin + backtest::Honmei)) = 100 + i % 2 * 100;
+            m.payback(backtest::Ticket(backtest::MarkWin + backtest::Honmei)) = i % 4 == 0 ? 350 : 0;
+        }
+        const backtest::ReturnIntervals r = backtest::bootstrap(money);
+        QVERIFY(r.rate[backtest::RecommendedWin] && r.winOverFavourite && r.rate[backtest::Ticket(backtest::MarkWin + backtest::Honmei)]);
+        const QList<double> got{r.rate[backtest::RecommendedWin]->low, r.rate[backtest::RecommendedWin]->high,
+                                r.winOverFavourite->low, r.winOverFavourite->high};
+        QCOMPARE(got, expected);
     }
 
     // The level against a distribution known exactly: 100 races, every other one paying twice its

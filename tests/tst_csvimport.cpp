@@ -542,12 +542,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("lineBreak"); // row 2 has an owner of two lines: row 3 starts on line 5
         QTest::newRow("no horse number") << u"馬番"_s << QString() << u"r.csv:4:13"_s << u"馬番がありません"_s << false;
-        QTest::newRow("no date") << u"レース日付"_s << QString() << u"r.csv:4:2"_s << u"日付がありません"_s << false;
+        // An id of no known form places the race by its columns: this file has no racecourse column.
+        QTest::newRow("race id placing no racecourse") << u"レースID"_s << u"R-0001"_s << u"r.csv:4:1"_s
+                                                      << u"レース R-0001 の競馬場がわかりません"_s << false;
         QTest::newRow("distance not a number") << u"距離(m)"_s << u"千六"_s << u"r.csv:4:8"_s
                                                << u"距離 が読めません: \"千六\""_s << false;
-        QTest::newRow("racecourse 11") << u"レースID"_s << u"202111010101"_s << u"r.csv:4:1"_s
-                                       << u"レースID の競馬場 11 は 01–10 の外です"_s << false;
-        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:0"_s
+        QTest::newRow("two rows for one number") << u"馬番"_s << u"1"_s << u"r.csv:4:13"_s
                                                  << u"レース 202105010101 の馬番 1 の行が二つあります"_s << false;
         QTest::newRow("time") << u"タイム"_s << u"1分34秒"_s << u"r.csv:4:20"_s << u"タイム が読めません: \"1分34秒\""_s << false;
         QTest::newRow("after a line break in a cell") << u"馬番"_s << QString() << u"r.csv:5:13"_s << u"馬番がありません"_s << true;

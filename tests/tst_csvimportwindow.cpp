@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Two races at 東京 on 30 January 2021, and a row whose racecourse is 11 when asked for.
+// Two races at 東京 on 30 January 2021, and a row whose distance is no number when asked for.
 QString writeResults(const QString& dir, bool badRow)
 {
     QString text = u"レースID,レース日付,競争条件,芝・ダート区分,距離(m),着順,枠番,馬番,馬名,性齢,斤量,騎手,調教師,タイム,単勝,人気\n"_s;
@@ -34,7 +34,7 @@ QString writeResults(const QString& dir, bool badRow)
                         .arg(n)
                         .arg(race);
     if (badRow)
-        text += u"202111010103,2021-01-30,,,,1,1,1,ヨミナイ,牡4,56,,,,,\n"_s;
+        text += u"202105010103,2021-01-30,,,千六,1,1,1,ヨミナイ,牡4,56,,,,,\n"_s;
     const QString path = dir + u"results.csv"_s;
     model::writeBytes(path, text.toUtf8());
     return path;
@@ -91,7 +91,7 @@ private Q_SLOTS:
         auto* preview = w->findChild<QLabel*>(u"preview"_s);
         auto* importButton = w->findChild<QPushButton*>(u"import"_s);
         QCOMPARE(preview->text(), u8("1 日、2 レース、10 行 (払戻 0 行)、問題のある行 1"));
-        QVERIFY(w->findChild<QPlainTextEdit*>(u"problems"_s)->toPlainText().startsWith(u"results.csv:12:1: "));
+        QVERIFY(w->findChild<QPlainTextEdit*>(u"problems"_s)->toPlainText().startsWith(u"results.csv:12:5: "));
         QVERIFY(!importButton->isEnabled());
         QVERIFY(!QFile::exists(root.filePath(u"開催場/東京/1/21東京11.dat"_s)));
 

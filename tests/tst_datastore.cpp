@@ -116,7 +116,8 @@ private Q_SLOTS:
         QTest::newRow("18") << u"18"_qs << u8("　障害") << u8("　障害 ");
         QTest::newRow("19") << u"19"_qs << u8("　障害") << u8("　障害 ");
         QTest::newRow("15 arab") << u"15"_qs << u8("　アラブ") << u8(" アラブ");
-        QTest::newRow("blank arab") << u"  "_qs << u8("　アラブ") << u8(" アラブ");
+        // Blanks are a category not filed (a CSV without a condition): nothing, not a fact.
+        QTest::newRow("blank none") << u"  "_qs << QString() << QString();
     }
     void categories()
     {
@@ -205,6 +206,13 @@ private Q_SLOTS:
         QTest::newRow("701 in 2020") << u"701"_qs << 20200105 << u8("新馬") << u8("新馬") << u8("新馬");
         QTest::newRow("999 in 2020") << u"999"_qs << 20200105 << u8("オープン") << u8("オープン") << u8("オープン");
         QTest::newRow("015 without a date") << u"015"_qs << 0 << u8("1500万以下") << u8("１５００万以下") << u8("1500万");
+        QTest::newRow("009 in April 1984") << u"009"_qs << 19840415 << u8("800万以下") << u8("８００万以下") << u8("800万");
+        QTest::newRow("015 in 1986") << u"015"_qs << 19860105 << u8("1400万以下") << u8("１４００万以下") << u8("1400万");
+        QTest::newRow("005 in 1989") << u"005"_qs << 19891231 << u8("400万以下") << u8("４００万以下") << u8("400万");
+        QTest::newRow("005 in 1990") << u"005"_qs << 19900106 << u8("500万以下") << u8("５００万以下") << u8("500万");
+        // A class filed by its amount keeps its name at every date.
+        QTest::newRow("003 in 1986") << u"003"_qs << 19860105 << u8("300万以下") << u8("３００万以下") << u8("300万");
+        QTest::newRow("012 in 2020") << u"012"_qs << 20200105 << u8("1200万以下") << u8("１２００万以下") << u8("1200万");
     }
     void classesByDate()
     {

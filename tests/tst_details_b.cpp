@@ -210,15 +210,26 @@ private Q_SLOTS:
     }
 
     // The widest texts of the table and the heading show whole, each on one line of its label: a
-    // jockey's and a trainer's name of four full-width characters and a blank, the body weight with
-    // its unit, the carried weight's heading and both classes that end in "以下".
+    // jockey's and a trainer's name as the board shows it (four full-width characters and a blank,
+    // five full-width characters, an initial and a dot, the dashes of a code not on file), the body
+    // weight with its unit, the carried weight's heading and both classes that end in "以下".
+    void resultsWidestTextsShowWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("four and a blank") << u8("橋本 光男");
+        QTest::newRow("five") << u8("佐々木康之");
+        QTest::newRow("five, another") << u8("長谷川和也");
+        QTest::newRow("initial and dot") << u8("Ｄ．オルセ");
+        QTest::newRow("not on file") << u8("－－－－－");
+    }
     void resultsWidestTextsShowWhole()
     {
-        model::Race race = raceOf(6);
+        QFETCH(QString, name);
+        fixture::Race race = raceOf(6);
         race.classCode = u"015"_qs;
         OpenDay day(race, resultOf(6));
-        day.view.runner[0].kishu = u8("橋本 光男");
-        day.view.runner[0].choukyoushi = u8("橋本 光男");
+        day.view.runner[0].kishu = name;
+        day.view.runner[0].choukyoushi = name;
         flow().showRaceResults(day.view);
         auto* w = fixture::topLevel<Form10>("Form10");
         QVERIFY(w);
@@ -228,6 +239,7 @@ private Q_SLOTS:
             return label && label->captionLines() == QStringList{l->text()};
         };
         const Form10::Row& row = w->Frame1[1];
+        QCOMPARE(row.cell[Form10::Kishu]->text(), name);
         for (QLabel* l : {row.cell[Form10::Kishu], row.cell[Form10::Cho], row.cell[Form10::Juryo], w->Jouken,
                           w->findChild<QLabel*>(ui::member("Label15", 22))})
             QVERIFY2(whole(l), qPrintable(l->objectName() + u": "_qs + qobject_cast<ui::Label*>(l)->captionLines().join(u'/')));
@@ -236,13 +248,14 @@ private Q_SLOTS:
         QVERIFY(whole(w->Jouken));
     }
 
-    // Texts wider than their labels show from their first character: a race name padded to its
-    // 30 characters with full-width blanks, a five-character jockey name.
+    // A text wider than its label shows from its first character (a race name padded to its 30
+    // characters with full-width blanks); a jockey's name of five full-width characters shows
+    // whole. The ink of each lies clear of both sides of its label, at whatever pixel ratio.
     void resultsLongTextsShowTheirStart()
     {
-        model::Race race = raceOf(6);
+        fixture::Race race = raceOf(6);
         race.classCode = u"015"_qs;
-        model::RaceResult res = resultOf(6);
+        fixture::RaceResult res = resultOf(6);
         res.name = u8("夕月特別") + QString(26, QChar(0x3000));
         OpenDay day(race, res);
         day.view.runner[0].kishu = u8("佐々木康之");
@@ -258,7 +271,7 @@ private Q_SLOTS:
         };
         const Case cases[] = {
             {w->Daimei, u8("夕月特別")},
-            {w->Frame1[1].cell[Form10::Kishu], u8("佐々木康")},
+            {w->Frame1[1].cell[Form10::Kishu], u8("佐々木康之")},
         };
         for (const Case& c : cases) {
             auto* label = qobject_cast<ui::Label*>(c.label);
@@ -266,7 +279,10 @@ private Q_SLOTS:
             QCOMPARE(label->captionLines().value(0), c.firstLine);
             // Its ink lies clear of both sides: no character is cut at either end.
             const QImage shot = label->grab().toImage();
-            const QRect inside = label->contentsRect();
+            const qreal ratio = shot.devicePixelRatio();
+            const QRect logical = label->contentsRect();
+            const QRect inside(QPoint(int(logical.left() * ratio), int(logical.top() * ratio)),
+                               QPoint(int((logical.right() + 1) * ratio) - 1, int((logical.bottom() + 1) * ratio) - 1));
             int first = -1, last = -1;
             for (int x = inside.left(); x <= inside.right(); ++x)
                 for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -279,7 +295,7 @@ private Q_SLOTS:
                                   + u" in "_qs + QString::number(inside.left()) + u".."_qs + QString::number(inside.right());
             QVERIFY2(first > inside.left() && last < inside.right(), qPrintable(where));
             if (c.label == w->Daimei) // centred without its padding
-                QVERIFY2(std::abs((first - inside.left()) - (inside.right() - last)) <= 2, qPrintable(where));
+                QVERIFY2(std::abs((first - inside.left()) - (inside.right() - last)) <= 2 * ratio, qPrintable(where));
         }
     }
 

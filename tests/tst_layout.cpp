@@ -180,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(shown, whole);
     }
 
-    // A single border is black, whatever the text colour, on labels and frames alike.
+    // A single border is black, whatever the text colour, on labels and frames alike, one pixel
+    // wide on every side: at twice the pixel ratio two device pixels on every side.
     void bordersAreBlack_data()
     {
         QTest::addColumn<int>("kind");
@@ -201,10 +202,16 @@ private Q_SLOTS:
                                                     background, ui::Border | ui::Opaque}});
         QWidget* w = c.widget(u"B"_qs);
         const QImage image = w->grab().toImage();
-        const QPoint edges[] = {{0, 0}, {w->width() - 1, 0}, {0, w->height() - 1}, {w->width() - 1, w->height() / 2}};
-        for (const QPoint& p : edges)
-            QCOMPARE(image.pixelColor(p), QColor(Qt::black));
-        QCOMPARE(image.pixelColor(1, 1).rgb(), background.rgb()); // one pixel wide
+        const int ratio = int(image.devicePixelRatio()), width = image.width(), height = image.height();
+        QCOMPARE(image.size(), w->size() * ratio);
+        for (int k = 0; k < ratio; ++k) {
+            const QPoint edges[] = {{k, height / 2}, {width - 1 - k, height / 2}, {width / 2, k}, {width / 2, height - 1 - k},
+                                    {k, k}, {width - 1 - k, height - 1 - k}};
+            for (const QPoint& p : edges)
+                QVERIFY2(image.pixelColor(p) == QColor(Qt::black), qPrintable(u"at %1, %2"_qs.arg(p.x()).arg(p.y())));
+        }
+        QCOMPARE(image.pixelColor(ratio, ratio).rgb(), background.rgb());
+        QCOMPARE(image.pixelColor(width - 1 - ratio, height - 1 - ratio).rgb(), background.rgb());
     }
 
     // A box covers the pixels from its first corner to its second, the outline on the corners,

@@ -18,11 +18,13 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,57 @@ private Q_SLOTS:
         QCOMPARE(cp932::byteSpan(sj("東京ab"), 3), 5);
         for (unsigned char outside : {0x80, 0xA0, 0xFD}) // just outside the lead-byte ranges
             QVERIFY2(!cp932::isLeadByte(outside), qPrintable(QString::number(outside, 16)));
+    }
+
+    // The codec's tables against the system's iconv asked one character at a time: every byte and
+    // every lead byte with every trail byte decoded, every UTF-16 code unit encoded (a unit without
+    // a form is '?', a byte sequence without a character U+FFFD).
+    void cp932AgreesWithIconv()
+    {
+        iconv_t in = iconv_open("UTF-16LE", "CP932");
+        iconv_t out = iconv_open("CP932", "UTF-16LE");
+        QVERIFY(in != iconv_t(-1) && out != iconv_t(-1));
+        const auto convert = [](iconv_t cd, QByteArray from) -> std::optional<QByteArray> {
+            char buf[8];
+            char* src = from.data();
+            char* dst = buf;
+            size_t srcLeft = size_t(from.size()), dstLeft = sizeof buf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0)
+                return std::nullopt;
+            return QByteArray(buf, dst - buf);
+        };
+        int characters = 0, mismatches = 0;
+        const auto check = [&](const QByteArray& bytes) {
+            const auto utf16 = convert(in, bytes);
+            const QString expected = utf16 && !utf16->isEmpty()
+                                       ? QString(QChar(char16_t(quint8((*utf16)[0]) | quint8((*utf16)[1]) << 8)))
+                                       : QStringLiteral("\uFFFD");
+            characters += utf16 ? 1 : 0;
+            if (cp932::decode(bytes) != expected && ++mismatches <= 5)
+                qWarning("decode %s", bytes.toHex().constData());
+        };
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (!cp932::isLeadByte(uchar(b))) {
+                check(QByteArray(1, char(b)));
+                continue;
+            }
+            for (int t = 0; t <= 0xFF; ++t)
+                check(QByteArray(1, char(b)) + char(t));
+        }
+        QVERIFY2(characters > 7900, qPrintable(QString::number(characters))); // the code page's size
+        int encodable = 0;
+        for (int u = 0x80; u <= 0xFFFF; ++u) {
+            const char16_t unit = char16_t(u);
+            const auto bytes = convert(out, QByteArray(reinterpret_cast<const char*>(&unit), sizeof unit));
+            encodable += bytes ? 1 : 0;
+            if (cp932::encode(QStringView(&unit, 1)) != bytes.value_or(QByteArray("?")) && ++mismatches <= 5)
+                qWarning("encode U+%04X", u);
+        }
+        QVERIFY(encodable > 7000);
+        iconv_close(in);
+        iconv_close(out);
+        QCOMPARE(mismatches, 0);
     }
 
     // The lead bytes of a two-byte character are 0x81–0x9F and 0xE0–0xFC; the bytes either side of

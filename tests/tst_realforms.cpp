@@ -3,7 +3,9 @@
 // as none. The fixture rows are written by hand in the forms of real files.
 #include "analysis/raceview.h"
 #include "analysis/ui/form5.h"
+#include "datastore/codetables.h"
 #include "datastore/openday.h"
+#include "datastore/racecard.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -206,6 +208,89 @@ private Q_SLOTS:
         fixture::FixtureRoot again;
         QVERIFY(!importCsv(again.path(), {out.path() + u"/results.csv"_s}).contains(u"failed"));
         QCOMPARE(tree(again.path()).value(u"chou.dat"_s), tree(root.path()).value(u"chou.dat"_s));
+    }
+
+    // A results table without the race's facts (no condition, surface or distance): the card holds
+    // none of them, the board shows nothing there and says why there are no run scores.
+    void factsNotGivenAreNone()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList bare = {
+            u"race_id,日付,着順,枠番,馬番,馬名,性齢,斤量,騎手,タイム,調教師"_s,
+            u"202205020801,2022-05-01,1,1,1,アオイホシ,牡4,56,戸崎圭太,1:34.5,尾関知人"_s,
+            u"202205020801,2022-05-01,2,2,2,ミドリカゼ,牝4,54,田辺裕信,1:34.7,尾関知人"_s,
+        };
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"bare.csv"_s), bare)}).contains(u"failed"));
+        QFile card(root.filePath(u"開催場/東京/2/22東京28.dat"_s));
+        QVERIFY(card.open(QIODevice::ReadOnly));
+        const QByteArray r1 = card.read(584);
+        QCOMPARE(r1.mid(80, 2), QByteArray("  "));  // category
+        QCOMPARE(r1.mid(89, 3), QByteArray("   ")); // class
+        QCOMPARE(r1.mid(98, 4), QByteArray("    ")); // distance
+        QCOMPARE(r1.mid(102, 2), QByteArray("  ")); // track
+
+        Opened day(root.path(), u"開催場/東京/2/"_s, u"22東京28.dat"_s);
+        QVERIFY(day.ok);
+        const RaceView v = loadRace(day.files, 1);
+        QCOMPARE(v.shubethu, QString());
+        QCOMPARE(v.jouken, QString());
+        QCOMPARE(v.trackKyori, QString());
+        QCOMPARE(v.notice, u"距離・コースがないので指数を出せません"_s);
+        // A past run without a surface is not a steeplechase.
+        QCOMPARE(pastRunTrackText(u"  "_s), QString());
+        QCOMPARE(horseClassText(u"005"_s, u"  "_s, 20220501), horseClassText(u"005"_s, u"11"_s, 20220501));
+        QCOMPARE(pastRunTrackText(u"51"_s), u"障害"_s);
+    }
+
+    // Classes of every era: a name the date's bands give is filed as that band's code, an older or
+    // finer one by its amount; both read back under their own names and count in their band.
+    void classesOfEveryEra()
+    {
+        struct Case {
+            const char* condition;
+            const char* date;
+            const char* code;  // as filed
+            const char* board; // the board's class text
+            const char* band;  // the code the prediction and the backtest count it as
+        };
+        const Case cases[] = {
+            {"4歳以上300万下", "1986-06-01", "003", "300万以下", "005"},
+            {"4歳以上400万下", "1987-06-07", "005", "400万以下", "005"},
+            {"4歳以上900万下", "1987-06-14", "009", "900万以下", "009"},
+            {"5歳以上1300万下", "1983-06-05", "015", "1300万以下", "015"},
+            {"4歳以上700万下", "1982-06-06", "007", "700万以下", "009"},
+            {"5歳以上1800万下", "1981-06-07", "018", "1800万以下", "015"},
+            {"3歳以上2勝クラス", "2022-06-05", "009", "2勝クラス", "009"},
+        };
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        QStringList rows = {u"日付,競馬場名,開催回数,開催日数,レース番号,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム"_s};
+        int n = 0;
+        for (const Case& c : cases)
+            rows << u"%1,東京,3,%2,1,%3,芝,1600,1,1,テストウマ%2,牡4,56,戸崎圭太,1:35.0"_s.arg(u8(c.date)).arg(++n).arg(u8(c.condition));
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"c.csv"_s), rows)}).contains(u"failed"));
+        n = 0;
+        for (const Case& c : cases) {
+            const QString yy = u8(c.date).mid(2, 2);
+            const QString card = yy + u"東京3" + QString::number(++n) + u".dat";
+            Opened day(root.path(), u"開催場/東京/3/"_s, card);
+            QVERIFY2(day.ok, qPrintable(card));
+            const card::RaceHeader h = card::readHeader(day.files.at(CardFileNo), 1);
+            QCOMPARE(h.classCode, u8(c.code));
+            QCOMPARE(loadRace(day.files, 1).jouken, u8(c.board));
+            QCOMPARE(bandCode(h.classCode), u8(c.band));
+        }
+        // The export words each as the row did; its re-import files the same codes.
+        QTemporaryDir out;
+        int status = 0;
+        cli({u"export-csv"_s, u"--root"_s, root.path(), u"--out"_s, out.path()}, &status);
+        QCOMPARE(status, 0);
+        QFile f(out.path() + u"/results.csv"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const Case& c : cases)
+            QVERIFY2(text.contains(u',' + u8(c.condition) + u','), c.condition);
     }
 
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace ts {
 
 int frameOf(int runners, int n)
@@ -92,7 +94,10 @@ RaceView loadRace(const FileTable& files, int race)
     v.caption = h.kai + u"回" + v.basho + h.nithi + u"日" + r + u'R' + h.name;
     v.trackText = trackText(h.track, Wording::Board);
     v.distance = h.distance;
-    v.trackKyori = v.trackText + h.distance + u'm';
+    v.trackKyori = v.trackText + (h.distance.trimmed().isEmpty() ? QString() : h.distance + u'm');
+    // A race filed without its distance or surface (a CSV that gives none) scales no run to it.
+    if (!parseNumber(h.distance.toLatin1()).value_or(0) || h.track.trimmed().isEmpty())
+        v.notice = u"距離・コースがないので指数を出せません"_s;
     const era::DateKey date = openday::wordingDate(files);
     v.jouken = classText(h.category, h.classCode, Wording::Board, date);
     v.shubethu = categoryText(h.category, Wording::Board, date);

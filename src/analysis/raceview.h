@@ -48,6 +48,7 @@ struct RaceView {
     QString caption;    // the board's window caption
     QString trackKyori, jouken, shubethu, juu, tousuu;
     QString trackText, distance; // parts of trackKyori, for the printout
+    QString notice;     // for the board's status line: why the race has no run scores; else empty
     std::vector<RunnerView> runner; // runner n at [n - 1]
     prediction::Result prediction;
     std::optional<BoardPayouts> payouts; // none without results for the race

@@ -153,9 +153,9 @@ const std::vector<Command>& commands()
          "                                               write the filed days as CSV",
          {{"--from", Value::Text}, {"--to", Value::Text}, {"--out", Value::Directory}}},
         {"import-csv", importCsvCommand,
-         "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] FILE...\n"
+         "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] [--map MAP] FILE...\n"
          "                                               import race results and cards from CSV files",
-         {{"--skip-bad-rows"}, {"--no-wait"}, {"--json"}}, Operands::Files},
+         {{"--skip-bad-rows"}, {"--no-wait"}, {"--json"}, {"--map", Value::File}}, Operands::Files},
         {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
         {"bets", betsCommand,
          "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n"

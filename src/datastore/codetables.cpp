@@ -39,44 +39,88 @@ bool inRange(const QString& code, const char* lo, const char* hi)
 // - 1500万下 became 1600万下 in the summer of 1997 and 900万下 1000万下 in the summer of 2001 (a history
 //   of the bands: https://note.com/mh35/n/n294ea641c073). Neither day could be established, so the new
 //   names start on the 1 January after, and the days of the 1990s keep the texts they always had.
+// - The 1980s, by the same history: with the grade system of 1984 the bands were 400万下, 800万下 and
+//   1300万下, from July 1984 400万下, 900万下 and 1400万下; 1990 renamed 400万下 500万下 and 1400万下
+//   1500万下. Before 1984 there were more, finer classes (200万 … 1800万); the April 1984 names stand
+//   for them. A day without a date reads the names of the 1990s.
+// Classes that none of these names at their date (an older or finer class: "4歳以上300万下" of 1986)
+// are filed by their amount in millions of yen, as the three band codes are ("003" for 300万下), and
+// read as the band of that amount (up to 500万 the first, up to 1000万 the second, above the third)
+// wherever a band counts (the prediction, the backtest).
 // Forms: card and board, result details (full-width digits), past runs (short).
 enum class BandForm { Long, FullWidth, Short };
 
 struct BandNames {
     era::DateKey from;
+    int amount[3];          // the bands' amounts in 万 (0 for the classes named by wins)
     const char* text[3][3]; // band × BandForm
 };
 
 constexpr BandNames Bands[] = {
-    {0,
+    {0, {500, 900, 1500},
      {{"500万以下", "５００万以下", "500万"}, {"900万以下", "９００万以下", "900万"},
       {"1500万以下", "１５００万以下", "1500万"}}},
-    {20000101,
+    {19000101, {400, 800, 1300},
+     {{"400万以下", "４００万以下", "400万"}, {"800万以下", "８００万以下", "800万"},
+      {"1300万以下", "１３００万以下", "1300万"}}},
+    {19840701, {400, 900, 1400},
+     {{"400万以下", "４００万以下", "400万"}, {"900万以下", "９００万以下", "900万"},
+      {"1400万以下", "１４００万以下", "1400万"}}},
+    {19900101, {500, 900, 1500},
+     {{"500万以下", "５００万以下", "500万"}, {"900万以下", "９００万以下", "900万"},
+      {"1500万以下", "１５００万以下", "1500万"}}},
+    {20000101, {500, 900, 1600},
      {{"500万以下", "５００万以下", "500万"}, {"900万以下", "９００万以下", "900万"},
       {"1600万以下", "１６００万以下", "1600万"}}},
-    {20020101,
+    {20020101, {500, 1000, 1600},
      {{"500万以下", "５００万以下", "500万"}, {"1000万以下", "１０００万以下", "1000万"},
       {"1600万以下", "１６００万以下", "1600万"}}},
-    {20190601,
+    {20190601, {0, 0, 0},
      {{"1勝クラス", "１勝クラス", "1勝ク"}, {"2勝クラス", "２勝クラス", "2勝ク"}, {"3勝クラス", "３勝クラス", "3勝ク"}}},
 };
 
-// The band of "005", "009", "015" (0 to 2); none for any other code.
-std::optional<int> bandOf(const QString& code)
-{
-    if (code == u"005") return 0;
-    if (code == u"009") return 1;
-    if (code == u"015") return 2;
-    return std::nullopt;
-}
-
-QString bandText(int band, BandForm form, era::DateKey date)
+const BandNames& namesAt(era::DateKey date)
 {
     const BandNames* names = &Bands[0];
     for (const BandNames& b : Bands)
         if (date >= b.from)
             names = &b;
-    return u8(names->text[band][static_cast<int>(form)]);
+    return *names;
+}
+
+// A class code's band (0 to 2) and, for a class filed by its amount, the amount in 万.
+struct Band {
+    int band = 0;
+    int amount = 0; // 0 for "005", "009", "015": named by the date
+};
+std::optional<Band> bandOf(const QString& code)
+{
+    if (code == u"005") return Band{0};
+    if (code == u"009") return Band{1};
+    if (code == u"015") return Band{2};
+    // "001" … "099" but those: a class filed by its amount.
+    if (code.size() != 3 || code[0] != u'0' || !code[1].isDigit() || !code[2].isDigit())
+        return std::nullopt;
+    const int hundreds = code.mid(1).toInt();
+    if (hundreds < 1)
+        return std::nullopt;
+    return Band{hundreds <= 5 ? 0 : hundreds <= 10 ? 1 : 2, hundreds * 100};
+}
+
+QString bandText(const Band& band, BandForm form, era::DateKey date)
+{
+    if (band.amount > 0) {
+        QString n = QString::number(band.amount);
+        switch (form) {
+        case BandForm::Long: return n + u"万以下";
+        case BandForm::FullWidth:
+            for (QChar& c : n)
+                c = QChar(char16_t(c.unicode() - u'0' + u'０'));
+            return n + u"万以下";
+        case BandForm::Short: return n + u"万";
+        }
+    }
+    return u8(namesAt(date).text[band.band][static_cast<int>(form)]);
 }
 
 // The class text of the bands, maiden races and open races in the past-run forms; empty otherwise.
@@ -88,6 +132,39 @@ QString shortClassText(const QString& code, era::DateKey date)
 }
 
 } // namespace
+
+QString bandCode(const QString& classCode)
+{
+    static const char* const codes[] = {"005", "009", "015"};
+    const auto band = bandOf(classCode);
+    return band ? QString::fromLatin1(codes[band->band]) : classCode;
+}
+
+QString classCodeOfAmount(int amount, era::DateKey date)
+{
+    static const char* const codes[] = {"005", "009", "015"};
+    const BandNames& names = namesAt(date);
+    for (int b = 0; b < 3; ++b)
+        if (names.amount[b] == amount)
+            return QString::fromLatin1(codes[b]);
+    if (amount >= 100 && amount <= 9900 && amount % 100 == 0)
+        return QString::number(amount / 100).rightJustified(3, u'0');
+    // An amount no code holds: the band it lies in.
+    return QString::fromLatin1(codes[amount <= 500 ? 0 : amount <= 1000 ? 1 : 2]);
+}
+
+QString conditionClassText(const QString& code, era::DateKey date)
+{
+    if (const auto band = bandOf(code)) {
+        QString t = bandText(*band, BandForm::Long, date);
+        if (t.endsWith(u"万以下")) {
+            t.chop(2);
+            t += u'下';
+        }
+        return t;
+    }
+    return lookup(code, {{"701", "新馬"}, {"702", "未出走"}, {"703", "未勝利"}, {"999", "オープン"}});
+}
 
 bool isTwoDigitCode(const QString& code)
 {
@@ -118,6 +195,7 @@ QString categoryText(const QString& c, Wording w, era::DateKey date)
         if (c == u"14") return board ? u"5歳以上"_s : u"５歳以上"_s;
     }
     if (inRange(c, "18", "19")) return board ? u"　障害 "_s : u"　障害"_s;
+    if (c.trimmed().isEmpty()) return {}; // none filed (a CSV without a condition)
     return board ? u" アラブ"_s : u"　アラブ"_s;
 }
 
@@ -136,7 +214,7 @@ QString classText(const QString& category, const QString& code, Wording w, era::
         return {};
     const bool at87 = field->pos == card::Class11.pos;
     const bool at93 = field->pos == card::Class14.pos;
-    if (const auto band = bandOf(code); band && !(*band == 2 && at87))
+    if (const auto band = bandOf(code); band && !(band->band == 2 && at87))
         return bandText(*band, w == Wording::Results ? BandForm::FullWidth : BandForm::Long, date);
     if (code == u"701" && !at93) return u"新馬"_s;
     if (code == u"702" && !at93) return u"未出走"_s;
@@ -197,7 +275,7 @@ QString goingShort(const QString& c) { return lookup(c, {{"1", "良"}, {"2", "�
 
 QString horseClassText(const QString& classCode, const QString& track, era::DateKey date)
 {
-    if (surfaceOf(track) == Surface::Other)
+    if (surfaceOf(track) == Surface::Other && !track.trimmed().isEmpty())
         return u"障害"_s;
     return shortClassText(classCode, date);
 }
@@ -219,7 +297,7 @@ QString pastRunClassText(const QString& classCode, const QString& grade, era::Da
 QString pastRunTrackText(const QString& t)
 {
     const QString s = trackText(t, Wording::Card);
-    return s.isEmpty() ? u"障害"_s : s;
+    return s.isEmpty() && !t.trimmed().isEmpty() ? u"障害"_s : s;
 }
 
 QString winGradeText(const QString& g)

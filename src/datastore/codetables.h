@@ -25,13 +25,22 @@ enum class Surface { Turf, Dirt, Other };
 Surface surfaceOf(const QString& track);
 
 // Race category (race-card position 81), as a race of `date` counts ages: "3歳指定" … "5歳以上"
-// before 2001, "2歳", "3歳", "3歳以上", "4歳以上" from 2001 on.
+// before 2001, "2歳", "3歳", "3歳以上", "4歳以上" from 2001 on; blanks (none filed) give nothing.
 QString categoryText(const QString& category, Wording w, era::DateKey date);
 // The class field the category selects: 87 for "11", 90 for "12"/"13", 93 for "14"; none otherwise.
 std::optional<Field> classFieldFor(const QString& category);
 // Class text of `code` read from the field the category selects, by the names of `date`; empty when
 // the category has no class field or the code is not valid for that field.
 QString classText(const QString& category, const QString& code, Wording w, era::DateKey date);
+// The band code ("005", "009", "015") of a class filed by its amount ("003" 300万下 is "005"); any
+// other code as it is. What counts classes by band (the prediction, the backtest) reads this.
+QString bandCode(const QString& classCode);
+// The class code of a condition's amount in 万 at `date`: the band code whose name at that date is the
+// amount, else the amount in millions ("003"), else the band the amount lies in.
+QString classCodeOfAmount(int amount, era::DateKey date);
+// The class as a condition text words it at `date`: "500万下", "300万下", "1勝クラス", "新馬" …; empty
+// for a code of no class.
+QString conditionClassText(const QString& code, era::DateKey date);
 // Weight rule (race-card position 86).
 QString weightRuleText(const QString& code, Wording w);
 // Track (race-card position 103).
@@ -51,11 +60,11 @@ QString goingText(const QString& code);
 QString goingShort(const QString& code);
 
 // Past-run texts of the horse details window; the class by the names of the run's date.
-QString horseClassText(const QString& classCode, const QString& track, era::DateKey date); // "500万"…, "障害" off turf/dirt
+QString horseClassText(const QString& classCode, const QString& track, era::DateKey date); // "500万"…, "障害" off turf/dirt (a blank track is none, not 障害)
 QString horseGradeText(const QString& grade);                           // Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別, else 平場
 // The past-run window's class or grade text (`JoukenA`), by the names of the run's date.
 QString pastRunClassText(const QString& classCode, const QString& grade, era::DateKey date);
-// The past-run window's track text: 芝左 芝右 ダ左 ダ右, else 障害.
+// The past-run window's track text: 芝左 芝右 ダ左 ダ右, else 障害; nothing for a blank track (none filed).
 QString pastRunTrackText(const QString& track);
 // Grade of a graded-race win (jockey and trainer files): Ｇ１ Ｇ２ Ｇ３ ＯＰ 特別 一般, else empty.
 QString winGradeText(const QString& grade);

@@ -39,7 +39,7 @@ GroupOf listed(const std::vector<QString>& labels, int index) { return {index, l
 
 const std::vector<QString>& surfaceLabels()
 {
-    static const std::vector<QString> l = {u8("芝"), u8("ダート"), u8("障害")};
+    static const std::vector<QString> l = {u8("芝"), u8("ダート"), u8("障害"), u8("不明")};
     return l;
 }
 // The distance categories racing people use: sprint, mile, intermediate, long, extended.
@@ -52,7 +52,7 @@ const std::vector<QString>& distanceLabels()
 const std::vector<QString>& classLabels()
 {
     static const std::vector<QString> l = {u8("新馬"),       u8("未出走"),     u8("未勝利"), u8("500万以下"), u8("900万以下"),
-                                           u8("1500万以下"), u8("オープン"), u8("障害"),   u8("その他")};
+                                           u8("1500万以下"), u8("オープン"), u8("障害"),   u8("その他"), u8("不明")};
     return l;
 }
 const std::vector<QString>& runnersLabels()
@@ -75,10 +75,12 @@ int classIndex(const RaceTraits& r)
 {
     if (r.category == u"18" || r.category == u"19")
         return 7;
+    if (r.category.trimmed().isEmpty())
+        return 9; // none filed: the race's ages and class are not known
     static const char* const codes[] = {"701", "702", "703", "005", "009", "015", "999"};
     if (!classText(r.category, r.classCode, Wording::Board, r.date).isEmpty())
         for (int i = 0; i < 7; ++i)
-            if (r.classCode == QLatin1String(codes[i]))
+            if (bandCode(r.classCode) == QLatin1String(codes[i]))
                 return i;
     return 8;
 }
@@ -97,7 +99,8 @@ GroupOf groupOf(Key key, const RaceTraits& r)
     }
     case Key::Surface: {
         const Surface s = surfaceOf(r.track);
-        return listed(surfaceLabels(), s == Surface::Turf ? 0 : s == Surface::Dirt ? 1 : 2);
+        // A blank track is none filed, not a steeplechase.
+        return listed(surfaceLabels(), s == Surface::Turf ? 0 : s == Surface::Dirt ? 1 : r.track.trimmed().isEmpty() ? 3 : 2);
     }
     case Key::Distance: {
         const int d = r.distance;

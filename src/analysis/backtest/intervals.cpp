@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace ts::backtest {
@@ -61,6 +62,15 @@ std::optional<Interval> percentiles(std::vector<double>& values)
 // Rates and the two differences of one resample.
 constexpr int Measures = TicketKinds + 2;
 
+// Four 32-bit sums added in one instruction (SSE2 and NEON alike), kept in registers: a race's
+// money is five of them.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t LaneWidth = 4;
+constexpr std::size_t LaneGroups = 2 * TicketKinds / LaneWidth;
+static_assert(LaneGroups * LaneWidth == 2 * TicketKinds && LaneGroups == 5);
+// Races drawn ahead of their adding.
+constexpr std::size_t Ahead = 8;
+
 } // namespace
 
 std::optional<Interval> wilson(long long hits, long long n)
@@ -107,8 +117,9 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     const double nan = std::nan("");
     std::vector<std::array<double, Measures>> values(static_cast<std::size_t>(resamples));
     const std::size_t n = races.size();
-    // Sums are kept in 32 bits, which the compiler adds four at a time, and carried into 64 bits
-    // before as many races as could overflow them have been added.
+    // Sums are kept in 32 bits, four lanes to an add, and carried into 64 bits before as many races
+    // as could overflow them have been added. The races a few draws ahead are fetched while the
+    // current one is added, since they lie anywhere in a list larger than the processor's caches.
     std::int32_t largest = 1;
     for (const RaceMoney& r : races)
         for (const std::int32_t yen : r.yen)
@@ -117,15 +128,38 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     auto resample = [&](int b) {
         Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
         std::array<long long, 2 * TicketKinds> sum{};
+        std::array<const std::int32_t*, Ahead> ahead;
+        std::size_t drawn = 0;
+        const auto draw = [&] {
+            const std::int32_t* yen = races[random.below(n)].yen.data();
+            __builtin_prefetch(yen);
+            __builtin_prefetch(yen + 16); // a race's money spans two cache lines
+            ahead[drawn++ % Ahead] = yen;
+        };
+        while (drawn < std::min(n, Ahead))
+            draw();
         for (std::size_t done = 0; done < n;) {
-            std::array<std::int32_t, 2 * TicketKinds> part{};
+            Lanes part0{}, part1{}, part2{}, part3{}, part4{};
             for (const std::size_t end = std::min(n, done + block); done < end; ++done) {
-                const RaceMoney& r = races[random.below(n)];
-                for (std::size_t i = 0; i < part.size(); ++i)
-                    part[i] += r.yen[i];
+                const std::int32_t* yen = ahead[done % Ahead];
+                if (drawn < n)
+                    draw();
+                Lanes v;
+                std::memcpy(&v, yen, sizeof v);
+                part0 += v;
+                std::memcpy(&v, yen + LaneWidth, sizeof v);
+                part1 += v;
+                std::memcpy(&v, yen + 2 * LaneWidth, sizeof v);
+                part2 += v;
+                std::memcpy(&v, yen + 3 * LaneWidth, sizeof v);
+                part3 += v;
+                std::memcpy(&v, yen + 4 * LaneWidth, sizeof v);
+                part4 += v;
             }
-            for (std::size_t i = 0; i < part.size(); ++i)
-                sum[i] += part[i];
+            const std::array<Lanes, LaneGroups> part{part0, part1, part2, part3, part4};
+            for (std::size_t g = 0; g < LaneGroups; ++g)
+                for (std::size_t l = 0; l < LaneWidth; ++l)
+                    sum[g * LaneWidth + l] += part[g][l];
         }
         std::array<double, Measures>& v = values[std::size_t(b)];
         for (int t = 0; t < TicketKinds; ++t) {

@@ -72,7 +72,7 @@ std::optional<Group> groupOf(const QString& course)
 // Columns of the allowance table: the three maiden classes share one.
 std::optional<int> classColumn(const QString& code)
 {
-    switch (codeNumber(code, 3).value_or(-1)) {
+    switch (codeNumber(bandCode(code), 3).value_or(-1)) { // an older class counts as its band
     case 701: case 702: case 703: return 0;
     case 5: return 1;   // 005
     case 9: return 2;   // 009

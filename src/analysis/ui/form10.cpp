@@ -26,12 +26,13 @@ using namespace ui::colors;
 
 using ui::Spec;
 
-// The designed 9.75 pt (a 13 px em at 96 dpi) is drawn at 9 pt, 12 px: at 13 px a jockey's name of
-// four full-width characters and a blank (58.5 px), "５００万以下" (78 px) and the heading "斤量" (26 px)
-// are wider than their labels (57, 77 and 25 px inside the borders) and lose their last character.
+// The designed 9.75 pt (a 13 px em at 96 dpi) is drawn at 9 pt, 12 px: at 13 px "５００万以下" (78 px)
+// and the heading "斤量" (26 px) are wider than their labels (77 and 25 px inside the borders) and
+// lose their last character.
 constexpr ui::FontSpec Normal{ui::Mincho, 9, true};
-// Two texts need 11 px: "480㎏" takes 30 px even at 12 px in the 29 px of its cell, and the longest
-// class, "１５００万以下", 84 px in the 77 px of Jouken.
+// Some texts need 11 px: a jockey's or trainer's name of five full-width characters (the board's
+// "－－－－－" too) takes 60 px even at 12 px in the 57 of its cell, "480㎏" 30 px in 29, and the
+// longest class, "１５００万以下", 84 px in the 77 px of Jouken.
 constexpr ui::FontSpec Narrow{ui::Mincho, 8.25, true};
 constexpr ui::FontSpec Large{ui::Mincho, 12, true};
 constexpr ui::FontSpec Title{ui::Mincho, 12.75, true};
@@ -55,8 +56,8 @@ const std::array<CellColumn, Form10::CellCount>& cellColumns()
         {"Chaku", 0, 255, Yellow, Black},        {"Waku", 240, 255, White, Black},
         {"UmaB", 480, 255, Yellow, Black},       {"Bamei", 720, 1965, LightGreen, Black},
         {"Sei", 2670, 255, LightYellow, Black},  {"Nenrei", 2910, 495, LightYellow, Black},
-        {"Seki", 3390, 405, LightYellow, Black}, {"Kishu", 3780, 885, LightYellow, Black},
-        {"Cho", 4650, 885, LightYellow, Black},  {"Ninki", 5520, 435, Blue, Yellow},
+        {"Seki", 3390, 405, LightYellow, Black}, {"Kishu", 3780, 885, LightYellow, Black, Narrow},
+        {"Cho", 4650, 885, LightYellow, Black, Narrow}, {"Ninki", 5520, 435, Blue, Yellow},
         {"Tim", 5940, 795, Yellow, Black},       {"Tuka1", 6720, 255, Blue, Yellow},
         {"Tuka2", 6960, 255, Blue, Yellow},          {"Tuka3", 7200, 255, Blue, Yellow},
         {"Tuka4", 7440, 255, Blue, Yellow},          {"Ato3", 7680, 525, Yellow, Black},

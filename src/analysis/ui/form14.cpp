@@ -511,6 +511,8 @@ void Form14::selectRace(int race)
     m_ui.get<QLabel>("Shubethu")->setText(v.shubethu);
     m_ui.get<QLabel>("Jouken")->setText(v.jouken);
     setWindowTitle(v.caption);
+    if (!v.notice.isEmpty())
+        m_moveHyouji->setText(v.notice);
 
     // Every selection fills the switchable columns with their first view; the heading buttons keep
     // their captions, and the next press goes on from the caption shown.

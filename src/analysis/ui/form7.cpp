@@ -194,7 +194,9 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
     t[T::SouNiti] = dayNumberText(r.nithi.text()) + u"日";
     t[T::SouBaba] = goingShort(r.going);
     t[T::SouTime] = r.timeMin.text() + u',' + r.timeSec.text() + u',' + r.timeTenth.text() + u"秒";
-    t[T::SouMe] = QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝') + r.distance.text() + u'm';
+    // A run filed without a surface (a CSV that gives none) shows no surface letter.
+    const QString surface = r.track.trimmed().isEmpty() ? QString() : QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝');
+    t[T::SouMe] = surface + r.distance.text() + u'm';
     t[T::SouHaron1] = u'H' + r.corner[0].text();
     for (std::size_t k = 1; k < r.corner.size(); ++k)
         t[T::SouHaron1 + k] = r.corner[k].text();

@@ -1,6 +1,9 @@
 #include "csv/in/columns.h"
 
+#include "csv/in/columnmap.h"
 #include "platform/text.h"
+
+#include <QHash>
 
 #include <QRegularExpression>
 
@@ -19,7 +22,7 @@ constexpr Names Table[] = {
     {Col::RaceId, "レースID|race_id|raceid"},
     {Col::Date, "レース日付|日付|date|年月日"},
     {Col::CourseCode, "競馬場コード|場コード"},
-    {Col::CourseName, "競馬場名|場名|競馬場"},
+    {Col::CourseName, "競馬場名|場名|競馬場|racecourse"},
     {Col::Kai, "開催回数|回"},
     {Col::Nithi, "開催日数|日目"},
     {Col::RaceNo, "レース番号|R|レース"},
@@ -33,34 +36,34 @@ constexpr Names Table[] = {
     {Col::AgeWeight, "レース記号/(馬齢)"},
     {Col::FixedWeight, "レース記号/(定量)"},
     {Col::WeightRule, "重量|重量種別"},
-    {Col::Surface, "芝・ダート区分|芝・ダート"},
+    {Col::Surface, "芝・ダート区分|芝・ダート|surface"},
     {Col::Direction, "右左回り・直線区分|右左"},
     {Col::Course, "コース"},
-    {Col::Distance, "距離(m)|距離"},
-    {Col::Weather, "天候"},
-    {Col::Going, "馬場状態1|馬場状態|馬場"},
-    {Col::Place, "着順"},
+    {Col::Distance, "距離(m)|距離|distance"},
+    {Col::Weather, "天候|weather"},
+    {Col::Going, "馬場状態1|馬場状態|馬場|going"},
+    {Col::Place, "着順|rank|finish_position"},
     {Col::PlaceNote, "着順注記"},
-    {Col::Frame, "枠番|枠"},
-    {Col::Number, "馬番"},
-    {Col::HorseName, "馬名"},
+    {Col::Frame, "枠番|枠|frame|waku"},
+    {Col::Number, "馬番|horse_num|umaban"},
+    {Col::HorseName, "馬名|horse_name"},
     {Col::HorseId, "horse_id|馬ID"},
     {Col::Sex, "性別|性"},
     {Col::Age, "馬齢|年齢"},
-    {Col::SexAge, "性齢"},
+    {Col::SexAge, "性齢|sex_age"},
     {Col::Weight, "斤量"},
-    {Col::Jockey, "騎手"},
-    {Col::Trainer, "調教師|厩舎"},
-    {Col::Time, "タイム"},
+    {Col::Jockey, "騎手|jockey"},
+    {Col::Trainer, "調教師|厩舎|trainer"},
+    {Col::Time, "タイム|time"},
     {Col::Corner1, "1コーナー"},
     {Col::Corner2, "2コーナー"},
     {Col::Corner3, "3コーナー"},
     {Col::Corner4, "4コーナー"},
     {Col::Passing, "通過|コーナー通過順"},
     {Col::Last3F, "上り|上がり|後3F"},
-    {Col::WinOdds, "単勝|単勝オッズ|オッズ"},
-    {Col::Popularity, "人気"},
-    {Col::BodyWeight, "馬体重"},
+    {Col::WinOdds, "単勝|単勝オッズ|オッズ|odds"},
+    {Col::Popularity, "人気|popularity"},
+    {Col::BodyWeight, "馬体重|body_weight"},
     {Col::BodyWeightChange, "場体重増減|馬体重増減|増減"},
     {Col::Owner, "馬主"},
     {Col::Coat, "毛色"},
@@ -82,24 +85,42 @@ constexpr Names Table[] = {
     {Col::JockeyCode, "騎手コード"},
     {Col::TrainerCode, "調教師コード"},
     {Col::RunJockey, "過去走騎手"},
+    {Col::StartTime, "発走時刻|発走"},
     // The trainer's affiliation in a column of its own (東 西 外 地), as the public dataset gives it.
     {Col::Affiliation, "東西・外国・地方区分"},
 };
 
-// Header cells compare without surrounding blanks, full-width letters and digits as half-width,
-// letters in either case.
-QString normal(const QString& header)
+// Every name of the table by its key.
+const QHash<QString, Col>& fieldsByKey()
 {
-    QString h = header.trimmed();
-    for (QChar& c : h) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-    }
-    return h.toLower();
+    static const QHash<QString, Col> byKey = [] {
+        QHash<QString, Col> h;
+        for (const Names& n : Table)
+            for (const QString& name : u8(n.names).split(u'|'))
+                h.insert(headerKey(name), n.col);
+        return h;
+    }();
+    return byKey;
 }
 
 } // namespace
+
+QString headerKey(const QString& header)
+{
+    const QString folded = header.normalized(QString::NormalizationForm_KC);
+    QString key;
+    key.reserve(folded.size());
+    for (QChar c : folded)
+        if (!c.isSpace())
+            key += c;
+    return key.toLower();
+}
+
+std::optional<Col> fieldOf(const QString& header)
+{
+    const auto it = fieldsByKey().constFind(headerKey(header));
+    return it == fieldsByKey().constEnd() ? std::nullopt : std::optional(*it);
+}
 
 QStringList headerNames(Col c)
 {
@@ -119,34 +140,30 @@ std::optional<Pool> poolOf(const QString& name)
     return std::nullopt;
 }
 
-std::optional<Recognised> recognise(const QStringList& header, QString* problem)
+std::optional<Recognised> recognise(const QStringList& fileHeader, QString* problem, const ColumnMap* map)
 {
+    Recognised r{};
+    r.header = fileHeader;
+    if (map)
+        map->apply(&r.header, &r.constants, &r.notes);
     QStringList cells;
-    for (const QString& h : header)
-        cells << normal(h);
+    for (const QString& h : r.header)
+        cells << headerKey(h);
     const auto find = [&](const QStringList& names) {
         for (const QString& n : names) {
-            const int i = int(cells.indexOf(normal(n)));
+            const int i = int(cells.indexOf(headerKey(n)));
             if (i >= 0)
                 return i;
         }
         return -1;
     };
 
-    Recognised r{};
     r.payouts.raceId = find(headerNames(Col::RaceId));
     // Wide payouts: 単勝1_馬番, 複勝3_オッズ, 枠連2_組合せ1, ...
-    static const QRegularExpression wide(u"^(単勝|複勝|枠連|馬連)(\\d+)_(馬番|オッズ|払戻金?|組合せ(\\d))$"_s);
     for (int i = 0; i < cells.size(); ++i) {
-        const auto m = wide.match(header[i].trimmed());
-        if (!m.hasMatch())
-            continue;
-        const Pool pool = *poolOf(m.captured(1));
-        const QString what = m.captured(3);
-        const int part = what == u"馬番" ? 1 : what.startsWith(u"組合せ") ? m.captured(4).toInt() : 0;
-        if (part > 2)
-            continue;
-        r.payouts.wide.push_back({pool, m.captured(2).toInt(), part, i});
+        const auto w = wideField(r.header[i]);
+        if (w)
+            r.payouts.wide.push_back({w->pool, w->entry, w->part, i});
     }
     r.payouts.kind = find({u"券種"_s});
     r.payouts.numbers = find({u"組番"_s, u"馬番"_s});
@@ -164,23 +181,71 @@ std::optional<Recognised> recognise(const QStringList& header, QString* problem)
         return r;
     }
 
-    for (const Names& n : Table)
-        r.results.at[std::size_t(n.col)] = find(u8(n.names).split(u'|'));
+    // Every column of a field: the first is read, the others must agree with it.
+    for (int i = 0; i < cells.size(); ++i) {
+        const auto it = fieldsByKey().constFind(cells[i]);
+        if (it == fieldsByKey().constEnd())
+            continue;
+        int& at = r.results.at[std::size_t(*it)];
+        if (at < 0)
+            at = i;
+        else
+            r.results.also.push_back({*it, i});
+    }
     const auto has = [&](Col c) { return r.results[c] >= 0; };
-    if (!has(Col::Number) || !has(Col::HorseName)) {
-        *problem = u"見出しの行に 馬番 と 馬名 の列 (成績) も、単勝1_馬番 や 券種・払戻金 の列 (払戻) もありません"_s;
+    const bool placed = has(Col::RaceId) || has(Col::Date) || has(Col::CourseCode) || has(Col::CourseName) || has(Col::Kaisai)
+                     || has(Col::RaceNo);
+    if (has(Col::Number) && has(Col::HorseName)) {
+        r.kind = FileKind::Results;
+    } else if (has(Col::Number) && has(Col::RaceId) && (has(Col::WinOdds) || has(Col::Popularity) || has(Col::Place))) {
+        r.kind = FileKind::Odds;
+    } else if (has(Col::RaceId) && !has(Col::Number) && !has(Col::HorseName)) {
+        r.kind = FileKind::Races;
+    } else {
+        *problem = has(Col::Number) && !placed
+                       ? u"見出しの行に 馬番 はありますが、馬名 の列 (成績) も レースID の列 (オッズ) もありません"_s
+                       : u"見出しの行に 馬番 と 馬名 の列 (成績)、レースID と 馬番・単勝 の列 (オッズ)、レースID だけの列 (レース)、"
+                         "単勝1_馬番 や 券種・払戻金 の列 (払戻) のどれもありません。ほかの名前の列は --map で指定できます"_s;
         return std::nullopt;
     }
-    if (!has(Col::Date)) {
-        *problem = u"成績のファイルに 日付 (レース日付) の列がありません"_s;
+    if (!placed) {
+        *problem = u"成績のファイルに レースID の列も、日付・競馬場・レース番号 の列もありません (--map の 日付 := … でも与えられます)"_s;
         return std::nullopt;
     }
-    if (!has(Col::RaceId) && !((has(Col::CourseCode) || has(Col::CourseName)) && (has(Col::Kaisai) || (has(Col::Kai) && has(Col::Nithi))) && has(Col::RaceNo))) {
-        *problem = u"成績のファイルに レースID の列も、競馬場・開催回数・開催日数・レース番号 の列もありません"_s;
-        return std::nullopt;
-    }
-    r.kind = FileKind::Results;
     return r;
+}
+
+QStringList fieldsOfColumns(const QStringList& fileHeader, const ColumnMap* map)
+{
+    QStringList header = fileHeader, constants, notes;
+    if (map)
+        map->apply(&header, &constants, &notes);
+    QStringList out;
+    for (int i = 0; i < fileHeader.size(); ++i) {
+        const QString& h = header[i];
+        if (const auto c = fieldOf(h))
+            out << headerNames(*c).constFirst();
+        else if (wideField(h))
+            out << h;
+        else if (const QString k = headerKey(h); k == u"券種" || k == u"組番" || k == u"払戻金" || k == u"払戻")
+            out << h;
+        else
+            out << QString();
+    }
+    return out;
+}
+
+std::optional<WideField> wideField(const QString& header)
+{
+    static const QRegularExpression wide(u"^(単勝|複勝|枠連|馬連)(\\d+)_(馬番|オッズ|払戻金?|組合せ(\\d))$"_s);
+    const auto m = wide.match(headerKey(header));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString what = m.captured(3);
+    const int part = what == u"馬番" ? 1 : what.startsWith(u"組合せ") ? m.captured(4).toInt() : 0;
+    if (part > 2)
+        return std::nullopt;
+    return WideField{*poolOf(m.captured(1)), m.captured(2).toInt(), part};
 }
 
 } // namespace ts::csvin

@@ -5,7 +5,9 @@
 #include "datastore/racecourse.h"
 #include "datastore/settingsfile.h"
 #include "csv/in/columns.h"
+#include "csv/in/columnmap.h"
 #include "csv/in/csvreader.h"
+#include "csv/in/meetings.h"
 #include "csv/in/daybuilder.h"
 #include "csv/in/records.h"
 #include "csv/in/runstore.h"
@@ -22,6 +24,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -35,15 +39,23 @@ namespace {
 // At most this many problems are listed; the count says the rest.
 constexpr int MaxListed = 200;
 
+// Where the rows go once joined: runners as they are read (or, from odds files, once merged),
+// races once every file is read, payouts last. `stored` gives what the store knows of a race.
 struct Sink {
-    // A results row that parsed; false with problem->text set makes it a bad row.
-    std::function<bool(const ParsedRow&, Problem*)> results;
-    std::function<bool(const std::vector<PayRecord>&, Problem*)> payouts;
+    std::function<bool(const RunnerRecord&)> runner;
+    std::function<bool(const RaceRecord&)> race;
+    std::function<bool(const QString& raceId, const std::vector<PayRecord>&)> payouts;
+    std::function<std::optional<RaceRecord>(const QString& raceId)> stored;
+    std::function<bool(const QString& raceId, int uma)> storedRunner;
+    std::function<std::map<int, MeetingDay>(int course, int year)> meetingDays;
+    std::function<bool(const QString& raceId)> drop;
 };
 
 struct ReadCounts {
-    int rows = 0, payoutRows = 0, bad = 0;
-    QStringList problems;
+    int rows = 0, payoutRows = 0, bad = 0, foreignRows = 0;
+    QSet<QString> foreignCodes;
+    QStringList problems, notes;
+    std::vector<DerivedDay> derived;
     QString error;
     void problem(const Problem& p)
     {
@@ -53,105 +65,330 @@ struct ReadCounts {
     }
 };
 
-// Reads the files, results files first (payouts name their races), and hands each row to the sink.
-// Each input is read once, in one pass: its header row is read for recognition, and the reading goes
-// on from there when its turn comes, so that pipes, FIFOs and standard input read as files do.
-bool readFiles(const QStringList& paths, const Sink& sink, ReadCounts* counts, const std::function<bool(int)>& progress)
+// An input, opened once: its reader (after the header row), what its header says, its map.
+struct Opened {
+    std::unique_ptr<CsvReader> reader;
+    Recognised rec;
+    std::shared_ptr<const ColumnMap> map;
+    qsizetype headerSize = 0; // the file's own columns; the map's constants follow
+};
+
+// Kinds in the order they are read: races first, odds before the results they merge into (they
+// wait in memory for their runner), payouts last (they name races of the others).
+int readingOrder(FileKind k)
 {
-    struct Opened {
-        std::unique_ptr<CsvReader> reader;
-        Recognised rec;
-    };
-    std::vector<Opened> files;
-    qint64 total = 0;
-    for (const QString& path : paths) {
-        auto reader = std::make_unique<CsvReader>();
-        Row header;
-        if (!reader->open(path)) {
-            counts->error = reader->error();
-            return false;
-        }
-        if (!reader->next(&header)) {
-            counts->error = reader->error().isEmpty() ? u"%1: 見出しの行がありません"_s.arg(reader->name()) : reader->error();
-            return false;
-        }
-        QString why;
-        const auto rec = recognise(header.cells, &why);
-        if (!rec) {
-            counts->error = u"%1:%2: %3"_s.arg(reader->name()).arg(header.line).arg(why);
-            return false;
-        }
-        total += reader->size();
-        files.push_back({std::move(reader), *rec});
+    switch (k) {
+    case FileKind::Races: return 0;
+    case FileKind::Odds: return 1;
+    case FileKind::Results: return 2;
+    case FileKind::PayoutsWide:
+    case FileKind::PayoutsLong: return 3;
     }
-    std::stable_sort(files.begin(), files.end(), [](const Opened& a, const Opened& b) {
-        return (a.rec.kind == FileKind::Results) > (b.rec.kind == FileKind::Results);
+    return 4;
+}
+
+// Opens every input once and recognises its header row; the map of each is checked against the
+// headers of the files it applies to.
+bool openInputs(const QStringList& paths, const std::vector<std::shared_ptr<const ColumnMap>>& maps,
+                std::vector<Opened>* files, ReadCounts* counts)
+{
+    std::map<const ColumnMap*, QList<QStringList>> headers;
+    QString firstProblem;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Opened f;
+        f.reader = std::make_unique<CsvReader>();
+        f.map = i < qsizetype(maps.size()) ? maps[std::size_t(i)] : nullptr;
+        Row header;
+        if (!f.reader->open(paths[i])) {
+            counts->error = f.reader->error();
+            return false;
+        }
+        if (!f.reader->next(&header)) {
+            counts->error = f.reader->error().isEmpty() ? u"%1: 見出しの行がありません"_s.arg(f.reader->name()) : f.reader->error();
+            return false;
+        }
+        if (f.map)
+            headers[f.map.get()] << header.cells;
+        QString why;
+        const auto rec = recognise(header.cells, &why, f.map.get());
+        if (!rec) {
+            if (firstProblem.isEmpty())
+                firstProblem = u"%1:%2: %3"_s.arg(f.reader->name()).arg(header.line).arg(why);
+            continue;
+        }
+        f.rec = *rec;
+        f.headerSize = header.cells.size();
+        for (const QString& n : rec->notes)
+            counts->notes << f.reader->name() + u": " + n;
+        files->push_back(std::move(f));
+    }
+    // A map that names a header of no file says so before a file's own problem.
+    for (const auto& [map, h] : headers) {
+        QString why;
+        if (!map->check(h, &why)) {
+            counts->error = why;
+            return false;
+        }
+    }
+    counts->error = firstProblem;
+    return counts->error.isEmpty();
+}
+
+// What the import knows of a race while reading: the merged record and the row it first came from.
+struct RaceEntry {
+    RaceRecord race;
+    int file;
+    qint64 line;
+    int rows = 0; // rows of it read
+};
+
+// Reads the files and joins their rows: a race's rows (from any file) merge by race id, a runner's
+// (its results row and odds rows) by race id and horse number; a value given twice with different
+// contents is a bad row naming both places. The sink gets the joined records.
+bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const ColumnMap>>& maps, const Sink& sink,
+               ReadCounts* counts, const std::function<bool(int)>& progress)
+{
+    std::vector<Opened> files;
+    if (!openInputs(paths, maps, &files, counts))
+        return false;
+    std::vector<int> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return readingOrder(files[std::size_t(a)].rec.kind) < readingOrder(files[std::size_t(b)].rec.kind);
     });
+    qint64 total = 0;
+    for (const Opened& f : files)
+        total += f.reader->size();
+
+    QHash<QString, int> raceIndex;
+    std::vector<RaceEntry> races;
+    // Runners of the results files by race and number (keyed by the values, never a hash).
+    std::unordered_set<qint64> seen;
+    struct Held {
+        RunnerRecord runner;
+        int file;
+        qint64 line;
+    };
+    std::unordered_map<qint64, Held> odds; // odds rows waiting for their runner
+    const auto where = [&](int file, qint64 line, Col c) {
+        const Opened& f = files[std::size_t(file)];
+        const int col = f.rec.results[c];
+        return col >= 0 ? u"%1:%2:%3"_s.arg(f.reader->name()).arg(line).arg(col + 1) : u"%1:%2"_s.arg(f.reader->name()).arg(line);
+    };
+    // "…: 距離 が "1800" ですが、race.csv:3:5 では "1600" です"
+    const auto conflict = [&](Problem* p, const char* field, const QString& mine, const QString& other, const QString& there) {
+        p->text = u"%1 が \"%2\" ですが、%3 では \"%4\" です"_s.arg(u8(field), mine, there, other);
+    };
+    std::map<QString, std::pair<Problem, std::vector<PayRecord>>> payouts;
 
     qint64 done = 0;
-    for (const Opened& f : files) {
+    for (const int fi : order) {
+        const Opened& f = files[std::size_t(fi)];
         CsvReader& reader = *f.reader;
         const QString shown = reader.name();
+        const bool payoutsFile = f.rec.kind == FileKind::PayoutsWide || f.rec.kind == FileKind::PayoutsLong;
         Row row;
-        // Long payouts give a race's combinations on rows of their own: gathered per race.
-        std::map<QString, std::pair<qint64, std::vector<PayRecord>>> longForm;
         qint64 n = 0;
         while (reader.next(&row)) {
             Problem p{shown, row.line, 0, {}};
-            if (f.rec.kind == FileKind::Results) {
-                const auto parsed = parseResultsRow(f.rec.results, row.cells, &p);
-                if (!parsed || !sink.results(*parsed, &p))
-                    counts->problem(p);
-                else
-                    ++counts->rows;
-            } else {
+            row.cells += f.rec.constants;
+            // A constant of the map is named by the map's line.
+            const auto named = [&] {
+                if (p.column > f.headerSize && f.map) {
+                    qsizetype k = p.column - 1 - f.headerSize;
+                    for (const auto& e : f.map->entries())
+                        if (e.constant() && k-- == 0)
+                            p.text += u" (%1 の値)"_s.arg(f.map->where(e));
+                    p.column = 0;
+                }
+                return p;
+            };
+            if (payoutsFile) {
                 const auto pays = parsePayoutsRow(f.rec, row.cells, &p);
                 if (!pays) {
-                    counts->problem(p);
-                } else if (f.rec.kind == FileKind::PayoutsWide) {
-                    if (!pays->empty() && !sink.payouts(*pays, &p))
-                        counts->problem(p);
-                    else
-                        ++counts->payoutRows;
+                    counts->problem(named());
                 } else {
                     ++counts->payoutRows;
                     for (const PayRecord& pay : *pays) {
-                        auto& [line, list] = longForm[pay.raceId];
+                        auto& [origin, list] = payouts[pay.raceId];
                         if (list.empty())
-                            line = row.line;
+                            origin = p;
                         PayRecord numbered = pay;
-                        numbered.entry = int(std::count_if(list.begin(), list.end(), [&](const PayRecord& x) { return x.pool == pay.pool; })) + 1;
+                        if (f.rec.kind == FileKind::PayoutsLong)
+                            numbered.entry = int(std::count_if(list.begin(), list.end(), [&](const PayRecord& x) { return x.pool == pay.pool; })) + 1;
                         list.push_back(numbered);
                     }
                 }
+            } else if (const auto parsed = parseResultsRow(f.rec.results, row.cells, &p); !parsed) {
+                counts->problem(named());
+            } else if (parsed->race.foreign) {
+                ++counts->foreignRows;
+                counts->foreignCodes.insert(parsed->race.raceId);
+            } else {
+                // The race: merged with what other rows and files said of it.
+                const RaceRecord& race = parsed->race;
+                const auto it = raceIndex.constFind(race.raceId);
+                int index = 0;
+                bool ok = true;
+                if (it == raceIndex.constEnd()) {
+                    index = int(races.size());
+                    raceIndex.insert(race.raceId, index);
+                    races.push_back({race, fi, row.line});
+                    ++races.back().rows;
+                } else {
+                    index = *it;
+                    RaceEntry& e = races[std::size_t(index)];
+                    const MergeField<RaceRecord>* field = nullptr;
+                    RaceRecord merged = e.race;
+                    if (!merge(merged, race, RaceFields, &field)) {
+                        p.column = f.rec.results[field->col] + 1;
+                        conflict(&p, field->name, valueText(race, *field), valueText(e.race, *field), where(e.file, e.line, field->col));
+                        ok = false;
+                    } else {
+                        e.race = merged;
+                        ++e.rows;
+                    }
+                }
+                if (ok && f.rec.results[Col::Number] >= 0) {
+                    const RunnerRecord& run = parsed->runner;
+                    const qint64 key = qint64(index) * 32 + run.uma;
+                    const MergeField<RunnerRecord>* field = nullptr;
+                    if (f.rec.kind == FileKind::Odds) {
+                        const auto [h, fresh] = odds.try_emplace(key, Held{run, fi, row.line});
+                        if (!fresh && !merge(h->second.runner, run, RunnerFields, &field)) {
+                            p.column = f.rec.results[field->col] + 1;
+                            conflict(&p, field->name, valueText(run, *field), valueText(h->second.runner, *field),
+                                     where(h->second.file, h->second.line, field->col));
+                            ok = false;
+                        }
+                    } else if (!seen.insert(key).second) {
+                        p.column = f.rec.results[Col::Number] + 1;
+                        p.text = u"レース %1 の馬番 %2 の行が二つあります"_s.arg(run.raceId).arg(run.uma);
+                        ok = false;
+                    } else if (const auto h = odds.find(key); h != odds.end()) {
+                        RunnerRecord joined = run;
+                        if (!merge(joined, h->second.runner, RunnerFields, &field)) {
+                            p.column = f.rec.results[field->col] + 1;
+                            conflict(&p, field->name, valueText(run, *field), valueText(h->second.runner, *field),
+                                     where(h->second.file, h->second.line, field->col));
+                            ok = false;
+                        }
+                        odds.erase(h);
+                        if (ok && !sink.runner(joined))
+                            return false;
+                    } else if (!sink.runner(run)) {
+                        return false;
+                    }
+                }
+                if (ok)
+                    ++counts->rows;
+                else
+                    counts->problem(named());
             }
-            if (++n % 4096 == 0 && progress && !progress(int(1000 * std::min<qint64>(done + reader.position(), total) / std::max<qint64>(1, total))))
+            if (++n % 4096 == 0 && progress && !progress(int(900 * std::min<qint64>(done + reader.position(), total) / std::max<qint64>(1, total))))
                 return false;
         }
         if (!reader.error().isEmpty()) {
             counts->error = reader.error();
             return false;
         }
-        for (auto& [raceId, entry] : longForm) {
-            std::sort(entry.second.begin(), entry.second.end(), [](const PayRecord& a, const PayRecord& b) {
-                return std::pair(int(a.pool), a.entry) < std::pair(int(b.pool), b.entry);
-            });
-            Problem p{shown, entry.first, 0, {}};
-            if (!sink.payouts(entry.second, &p))
-                counts->problem(p);
-        }
         done += std::max(reader.size(), reader.position());
     }
-    return true;
-}
 
-// A key of a runner's place for the duplicate check: race id digits and horse number.
-qint64 placeKey(const QString& raceId, int uma)
-{
-    bool digits = false;
-    const qint64 id = raceId.toLongLong(&digits);
-    // A run known only from a horse's record has a longer key: hashed, kept apart from the ids.
-    return digits ? id * 100 + uma : -(qint64(qHash(raceId)) * 100 + uma) - 1;
+    // Odds of runners no results row of this import gives: of runners the store holds, or bad.
+    for (const auto& [key, h] : odds) {
+        if (sink.storedRunner(h.runner.raceId, h.runner.uma)) {
+            if (!sink.runner(h.runner))
+                return false;
+            continue;
+        }
+        Problem p{files[std::size_t(h.file)].reader->name(), h.line, 0, {}};
+        p.text = u"レース %1 の馬番 %2 の成績の行がありません (オッズだけでは取り込めません)"_s.arg(h.runner.raceId).arg(h.runner.uma);
+        counts->problem(p);
+    }
+
+    // The races: completed from the store, checked, numbered, filed.
+    std::map<std::pair<int, int>, std::vector<int>> toNumber; // (course, year) → races without numbers
+    std::vector<bool> refused(races.size(), false);
+    const auto refuse = [&](std::size_t i, Col col, const QString& why) {
+        const RaceEntry& e = races[i];
+        const Opened& f = files[std::size_t(e.file)];
+        // Every row of the race is left out; the race is named once, at its first row.
+        counts->problem({f.reader->name(), e.line, (f.rec.results[col] >= 0 ? f.rec.results[col] : f.rec.results[Col::RaceId]) + 1, why});
+        counts->bad += e.rows - 1;
+        counts->rows -= e.rows;
+        refused[i] = true;
+        return sink.drop(e.race.raceId);
+    };
+    for (std::size_t i = 0; i < races.size(); ++i) {
+        RaceRecord& r = races[i].race;
+        if (r.date < 0 || r.course < 0 || r.kai < 0 || r.nithi < 0) {
+            if (const auto old = sink.stored(r.raceId)) {
+                const MergeField<RaceRecord>* ignored = nullptr;
+                RaceRecord merged = r;
+                if (merge(merged, *old, RaceFields, &ignored))
+                    r = merged;
+            }
+        }
+        QString why;
+        Col col = Col::RaceId;
+        if (!finishRace(r, &why, &col)) {
+            if (!refuse(i, col, why))
+                return false;
+            continue;
+        }
+        if (!r.pastOnly && (r.kai < 0 || r.nithi < 0))
+            toNumber[{r.course, r.year}].push_back(int(i));
+    }
+    for (const auto& [courseYear, list] : toNumber) {
+        std::map<int, MeetingDay> known = sink.meetingDays(courseYear.first, courseYear.second);
+        for (const RaceEntry& e : races)
+            if (e.race.course == courseYear.first && e.race.year == courseYear.second && e.race.kai > 0 && e.race.nithi > 0 && !e.race.pastOnly)
+                known.try_emplace(e.race.date, MeetingDay{e.race.kai, e.race.nithi});
+        std::vector<int> dates;
+        for (const int i : list)
+            if (!known.contains(races[std::size_t(i)].race.date))
+                dates.push_back(races[std::size_t(i)].race.date);
+        const std::map<int, MeetingDay> numbers = deriveMeetings(known, dates);
+        std::set<int> listed;
+        for (const int i : list) {
+            RaceRecord& r = races[std::size_t(i)].race;
+            const auto k = known.find(r.date);
+            const auto d = numbers.find(r.date);
+            if (k == known.end() && d == numbers.end()) {
+                if (!refuse(std::size_t(i), Col::Date, u"%1 の開催回数・開催日数を決められません (後の日が先に取り込まれています)。開催回数 と 開催日数 の列を与えてください"_s.arg(r.date)))
+                    return false;
+                continue;
+            }
+            const MeetingDay m = k != known.end() ? k->second : d->second;
+            r.kai = m.first;
+            r.nithi = m.second;
+            if (listed.insert(r.date).second)
+                counts->derived.push_back({r.date, r.course, m.first, m.second});
+        }
+    }
+    for (std::size_t i = 0; i < races.size(); ++i)
+        if (!refused[i] && !sink.race(races[i].race))
+            return false;
+    for (auto& [raceId, entry] : payouts) {
+        std::sort(entry.second.begin(), entry.second.end(), [](const PayRecord& a, const PayRecord& b) {
+            return std::pair(int(a.pool), a.entry) < std::pair(int(b.pool), b.entry);
+        });
+        const auto it = raceIndex.constFind(raceId);
+        if (it == raceIndex.constEnd() ? !sink.stored(raceId) : refused[std::size_t(*it)]) {
+            Problem p = entry.first;
+            p.text = u"レース %1 の成績の行がありません (払戻だけでは取り込めません)"_s.arg(raceId);
+            counts->problem(p);
+            continue;
+        }
+        if (!sink.payouts(raceId, entry.second))
+            return false;
+    }
+    std::sort(counts->derived.begin(), counts->derived.end(), [](const DerivedDay& a, const DerivedDay& b) {
+        return std::pair(a.date, a.course) < std::pair(b.date, b.course);
+    });
+    return true;
 }
 
 // A code for a new name: four letters or digits derived from the name, so that the same names give
@@ -407,34 +644,60 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
 
 } // namespace
 
-Preview preview(const QStringList& paths, const std::function<bool(int)>& progress)
+QString derivedText(const DerivedDay& d)
+{
+    return u"%1-%2-%3 %4 %5回%6日"_s.arg(d.date / 10000).arg(d.date / 100 % 100, 2, 10, QChar(u'0')).arg(d.date % 100, 2, 10, QChar(u'0'))
+        .arg(racecourseNameByNumber(d.course)).arg(d.kai).arg(d.nithi);
+}
+
+Preview preview(const QStringList& paths, const std::function<bool(int)>& progress,
+                const std::vector<std::shared_ptr<const ColumnMap>>& maps)
 {
     Preview p;
-    QSet<QString> days, races;
-    std::unordered_set<qint64> placesSeen;
+    QSet<QString> days;
     Sink sink;
-    sink.results = [&](const ParsedRow& row, Problem* problem) {
-        if (!placesSeen.insert(placeKey(row.race.raceId, row.runner.uma)).second) {
-            problem->text = u"レース %1 の馬番 %2 の行が二つあります"_s.arg(row.race.raceId).arg(row.runner.uma);
-            return false;
-        }
-        if (!row.race.pastOnly) { // a run known only from a horse file files no day and no race
-            days.insert(dayKey(row.race));
-            races.insert(row.race.raceId);
+    sink.runner = [](const RunnerRecord&) { return true; };
+    sink.race = [&](const RaceRecord& r) {
+        if (!r.pastOnly) { // a run known only from a horse file files no day and no race
+            days.insert(dayKey(r));
+            ++p.races;
+            p.firstDate = p.firstDate == 0 ? r.date : std::min(p.firstDate, r.date);
+            p.lastDate = std::max(p.lastDate, r.date);
         }
         return true;
     };
-    sink.payouts = [&](const std::vector<PayRecord>&, Problem*) { return true; };
+    sink.payouts = [](const QString&, const std::vector<PayRecord>&) { return true; };
+    sink.stored = [](const QString&) { return std::optional<RaceRecord>(); };
+    sink.storedRunner = [](const QString&, int) { return false; };
+    sink.meetingDays = [](int, int) { return std::map<int, MeetingDay>(); };
+    sink.drop = [](const QString&) { return true; };
     ReadCounts c;
-    readFiles(paths, sink, &c, progress);
+    readFiles(paths, maps, sink, &c, progress);
     p.days = int(days.size());
-    p.races = int(races.size());
     p.rows = c.rows;
     p.payoutRows = c.payoutRows;
     p.badRows = c.bad;
+    p.foreignRows = c.foreignRows;
+    p.derivedMeetings = c.derived;
     p.problems = c.problems;
+    if (c.bad > c.problems.size())
+        p.problems << u"… ほかに %1 行"_s.arg(c.bad - c.problems.size());
+    if (const QString f = foreignText(c.foreignRows, c.foreignCodes); !f.isEmpty())
+        p.problems << f;
+    p.notes = c.notes;
     p.error = c.error;
     return p;
+}
+
+QString foreignText(int rows, const QSet<QString>& codes)
+{
+    if (rows == 0)
+        return {};
+    QStringList ids(codes.begin(), codes.end());
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() > 5)
+        ids = ids.mid(0, 5) << u"…"_s;
+    return u"JRA 以外の競馬場のレースの行 %1 を除きました (競馬場 %2)"_s.arg(rows).arg(ids.join(u", "));
 }
 
 Summary importFiles(const QStringList& paths, const Options& o)
@@ -483,68 +746,63 @@ Summary importFiles(const QStringList& paths, const Options& o)
         return store.putPerson(role, {key, name, code, kind});
     };
 
-    QSet<QString> races;
-    std::unordered_set<qint64> placesSeen;
-    int minDate = std::numeric_limits<int>::max();
-    RaceRecord lastRace;
+    int races = 0;
+    QSet<QString> changed; // races whose stored rows changed
     bool failed = false;
     Sink sink;
-    sink.results = [&](const ParsedRow& row, Problem* problem) {
-        if (!placesSeen.insert(placeKey(row.race.raceId, row.runner.uma)).second) {
-            problem->text = u"レース %1 の馬番 %2 の行が二つあります"_s.arg(row.race.raceId).arg(row.runner.uma);
-            return false;
-        }
-        if (!row.race.pastOnly)
-            races.insert(row.race.raceId);
-        bool changed = false;
-        // The rows of a race repeat its fields: merged once while they do not change.
-        const RaceRecord& r = row.race;
-        const bool same = r.raceId == lastRace.raceId && r.date == lastRace.date && r.name == lastRace.name
-                       && r.category == lastRace.category && r.classCode == lastRace.classCode && r.grade == lastRace.grade
-                       && r.weightRule == lastRace.weightRule && r.track == lastRace.track && r.distance == lastRace.distance
-                       && r.weather == lastRace.weather && r.going == lastRace.going && r.fieldSize == lastRace.fieldSize
-                       && r.pastOnly == lastRace.pastOnly;
-        if (!same) {
-            failed = failed || !store.putRace(r, &changed);
-            lastRace = r;
-        }
+    sink.runner = [&](const RunnerRecord& x) {
         bool runnerChanged = false;
-        failed = failed || !store.putRunner(row.runner, &runnerChanged);
-        if (changed || runnerChanged)
-            minDate = std::min(minDate, r.date);
-        if (!r.pastOnly) {
-            const RunnerRecord& x = row.runner;
+        failed = failed || !store.putRunner(x, &runnerChanged);
+        if (runnerChanged)
+            changed.insert(x.raceId);
+        if (!x.pastOnly) {
             failed = failed || !person(1, x.jockeyKey, x.jockey, x.jockeyKind, x.jockeyCode);
             failed = failed || !person(2, x.trainerKey, x.trainer, x.trainerKind, x.trainerCode);
         }
-        return true;
+        return !failed;
     };
-    sink.payouts = [&](const std::vector<PayRecord>& pays, Problem* problem) {
-        const QString raceId = pays.front().raceId;
-        if (!store.hasRace(raceId)) {
-            problem->text = u"レース %1 の成績の行がありません (払戻だけでは取り込めません)"_s.arg(raceId);
-            return false;
-        }
-        bool changed = false;
-        failed = failed || !store.putPayouts(raceId, pays, &changed);
-        if (changed)
+    int minDate = std::numeric_limits<int>::max();
+    sink.race = [&](const RaceRecord& r) {
+        bool raceChanged = false;
+        failed = failed || !store.putRace(r, &raceChanged);
+        if (!r.pastOnly)
+            ++races;
+        if (raceChanged || changed.contains(r.raceId))
+            minDate = std::min(minDate, r.date);
+        return !failed;
+    };
+    sink.payouts = [&](const QString& raceId, const std::vector<PayRecord>& pays) {
+        bool payChanged = false;
+        failed = failed || !store.putPayouts(raceId, pays, &payChanged);
+        if (payChanged)
             minDate = std::min(minDate, store.dateOfRace(raceId));
-        return true;
+        return !failed;
+    };
+    sink.stored = [&](const QString& raceId) { return store.race(raceId); };
+    sink.storedRunner = [&](const QString& raceId, int uma) { return store.hasRunner(raceId, uma); };
+    sink.meetingDays = [&](int course, int year) { return store.meetingDays(course, year); };
+    sink.drop = [&](const QString& raceId) {
+        failed = failed || !store.dropRuns(raceId);
+        return !failed;
     };
     ReadCounts c;
-    const bool read = readFiles(paths, sink, &c, [&](int permille) {
+    const bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
         return !o.progress || o.progress(u"読み込み"_s, permille);
     });
     s.rows = c.rows + c.payoutRows;
-    s.races = int(races.size());
+    s.races = races;
+    s.foreignRows = c.foreignRows;
+    s.derivedMeetings = c.derived;
     s.problems = c.problems;
     if (c.bad > c.problems.size())
         s.problems << u"… ほかに %1 行"_s.arg(c.bad - c.problems.size());
+    if (const QString f = foreignText(c.foreignRows, c.foreignCodes); !f.isEmpty())
+        s.problems << f;
     if (!read) {
-        if (c.error.isEmpty())
+        if (c.error.isEmpty() && !failed)
             s.cancelled = true;
         else
-            s.error = c.error;
+            s.error = c.error.isEmpty() ? u"取り込みの記録に書き込めません (%1)"_s.arg(store.error()) : c.error;
         return s;
     }
     if (failed || !store.db().ok()) {

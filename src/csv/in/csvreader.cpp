@@ -118,25 +118,77 @@ CsvReader::~CsvReader()
         ::close(m_fd);
 }
 
+namespace {
+
+// Opens an input for reading (by the bytes of its name, so that a name that is not UTF-8 opens the
+// file it names); -1 with *error set when it cannot be opened or is a folder.
+int openInput(const QString& path, QString* error, qint64* size)
+{
+    int fd = -1;
+    if (path == u"-") {
+        fd = ::dup(STDIN_FILENO);
+    } else {
+        do
+            fd = ::open(fs::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+    }
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = fd < 0 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
+        if (fd >= 0)
+            ::close(fd);
+        *error = u"%1 を開けません (%2)"_s.arg(fs::shownName(path), QString::fromLocal8Bit(std::strerror(err)));
+        return -1;
+    }
+    *size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    return fd;
+}
+
+// Reads from `fd` until `chunk` is full or the input ends (a pipe gives what its writer has
+// written so far); false on a failure.
+bool readFull(int fd, QByteArray* chunk, int* err)
+{
+    qsizetype got = 0;
+    while (got < chunk->size()) {
+        const ssize_t n = ::read(fd, chunk->data() + got, size_t(chunk->size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *err = errno;
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    chunk->resize(got);
+    return true;
+}
+
+} // namespace
+
+bool readWhole(const QString& path, QByteArray* bytes, QString* error, qint64 limit)
+{
+    qint64 size = 0;
+    const int fd = openInput(path, error, &size);
+    if (fd < 0)
+        return false;
+    bytes->resize(limit + 1);
+    int err = 0;
+    const bool ok = readFull(fd, bytes, &err);
+    ::close(fd);
+    if (!ok || bytes->size() > limit) {
+        *error = u"%1 を読めません (%2)"_s.arg(shownInput(path), ok ? u"大きすぎます"_s : QString::fromLocal8Bit(std::strerror(err)));
+        return false;
+    }
+    return true;
+}
+
 bool CsvReader::open(const QString& path)
 {
     m_name = shownInput(path);
-    if (path == u"-") {
-        m_fd = ::dup(STDIN_FILENO);
-    } else {
-        // By the bytes given, so that a name that is not UTF-8 opens the file it names.
-        do
-            m_fd = ::open(fs::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        while (m_fd < 0 && errno == EINTR);
-    }
-    struct stat st{};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = m_fd < 0 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
-        m_error = u"%1 を開けません (%2)"_s.arg(fs::shownName(path), QString::fromLocal8Bit(std::strerror(err)));
-        return false;
-    }
-    m_size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-    return true;
+    m_fd = openInput(path, &m_error, &m_size);
+    return m_fd >= 0;
 }
 
 void CsvReader::setBytes(const QByteArray& bytes, const QString& name)
@@ -176,21 +228,11 @@ bool CsvReader::readChunk(QByteArray* chunk)
         return true;
     }
     chunk->resize(ChunkSize);
-    qsizetype got = 0;
-    // A pipe gives what its writer has written so far: read on until the chunk is full or the end.
-    while (got < chunk->size()) {
-        const ssize_t n = ::read(m_fd, chunk->data() + got, size_t(chunk->size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            m_error = u"%1 を最後まで読めません (%2)。何も取り込んでいません"_s.arg(m_name, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += n;
+    int err = 0;
+    if (!readFull(m_fd, chunk, &err)) {
+        m_error = u"%1 を最後まで読めません (%2)。何も取り込んでいません"_s.arg(m_name, QString::fromLocal8Bit(std::strerror(err)));
+        return false;
     }
-    chunk->resize(got);
     return true;
 }
 

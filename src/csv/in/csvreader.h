@@ -26,6 +26,8 @@ struct Row {
 
 // The name an input is shown by in messages: the file's name, "-" for standard input.
 QString shownInput(const QString& path);
+// Reads a small input (a column map) whole, in one pass, as CsvReader reads; at most `limit` bytes.
+bool readWhole(const QString& path, QByteArray* bytes, QString* error, qint64 limit = 1 << 20);
 
 class CsvReader {
 public:

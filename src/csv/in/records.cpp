@@ -1,5 +1,6 @@
 #include "csv/in/records.h"
 
+#include "datastore/codetables.h"
 #include "datastore/era.h"
 #include "csv/in/values.h"
 #include "platform/text.h"
@@ -29,14 +30,32 @@ namespace {
 // Reads the cells of one row, keeping the first problem found.
 struct Reader {
     const ResultsColumns& cols;
-    const QStringList& cells;
+    QStringList cells;
     Problem* problem;
     bool failed = false;
 
-    QString cell(Col c) const
+    QString at(int i) const { return i >= 0 && i < cells.size() ? cells[i] : QString(); }
+    QString cell(Col c) const { return at(cols[c]); }
+    // Several columns of one field: each that is not empty must say what the first one does.
+    bool agree()
     {
-        const int i = cols[c];
-        return i >= 0 && i < cells.size() ? cells[i] : QString();
+        for (const auto& [c, i] : cols.also) {
+            const QString other = at(i);
+            if (isMissing(other))
+                continue;
+            if (!has(c)) {
+                cells[cols[c]] = other; // the first column is empty: the other one gives the value
+                continue;
+            }
+            if (narrow(other) != narrow(cell(c))) {
+                failed = true;
+                problem->column = i + 1;
+                problem->text = u"列 %1 の \"%2\" と列 %3 の \"%4\" が違います (同じ %5 の列です)"_s.arg(i + 1).arg(other.trimmed())
+                                    .arg(cols[c] + 1).arg(cell(c).trimmed(), headerNames(c).constFirst());
+                return false;
+            }
+        }
+        return true;
     }
     bool has(Col c) const { return !isMissing(cell(c)); }
     void fail(Col c, const QString& text)
@@ -105,28 +124,48 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     RaceRecord& race = out.race;
     RunnerRecord& run = out.runner;
 
-    // Where the race stands: its id, else the columns, else 開催.
-    if (r.has(Col::RaceId)) {
-        static const QRegularExpression id(u"^(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})$"_s);
-        const auto m = id.match(narrow(r.cell(Col::RaceId)));
-        if (!m.hasMatch()) {
-            r.fail(Col::RaceId, u"レースID は 12 桁の数字 (年・場・回・日・R) です: \"%1\""_s.arg(r.cell(Col::RaceId).trimmed()));
-            return std::nullopt;
+    if (!r.agree())
+        return std::nullopt;
+    // Where the race stands: its id (YYYYCCKKDDRR, or YYYYMMDD-CC-RR, or any other id kept as the
+    // key only), else the columns, else 開催.
+    const bool fromId = r.has(Col::RaceId);
+    const QString id = fromId ? raceKeyOf(r.cell(Col::RaceId)) : QString();
+    // A racecourse code outside JRA's ten (local and foreign races: 45, 48, A6 ...).
+    const auto jra = [&](const QString& code) {
+        bool ok = false;
+        const int c = code.toInt(&ok);
+        if (!ok || c < 1 || c > 10) {
+            race.foreign = true;
+            race.raceId = code; // named in the count of rows left out
         }
+        return ok ? c : -1;
+    };
+    static const QRegularExpression netkeiba(u"^(\\d{4})([0-9A-Z]{2})(\\d{2})(\\d{2})(\\d{2})$"_s);
+    static const QRegularExpression dated(u"^(\\d{4})(\\d{2})(\\d{2})-([0-9A-Z]{1,2})-(\\d{1,2})$"_s);
+    bool fullId = false;
+    if (const auto m = netkeiba.match(id.toUpper()); fromId && m.hasMatch()) {
         race.year = m.captured(1).toInt();
-        race.course = m.captured(2).toInt();
+        race.course = jra(m.captured(2));
         race.kai = m.captured(3).toInt();
         race.nithi = m.captured(4).toInt();
         race.raceNo = m.captured(5).toInt();
-        if (race.course < 1 || race.course > 10) {
-            r.fail(Col::RaceId, u"レースID の競馬場 %1 は 01–10 の外です"_s.arg(m.captured(2)));
+        fullId = true;
+    } else if (const auto d = dated.match(id.toUpper()); fromId && d.hasMatch()) {
+        race.date = d.captured(1).toInt() * 10000 + d.captured(2).toInt() * 100 + d.captured(3).toInt();
+        race.year = race.date / 10000;
+        race.course = jra(d.captured(4));
+        race.raceNo = d.captured(5).toInt();
+    }
+    if (race.foreign)
+        return out; // left out whole: counted by the import
+    const auto dateValue = r.value(Col::Date, date(r.cell(Col::Date), race.year > 0 ? std::optional(race.year) : std::nullopt), "日付");
+    if (dateValue) {
+        if (race.date > 0 && *dateValue != race.date) {
+            r.fail(Col::Date, u"日付 %1 が レースID の日付 %2 と違います"_s.arg(*dateValue).arg(race.date));
             return std::nullopt;
         }
+        race.date = *dateValue;
     }
-    const auto dateValue = r.value(Col::Date, date(r.cell(Col::Date), race.year > 0 ? std::optional(race.year) : std::nullopt), "日付");
-    if (!r.has(Col::Date))
-        r.fail(Col::Date, u"日付がありません"_s);
-    race.date = dateValue.value_or(-1);
     if (race.year < 0 && race.date > 0)
         race.year = race.date / 10000;
 
@@ -137,18 +176,23 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
             race.nithi = k->nithi;
         }
     }
-    const bool fromId = r.has(Col::RaceId);
     // A run known only from a horse's record has no race number: its race is told apart below.
     race.pastOnly = r.has(Col::PastOnly) && narrow(r.cell(Col::PastOnly)) != u"0";
     if (race.pastOnly && race.raceNo <= 0)
         race.raceNo = 0;
-    if (!fromId) {
+    if (!fullId) {
         for (Col c : {Col::CourseCode, Col::CourseName}) {
             if (!r.has(c))
                 continue;
             const auto course = racecourse(r.cell(c));
             if (!course) {
-                r.fail(c, u"競馬場は 01–10 か 札幌 … 小倉 です: \"%1\""_s.arg(r.cell(c).trimmed()));
+                // A code or name of a racecourse that is not JRA's: the row is left out.
+                race.foreign = true;
+                race.raceId = narrow(r.cell(c));
+                return out;
+            }
+            if (race.course > 0 && *course != race.course) {
+                r.fail(c, u"競馬場 \"%1\" が レースID の競馬場と違います"_s.arg(r.cell(c).trimmed()));
                 return std::nullopt;
             }
             race.course = *course;
@@ -157,27 +201,29 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
             race.kai = r.number(Col::Kai, "開催回数", 1, 99);
         if (r.has(Col::Nithi))
             race.nithi = r.number(Col::Nithi, "開催日数", 1, 99);
-        if (r.has(Col::RaceNo))
-            race.raceNo = r.number(Col::RaceNo, "レース番号", 1, 12);
+        if (r.has(Col::RaceNo)) {
+            const int no = r.number(Col::RaceNo, "レース番号", 1, 12);
+            if (race.raceNo > 0 && no > 0 && no != race.raceNo) {
+                r.fail(Col::RaceNo, u"レース番号 %1 が レースID のレース番号 %2 と違います"_s.arg(no).arg(race.raceNo));
+                return std::nullopt;
+            }
+            race.raceNo = no;
+        }
     }
-    if (!r.failed && (race.course < 1 || race.kai < 1 || race.nithi < 1 || (race.raceNo < 1 && !race.pastOnly))) {
-        r.fail(fromId ? Col::RaceId : Col::RaceNo, u"競馬場・開催回数・開催日数・レース番号 が揃いません"_s);
+    if (r.failed)
+        return std::nullopt;
+    if (fromId) {
+        race.raceId = id;
+    } else if (race.course > 0 && race.kai > 0 && race.nithi > 0 && race.year > 0 && (race.raceNo > 0 || race.pastOnly)) {
+        race.raceId = u"%1%2%3%4%5"_s.arg(race.year, 4, 10, QChar(u'0')).arg(race.course, 2, 10, QChar(u'0')).arg(race.kai, 2, 10, QChar(u'0'))
+                          .arg(race.nithi, 2, 10, QChar(u'0')).arg(race.raceNo, 2, 10, QChar(u'0'));
+    } else if (race.course > 0 && race.date > 0 && race.raceNo > 0) {
+        race.raceId = u"%1-%2-%3"_s.arg(race.date).arg(race.course, 2, 10, QChar(u'0')).arg(race.raceNo, 2, 10, QChar(u'0'));
+    } else {
+        r.fail(r.has(Col::RaceNo) ? Col::RaceNo : r.has(Col::Date) ? Col::Date : Col::Number,
+               u"レースID がなく、日付・競馬場・レース番号 (または 開催回数・開催日数) も揃いません"_s);
         return std::nullopt;
     }
-    if (!r.failed && ((race.raceNo < 1 && !race.pastOnly) || race.raceNo > 12)) {
-        r.fail(fromId ? Col::RaceId : Col::RaceNo, u"レース番号 %1 は 1–12 の外です"_s.arg(race.raceNo));
-        return std::nullopt;
-    }
-    if (!r.failed && race.year > 0 && (race.year < 1969 || race.year > 2068)) {
-        r.fail(fromId ? Col::RaceId : Col::Date, u"%1 年はファイルの 2 桁の年で表せません"_s.arg(race.year));
-        return std::nullopt;
-    }
-    if (!r.failed && race.date > 0 && race.date / 10000 != race.year) {
-        r.fail(Col::Date, u"日付の年 %1 が レースID の年 %2 と違います"_s.arg(race.date / 10000).arg(race.year));
-        return std::nullopt;
-    }
-    race.raceId = u"%1%2%3%4%5"_s.arg(race.year, 4, 10, QChar(u'0')).arg(race.course, 2, 10, QChar(u'0')).arg(race.kai, 2, 10, QChar(u'0'))
-                      .arg(race.nithi, 2, 10, QChar(u'0')).arg(race.raceNo, 2, 10, QChar(u'0'));
 
     race.name = text(r.cell(Col::RaceName));
     const Condition cond = condition(r.cell(Col::Condition) + u' ' + r.cell(Col::ClassText));
@@ -187,6 +233,9 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     }
     const bool graded = !race.grade.isEmpty();
     race.classCode = cond.classCode.value_or(graded ? 999 : -1);
+    // A money class by the names of the race's date, or by its own amount where they have none.
+    if (cond.amount && race.date > 0)
+        race.classCode = classCodeOfAmount(*cond.amount, race.date).toInt();
     if (graded)
         race.classCode = 999;
     if (r.has(Col::GradeCode)) {
@@ -219,9 +268,15 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     if (r.has(Col::Distance))
         course.distance = r.number(Col::Distance, "距離", 100, 9999);
     race.distance = course.distance.value_or(-1);
+    // The track and category follow once the racecourse and year are known (finishRace).
     if (course.surface || r.has(Col::Course))
-        race.track = trackCode(course.surface, course.direction, race.course);
-    race.category = race.year > 0 ? categoryCode(cond, race.year) : QString();
+        race.surface = int(course.surface.value_or(SurfaceKind::Turf));
+    if (course.direction)
+        race.direction = int(*course.direction);
+    if (!isMissing(r.cell(Col::Condition)) || !isMissing(r.cell(Col::ClassText))) {
+        race.condAge = cond.age.value_or(0);
+        race.condOlder = cond.andOlder, race.condJump = cond.jump, race.condArab = cond.arab;
+    }
     // Codes as filed, where given, over what the texts say.
     for (const auto& [c, code] : {std::pair{Col::CategoryCode, &race.category}, std::pair{Col::TrackCode, &race.track}}) {
         if (!r.has(c))
@@ -246,6 +301,9 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     }
 
     run.raceId = race.raceId;
+    run.pastOnly = race.pastOnly;
+    if (cols[Col::Number] < 0) // a row of a races file
+        return r.failed ? std::nullopt : std::optional(out);
     if (!r.has(Col::Number)) {
         r.fail(Col::Number, u"馬番がありません"_s);
         return std::nullopt;
@@ -262,7 +320,7 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
                 run.place = 0;
     }
     run.horseName = text(r.cell(Col::HorseName));
-    if (run.horseName.isEmpty())
+    if (run.horseName.isEmpty() && cols[Col::HorseName] >= 0)
         r.fail(Col::HorseName, u"馬名がありません"_s);
     if (r.has(Col::SexAge)) {
         if (const auto sa = r.value(Col::SexAge, sexAge(r.cell(Col::SexAge)), "性齢")) {
@@ -287,7 +345,7 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         run.birthYear = race.year - run.age + (era::countsFromZero(race.year) ? 0 : 1);
     if (r.has(Col::HorseId))
         run.horseKey = u"id:" + narrow(r.cell(Col::HorseId));
-    else
+    else if (!run.horseName.isEmpty())
         run.horseKey = u"name:" + run.horseName + u'|' + (run.birthYear > 0 ? QString::number(run.birthYear) : QString());
     if (r.has(Col::Weight))
         run.weight = r.value(Col::Weight, tenths(r.cell(Col::Weight)), "斤量").value_or(-1);
@@ -361,13 +419,9 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
         problem->text = text;
         return std::nullopt;
     };
-    static const QRegularExpression id(u"^\\d{4}(\\d{2})\\d{6}$"_s);
-    const auto m = id.match(narrow(cell(c.raceId)));
-    if (!m.hasMatch())
-        return fail(c.raceId, u"レースID は 12 桁の数字です: \"%1\""_s.arg(cell(c.raceId).trimmed()));
-    if (m.captured(1).toInt() < 1 || m.captured(1).toInt() > 10)
-        return fail(c.raceId, u"レースID の競馬場 %1 は 01–10 の外です"_s.arg(m.captured(1)));
-    const QString raceId = narrow(cell(c.raceId));
+    const QString raceId = raceKeyOf(cell(c.raceId));
+    if (raceId.isEmpty())
+        return fail(c.raceId, u"レースID がありません"_s);
     std::vector<PayRecord> out;
     // Amounts: "1,230", "1230円".
     const auto yen = [](const QString& s) -> std::optional<qint64> {
@@ -432,6 +486,157 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
     p.yen = *amount;
     out.push_back(p);
     return out;
+}
+
+QString raceKeyOf(const QString& cell) { return isMissing(cell) ? QString() : narrow(cell); }
+
+#define NUM(R, f) &R::f, nullptr
+#define TXT(R, f) nullptr, &R::f
+const std::vector<MergeField<RaceRecord>> RaceFields = {
+    {"日付", Col::Date, NUM(RaceRecord, date)},
+    {"年", Col::Date, NUM(RaceRecord, year)},
+    {"競馬場", Col::CourseName, NUM(RaceRecord, course)},
+    {"開催回数", Col::Kai, NUM(RaceRecord, kai)},
+    {"開催日数", Col::Nithi, NUM(RaceRecord, nithi)},
+    {"レース番号", Col::RaceNo, NUM(RaceRecord, raceNo)},
+    {"レース名", Col::RaceName, TXT(RaceRecord, name)},
+    {"種別コード", Col::CategoryCode, TXT(RaceRecord, category)},
+    {"条件", Col::Condition, NUM(RaceRecord, classCode)},
+    {"グレード", Col::Grade, TXT(RaceRecord, grade)},
+    {"重量", Col::WeightRule, NUM(RaceRecord, weightRule)},
+    {"トラックコード", Col::TrackCode, TXT(RaceRecord, track)},
+    {"距離", Col::Distance, NUM(RaceRecord, distance)},
+    {"天候", Col::Weather, NUM(RaceRecord, weather)},
+    {"馬場状態", Col::Going, NUM(RaceRecord, going)},
+    {"頭数", Col::FieldSize, NUM(RaceRecord, fieldSize)},
+    {"回次", Col::Edition, NUM(RaceRecord, edition)},
+    {"芝・ダート", Col::Surface, NUM(RaceRecord, surface)},
+    {"右左回り", Col::Direction, NUM(RaceRecord, direction)},
+    {"条件の年齢", Col::Condition, NUM(RaceRecord, condAge)},
+    {"条件の以上", Col::Condition, NUM(RaceRecord, condOlder)},
+    {"条件の障害", Col::Condition, NUM(RaceRecord, condJump)},
+    {"条件のアラ系", Col::Condition, NUM(RaceRecord, condArab)},
+};
+const std::vector<MergeField<RunnerRecord>> RunnerFields = {
+    {"枠番", Col::Frame, NUM(RunnerRecord, frame)},
+    {"着順", Col::Place, NUM(RunnerRecord, place)},
+    {"馬", Col::HorseId, TXT(RunnerRecord, horseKey)},
+    {"馬名", Col::HorseName, TXT(RunnerRecord, horseName)},
+    {"性別", Col::SexAge, NUM(RunnerRecord, sex)},
+    {"馬齢", Col::SexAge, NUM(RunnerRecord, age)},
+    {"生年", Col::Birth, NUM(RunnerRecord, birthYear)},
+    {"生年月日", Col::Birth, NUM(RunnerRecord, birthDate)},
+    {"斤量", Col::Weight, NUM(RunnerRecord, weight)},
+    {"騎手", Col::Jockey, TXT(RunnerRecord, jockey)},
+    {"調教師", Col::Trainer, TXT(RunnerRecord, trainer)},
+    {"騎手の所属", Col::Jockey, NUM(RunnerRecord, jockeyKind)},
+    {"調教師の所属", Col::Trainer, NUM(RunnerRecord, trainerKind)},
+    {"騎手コード", Col::JockeyCode, TXT(RunnerRecord, jockeyCode)},
+    {"調教師コード", Col::TrainerCode, TXT(RunnerRecord, trainerCode)},
+    {"騎手", Col::Jockey, TXT(RunnerRecord, jockeyKey)},
+    {"調教師", Col::Trainer, TXT(RunnerRecord, trainerKey)},
+    {"過去走騎手", Col::RunJockey, TXT(RunnerRecord, runJockey)},
+    {"タイム", Col::Time, NUM(RunnerRecord, time)},
+    {"1コーナー", Col::Corner1, nullptr, nullptr, 0},
+    {"2コーナー", Col::Corner2, nullptr, nullptr, 1},
+    {"3コーナー", Col::Corner3, nullptr, nullptr, 2},
+    {"4コーナー", Col::Corner4, nullptr, nullptr, 3},
+    {"上り", Col::Last3F, NUM(RunnerRecord, last3f)},
+    {"単勝", Col::WinOdds, NUM(RunnerRecord, odds)},
+    {"人気", Col::Popularity, NUM(RunnerRecord, popularity)},
+    {"馬体重", Col::BodyWeight, NUM(RunnerRecord, bodyWeight)},
+    {"馬主", Col::Owner, TXT(RunnerRecord, owner)},
+    {"毛色", Col::Coat, NUM(RunnerRecord, coat)},
+    {"父", Col::Sire, TXT(RunnerRecord, sire)},
+    {"母", Col::Dam, TXT(RunnerRecord, dam)},
+    {"母父", Col::DamSire, TXT(RunnerRecord, damSire)},
+    {"母母", Col::DamDam, TXT(RunnerRecord, damDam)},
+    {"相手馬", Col::OtherHorse, TXT(RunnerRecord, otherHorse)},
+    {"勝ちタイム", Col::WinnerTime, NUM(RunnerRecord, winnerTime)},
+};
+#undef NUM
+#undef TXT
+
+namespace {
+int* numberOf(RunnerRecord& r, const MergeField<RunnerRecord>& f) { return f.corner >= 0 ? &r.corners[std::size_t(f.corner)] : &(r.*f.number); }
+int* numberOf(RaceRecord& r, const MergeField<RaceRecord>& f) { return &(r.*f.number); }
+} // namespace
+
+template <typename Record>
+bool merge(Record& into, const Record& from, const std::vector<MergeField<Record>>& fields, const MergeField<Record>** field)
+{
+    for (const MergeField<Record>& f : fields) {
+        if (f.text) {
+            const QString& v = from.*f.text;
+            QString& mine = into.*f.text;
+            if (v.isEmpty() || v == mine)
+                continue;
+            if (!mine.isEmpty()) {
+                *field = &f;
+                return false;
+            }
+            mine = v;
+        } else {
+            const int v = *numberOf(const_cast<Record&>(from), f);
+            int& mine = *numberOf(into, f);
+            if (v < 0 || v == mine)
+                continue;
+            if (mine >= 0) {
+                *field = &f;
+                return false;
+            }
+            mine = v;
+        }
+    }
+    return true;
+}
+template bool merge(RaceRecord&, const RaceRecord&, const std::vector<MergeField<RaceRecord>>&, const MergeField<RaceRecord>**);
+template bool merge(RunnerRecord&, const RunnerRecord&, const std::vector<MergeField<RunnerRecord>>&, const MergeField<RunnerRecord>**);
+
+template <typename Record>
+QString valueText(const Record& r, const MergeField<Record>& f)
+{
+    return f.text ? r.*f.text : QString::number(*numberOf(const_cast<Record&>(r), f));
+}
+template QString valueText(const RaceRecord&, const MergeField<RaceRecord>&);
+template QString valueText(const RunnerRecord&, const MergeField<RunnerRecord>&);
+
+bool finishRace(RaceRecord& race, QString* problem, Col* column)
+{
+    const auto fail = [&](Col c, const QString& text) {
+        *column = c;
+        *problem = text;
+        return false;
+    };
+    if (race.date < 0)
+        return fail(Col::RaceId, u"レース %1 の日付がわかりません。日付のあるレースのファイル (レースID と 日付 の列) を一緒に取り込むか、--map で 日付 := … を与えてください"_s.arg(race.raceId));
+    if (race.year < 0)
+        race.year = race.date / 10000;
+    if (race.date / 10000 != race.year)
+        return fail(Col::Date, u"日付の年 %1 が レースID の年 %2 と違います"_s.arg(race.date / 10000).arg(race.year));
+    if (race.year < 1969 || race.year > 2068)
+        return fail(Col::Date, u"%1 年はファイルの 2 桁の年で表せません"_s.arg(race.year));
+    if (race.course < 1)
+        return fail(Col::CourseName, u"レース %1 の競馬場がわかりません"_s.arg(race.raceId));
+    if (!race.pastOnly && (race.raceNo < 1 || race.raceNo > 12))
+        return fail(Col::RaceNo, race.raceNo < 0 ? u"レース %1 のレース番号がわかりません"_s.arg(race.raceId)
+                                                 : u"レース番号 %1 は 1–12 の外です"_s.arg(race.raceNo));
+    if (race.track.isEmpty() && race.surface > 0) {
+        race.track = trackCode(race.condJump == 1 ? SurfaceKind::Jump : SurfaceKind(race.surface),
+                               race.direction > 0 ? std::optional(Direction(race.direction)) : std::nullopt, race.course);
+    } else if (race.track.isEmpty() && race.condJump == 1) {
+        race.track = trackCode(SurfaceKind::Jump, std::nullopt, race.course);
+    }
+    if (race.category.isEmpty() && race.condAge >= 0) {
+        Condition c;
+        if (race.condAge > 0)
+            c.age = race.condAge;
+        c.andOlder = race.condOlder == 1, c.jump = race.condJump == 1, c.arab = race.condArab == 1;
+        c.classCode = race.classCode >= 0 ? std::optional(race.classCode) : std::nullopt;
+        race.category = categoryCode(c, race.year);
+    }
+    // Without a condition the race's ages are not known: no category (and so no class field).
+    return true;
 }
 
 } // namespace ts::csvin

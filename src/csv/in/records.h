@@ -14,7 +14,9 @@
 namespace ts::csvin {
 
 struct RaceRecord {
-    QString raceId;      // YYYYCCKKDDRR
+    // The race's key: the race id as the files write it (YYYYCCKKDDRR, YYYYMMDD-CC-RR or another
+    // form); a race without an id is keyed YYYYCCKKDDRR from its numbers or YYYYMMDD-CC-RR.
+    QString raceId;
     int date = -1;       // YYYYMMDD
     int year = -1, course = -1, kai = -1, nithi = -1, raceNo = -1;
     QString name;
@@ -28,10 +30,16 @@ struct RaceRecord {
     int fieldSize = -1;
     int edition = -1;
     bool pastOnly = false; // a run known only from a horse's record: its day is not filed
+    // What the texts said, turned into the category and track once the race's year and
+    // racecourse are known (they may come from another file): -1 where not given.
+    int surface = -1, direction = -1;                      // SurfaceKind, Direction
+    int condAge = -1, condOlder = -1, condJump = -1, condArab = -1; // Condition
+    bool foreign = false;                                  // a racecourse outside JRA's ten
 };
 
 struct RunnerRecord {
     QString raceId;
+    bool pastOnly = false; // of a run known only from a horse's record
     int uma = -1, frame = -1;
     int place = -1; // 0: ran without a place (中止, 取消, ...)
     QString horseKey, horseName;
@@ -68,7 +76,31 @@ struct ParsedRow {
     RaceRecord race;
     RunnerRecord runner;
 };
+// A row of a results, odds or races file: its race and (results, odds) its runner; what another
+// file may give (the date, the horse's name) is not required here.
 std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStringList& cells, Problem* problem);
+
+// Fields of the records that several files may give, for merging the rows of one race or runner:
+// the field's name as messages show it and the column that gives it.
+template <typename Record>
+struct MergeField {
+    const char* name;
+    Col col;
+    int Record::*number = nullptr;
+    QString Record::*text = nullptr;
+    int corner = -1; // a runner's corner 1–4 (0-based)
+};
+extern const std::vector<MergeField<RaceRecord>> RaceFields;
+extern const std::vector<MergeField<RunnerRecord>> RunnerFields;
+// Fills what `into` lacks from `from`; false with *field the first field both give differently.
+template <typename Record>
+bool merge(Record& into, const Record& from, const std::vector<MergeField<Record>>& fields, const MergeField<Record>** field);
+template <typename Record>
+QString valueText(const Record& r, const MergeField<Record>& f);
+
+// Once every file is read: the category and track from what the texts said, and whether the race
+// can be filed (its date, racecourse, race number); false with *problem and the field to name.
+bool finishRace(RaceRecord& race, QString* problem, Col* column);
 
 struct PayRecord {
     QString raceId;
@@ -80,6 +112,9 @@ struct PayRecord {
 // A payouts row: every paid combination it holds (wide: many, long: one).
 std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& r, const QStringList& cells,
                                                       Problem* problem);
+
+// The store's key of a race id as a row writes it: narrowed, trimmed.
+QString raceKeyOf(const QString& cell);
 
 // The day a race belongs to: racecourse, year, meeting and day.
 QString dayKey(const RaceRecord& r);

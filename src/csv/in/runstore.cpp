@@ -271,6 +271,44 @@ int RunStore::dateOfRace(const QString& raceId)
     return s.step() ? intAt(s, 0) : -1;
 }
 
+std::optional<RaceRecord> RunStore::race(const QString& raceId)
+{
+    sql::Statement s(m_db, "SELECT date, year, course, kai, nithi, race_no FROM races WHERE race_id = ?");
+    s.bind(1, raceId);
+    if (!s.step())
+        return std::nullopt;
+    RaceRecord x;
+    x.raceId = raceId;
+    x.date = intAt(s, 0), x.year = intAt(s, 1), x.course = intAt(s, 2), x.kai = intAt(s, 3), x.nithi = intAt(s, 4);
+    x.raceNo = intAt(s, 5);
+    return x;
+}
+
+bool RunStore::hasRunner(const QString& raceId, int uma)
+{
+    sql::Statement s(m_db, "SELECT 1 FROM runs WHERE race_id = ? AND uma = ?");
+    s.bind(1, raceId).bind(2, qint64(uma));
+    return s.step();
+}
+
+bool RunStore::dropRuns(const QString& raceId)
+{
+    sql::Statement s(m_db, "DELETE FROM runs WHERE race_id = ? AND NOT EXISTS (SELECT 1 FROM races WHERE race_id = ?)");
+    s.bind(1, raceId).bind(2, raceId);
+    return s.run();
+}
+
+std::map<int, std::pair<int, int>> RunStore::meetingDays(int course, int year)
+{
+    std::map<int, std::pair<int, int>> out;
+    sql::Statement s(m_db, "SELECT date, kai, nithi FROM races WHERE course = ? AND year = ? AND past_only = 0 "
+                           "AND date IS NOT NULL GROUP BY date");
+    s.bind(1, qint64(course)).bind(2, qint64(year));
+    while (s.step())
+        out[intAt(s, 0)] = {intAt(s, 1), intAt(s, 2)};
+    return out;
+}
+
 std::vector<StoredRace> RunStore::day(const QString& dayKey)
 {
     std::vector<StoredRace> out;

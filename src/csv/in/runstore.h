@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +63,13 @@ public:
     // Day keys of filed (not run-only) races dated `from` or later, in date order.
     QStringList daysFrom(int from);
     int dateOfRace(const QString& raceId);
+    // The stored race (its fields as filed), if any.
+    std::optional<RaceRecord> race(const QString& raceId);
+    bool hasRunner(const QString& raceId, int uma);
+    // Takes out the runners of a race that is not filed after all (its rows were left out).
+    bool dropRuns(const QString& raceId);
+    // The filed days of a racecourse in a year: date → meeting and day numbers.
+    std::map<int, std::pair<int, int>> meetingDays(int course, int year);
 
     std::vector<StoredRace> day(const QString& dayKey);
     std::vector<HistoryRun> history(const QString& horseKey);

@@ -315,6 +315,7 @@ Condition condition(const QString& cell)
     else if (const auto m = money.match(s); m.hasMatch()) {
         const int amount = m.captured(1).toInt();
         c.classCode = amount <= 500 ? 5 : amount <= 1000 ? 9 : 15;
+        c.amount = amount;
     }
     c.weightRule = weightRule(s);
     return c;

@@ -65,7 +65,8 @@ struct Condition {
     std::optional<int> age;    // the age in the text, as the race's era counts it
     bool andOlder = false;     // "以上"
     bool jump = false, arab = false;
-    std::optional<int> classCode; // 701 702 703 005 009 015 999
+    std::optional<int> classCode; // 701 702 703 005 009 015 999 (a money class by its band)
+    std::optional<int> amount;    // a money class's amount in 万 ("300万下": 300)
     std::optional<int> weightRule; // 1 ハンデ 2 別定 3 馬齢 4 定量, when the text names it
 };
 Condition condition(const QString& cell);

@@ -77,26 +77,11 @@ QString gradeText(const QString& code)
     return {};
 }
 
-// A class as the conditions of the race's date word it.
-QString classWording(const QString& code, const QDate& date)
-{
-    const bool wins = date.isValid() && date >= QDate(2019, 6, 1); // classes named by wins from June 2019
-    const bool from2006 = date.isValid() && date.year() >= 2006;
-    if (code == u"701") return u"新馬"_s;
-    if (code == u"702") return u"未出走"_s;
-    if (code == u"703") return u"未勝利"_s;
-    if (code == u"005") return wins ? u"1勝クラス"_s : u"500万下"_s;
-    if (code == u"009") return wins ? u"2勝クラス"_s : from2006 ? u"1000万下"_s : u"900万下"_s;
-    if (code == u"015") return wins ? u"3勝クラス"_s : from2006 ? u"1600万下"_s : u"1500万下"_s;
-    if (code == u"999") return u"オープン"_s;
-    return {};
-}
-
 // The condition text of a race: the age part its category gives at the race's year, then the class.
 QString conditionText(const QString& category, const QString& classCode, int year, const QDate& date)
 {
     const bool zero = era::countsFromZero(year);
-    const QString cls = classWording(classCode, date);
+    const QString cls = conditionClassText(classCode, date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0);
     if (category == u"11") return (zero ? u"2歳"_s : u"3歳"_s) + cls;
     if (category == u"12") return (zero ? u"3歳"_s : u"4歳"_s) + cls;
     if (category == u"13") return (zero ? u"3歳以上"_s : u"4歳以上"_s) + cls;
@@ -108,7 +93,7 @@ QString conditionText(const QString& category, const QString& classCode, int yea
 
 void putTrack(QStringList& row, const QString& track)
 {
-    row[TrackCode] = track;
+    row[TrackCode] = trimmed(track);
     switch (surfaceOf(track)) {
     case ts::Surface::Turf:
         row[Surface] = u"芝"_s;

@@ -49,8 +49,6 @@ QString tenthsText(const Digits& whole, const Digits& tenth);
 QString sexText(const QString& code);
 QString gradeText(const QString& code);
 
-// A class as the conditions of the race's date word it.
-QString classWording(const QString& code, const QDate& date);
 
 // The condition text of a race: the age part its category gives at the race's year, then the class.
 QString conditionText(const QString& category, const QString& classCode, int year, const QDate& date);

@@ -395,11 +395,13 @@ QString Exporter::writeDay(std::size_t d)
         base[RaceName] = trimmed(part ? part->name : h.name);
         if (part)
             base[Edition] = positive(part->edition);
-        const QString classCode = !h.classCode.isEmpty() ? h.classCode : later.classCode;
-        base[Condition] = conditionText(h.category, classCode, year, date);
+        // Codes as filed; blanks (none filed) are empty cells.
+        const QString category = trimmed(h.category);
+        const QString classCode = !trimmed(h.classCode).isEmpty() ? trimmed(h.classCode) : later.classCode;
+        base[Condition] = conditionText(category, classCode, year, date);
         base[Grade] = gradeText(later.grade);
         base[GradeCode] = later.grade;
-        base[CategoryCode] = h.category;
+        base[CategoryCode] = category;
         base[ClassCode] = classCode;
         base[WeightRule] = ts::weightRuleText(h.weightRule, Wording::Card);
         putTrack(base, h.track);

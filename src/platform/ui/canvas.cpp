@@ -8,19 +8,6 @@
 
 namespace ts::ui {
 
-namespace {
-
-// An outline of an odd width in pixels lies from its point to the right and below at one pixel a
-// pixel; at a higher ratio the painter centres it on the point. Half a pixel right and down puts
-// it where it lies at 1.
-void alignOutline(QPainter& p, int width)
-{
-    if (p.device()->devicePixelRatioF() > 1 && width % 2 == 1)
-        p.translate(0.5, 0.5);
-}
-
-} // namespace
-
 Canvas::Canvas(QWidget* owner, QColor background)
     : QObject(owner)
     , m_owner(owner)

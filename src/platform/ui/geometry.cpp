@@ -1,10 +1,17 @@
 #include "platform/ui/geometry.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
 namespace ts::ui {
+
+void alignOutline(QPainter& p, int width)
+{
+    if (p.device()->devicePixelRatioF() > 1 && width % 2 == 1)
+        p.translate(0.5, 0.5);
+}
 
 void setFixedTwips(QWidget* w, int width, int height) { w->setFixedSize(size(width, height)); }
 

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+class QPainter;
 class QWidget;
 
 namespace ts::ui {
@@ -13,6 +14,11 @@ constexpr int px(int twips) { return (twips >= 0 ? twips + TwipsPerPixel / 2 : t
 constexpr QPoint pt(int x, int y) { return {px(x), px(y)}; }
 constexpr QSize size(int w, int h) { return {px(w), px(h)}; }
 constexpr QRect rect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+// Sets `p` up for outlines of `width` pixels without antialiasing. At one device pixel a pixel an
+// outline of an odd width lies from its point to the right and below; at a higher pixel ratio the
+// painter centres it on the point: half a pixel right and down puts it where it lies at 1.
+void alignOutline(QPainter& p, int width);
 
 // Fixes the window's client size (twips) and forbids resizing.
 void setFixedTwips(QWidget* w, int width, int height);

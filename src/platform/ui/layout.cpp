@@ -86,7 +86,8 @@ qsizetype nextChar(const QString& s, qsizetype i)
 void drawBorder(QWidget* w)
 {
     QPainter p(w);
-    p.setPen(Qt::black);
+    alignOutline(p, 1);
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)); // square corners at any ratio
     p.setBrush(Qt::NoBrush);
     p.drawRect(w->rect().adjusted(0, 0, -1, -1));
 }
