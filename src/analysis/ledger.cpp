@@ -148,7 +148,10 @@ std::vector<Entry> entries(own::Store& store)
     // The jockeys of the one-horse bets, named as the board names them.
     FileTable reference;
     bool referenceTried = false;
-    for (const own::Bet& b : store.bets()) {
+    const std::vector<own::Bet> bets = store.bets();
+    if (!store.error().isEmpty())
+        return out;
+    for (const own::Bet& b : bets) {
         auto [it, fresh] = days.try_emplace(b.day);
         DayFiles& day = it->second;
         if (fresh && own::isDayName(b.day)) {
@@ -182,8 +185,11 @@ std::vector<Entry> entries(own::Store& store)
             }
         }
         auto [m, freshMarks] = marks.try_emplace({b.day, b.race});
-        if (freshMarks)
+        if (freshMarks) {
             m->second = store.marks(b.day, b.race);
+            if (!store.error().isEmpty())
+                return {}; // store.error() says why: no ledger of what could be read
+        }
         for (int horse : horses) {
             const auto mark = m->second.find(horse);
             e.marks.push_back(mark == m->second.end() ? own::Mark::None : mark->second);

@@ -107,8 +107,9 @@ int ownCommand(QStringList args)
             out(QString::fromUtf8(*json).trimmed());
             return ExitOk;
         }
-        if (!fs::writeAtomically(file, *json)) {
-            err(u"own export: cannot write "_s + file);
+        QString why;
+        if (!fs::writeAtomically(file, *json, &why)) {
+            err(u"own export: cannot write "_s + fs::shownName(file) + u": "_s + why + u" (the file there is kept as it was)"_s);
             return ExitFailed;
         }
         return ExitOk;

@@ -460,20 +460,35 @@ bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* err
 {
     if (const int err = injected(Step::Read, path))
         return fail(error, err);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    // By the bytes of the name: one that is not UTF-8 opens too.
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && S_ISDIR(st.st_mode))
+        err = EISDIR;
+    if (err == 0 && st.st_size > limit)
+        err = EFBIG;
+    QByteArray out;
+    while (err == 0) {
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            break;
+        else if (out.size() + n > limit)
+            err = EFBIG;
+        else
+            out.append(buffer, n);
     }
-    if (f.size() > limit)
-        return fail(error, EFBIG);
-    *bytes = f.read(limit + 1);
-    if (f.error() != QFileDevice::NoError || bytes->size() > limit) {
-        if (error)
-            *error = f.error() != QFileDevice::NoError ? f.errorString() : reason(EFBIG);
-        return false;
-    }
+    ::close(fd);
+    if (err != 0)
+        return fail(error, err);
+    *bytes = std::move(out);
     return true;
 }
 

@@ -523,6 +523,7 @@ void BacktestWindow::runEnded()
     m_band = std::move(m_run->band);
     m_groups = std::move(m_run->groups);
     m_own = m_run->own->counts();
+    m_ownError = m_run->own->error();
     m_run.reset();
 
     if (result != openday::ReferenceResult::Opened)
@@ -550,9 +551,9 @@ void BacktestWindow::showTables()
                 lines << part.key.label + u"  " + line;
         partsVersus->setText(lines.join(u'\n'));
     }
-    ownSummary->setText(ownmarks::summaryText(m_own));
-    fillTable(ownMarks, ownmarks::marksTable(m_own));
-    fillTable(ownWins, ownmarks::winTable(m_own));
+    ownSummary->setText(m_ownError.isEmpty() ? ownmarks::summaryText(m_own) : m_ownError);
+    fillTable(ownMarks, ownmarks::marksTable(m_ownError.isEmpty() ? m_own : ownmarks::Counts{}));
+    fillTable(ownWins, ownmarks::winTable(m_ownError.isEmpty() ? m_own : ownmarks::Counts{}));
 }
 
 void BacktestWindow::showReturns()

@@ -116,6 +116,7 @@ private:
     std::optional<ui::BusyCursor> m_busy;
     Report m_report;
     ownmarks::Counts m_own;
+    QString m_ownError; // why the own marks could not be read, shown in place of their counts
     std::array<QList<QPointF>, LineCount> m_points; // x: races counted, y: return rate in percent
     std::array<QList<QPointF>, 2> m_band;           // low and high ends of the band
     Groups m_groups;

@@ -45,7 +45,8 @@ std::optional<ColumnMap> ColumnMap::of(const std::vector<Entry>& entries, QStrin
         }
         const QString key = fieldKey(e.field);
         if (const auto it = seen.constFind(key); it != seen.constEnd()) {
-            *problem = u"%1: %2 は %3 行目でも指定しています。一つの列には一つだけです"_s.arg(where, e.field).arg(*it);
+            *problem = *it > 0 ? u"%1: %2 は %3 行目でも指定しています。一つの項目には一つだけです"_s.arg(where, e.field).arg(*it)
+                               : u"%1: %2 はほかの列でも指定しています。一つの項目には一つだけです"_s.arg(where, e.field);
             return std::nullopt;
         }
         seen.insert(key, e.line);

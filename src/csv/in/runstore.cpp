@@ -89,7 +89,7 @@ int intAt(const sql::Statement& s, int c) { return s.isNull(c) ? -1 : int(s.inte
 
 bool RunStore::open(const QString& rootDir)
 {
-    if (!m_db.open(rootDir + QLatin1String(RunStoreName)) || !m_db.migrate(Migrations))
+    if (!m_db.openStore(rootDir + QLatin1String(RunStoreName), {RunStoreId, Migrations}, sql::Access::Write))
         return false;
     m_db.exec("PRAGMA cache_size=-65536;");
     static const char* const raceKey[2] = {"race_id", "day_key"};

@@ -17,6 +17,8 @@
 namespace ts::csvin {
 
 inline const char* const RunStoreName = "runs.sqlite";
+// The mark in its header (PRAGMA application_id): "TSRN".
+inline constexpr qint32 RunStoreId = 0x5453524e;
 
 // A past run as a horse record holds it, with what the other rows of its race tell.
 struct HistoryRun {

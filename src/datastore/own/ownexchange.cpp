@@ -28,6 +28,8 @@ std::optional<QByteArray> Store::exportJson()
     for (const Note& n : allNotes())
         notes.append(QJsonObject{{u"horse"_s, n.horse}, {u"born"_s, n.born}, {u"text"_s, n.text},
                                  {u"written"_s, dateText(n.written)}});
+    if (!m_error.isEmpty())
+        return std::nullopt;
     for (const Bet& b : this->bets())
         bets.append(QJsonObject{{u"day"_s, b.day}, {u"race"_s, b.race}, {u"ticket"_s, ticketText(b.ticket)},
                                 {u"numbers"_s, b.numbers}, {u"stake"_s, b.stake}});

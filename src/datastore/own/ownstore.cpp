@@ -85,6 +85,8 @@ std::map<int, Mark> Store::marks(const QString& day, int race)
     while (s.step())
         if (const auto m = markNamed(s.text(1)); m && *m != Mark::None)
             out[int(s.integer(0))] = *m;
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -97,6 +99,8 @@ std::vector<MarkEntry> Store::allMarks()
     while (s.step())
         if (const auto m = markNamed(s.text(3)); m && *m != Mark::None)
             out.push_back({s.text(0), int(s.integer(1)), int(s.integer(2)), *m});
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -128,6 +132,8 @@ std::vector<Note> Store::notes(const Horse& horse)
     s.bind(1, horse.name).bind(2, horse.bornYear);
     while (s.step())
         out.push_back(noteFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -139,6 +145,8 @@ std::vector<Note> Store::allNotes()
     sql::Statement s(m_db, "SELECT id, horse, born, text, written FROM notes ORDER BY horse, born_year, written, id");
     while (s.step())
         out.push_back(noteFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -177,6 +185,8 @@ std::vector<Bet> Store::bets()
     sql::Statement s(m_db, "SELECT id, day, race, ticket, numbers, stake FROM bets ORDER BY id");
     while (s.step())
         out.push_back(betFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -189,6 +199,8 @@ std::vector<Bet> Store::bets(const QString& day, int race)
     s.bind(1, day).bind(2, race);
     while (s.step())
         out.push_back(betFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 

@@ -18,6 +18,8 @@
 namespace ts::own {
 
 inline const char* const StoreName = "own.sqlite";
+// The mark in its header (PRAGMA application_id): "TSOW".
+inline constexpr qint32 StoreId = 0x54534f57;
 
 // The user's marks, in the order the menus offer them (keys 1 to 6).
 enum class Mark { None, Honmei, Taikou, Tanana, Renka, Hoshi, Batsu };
@@ -133,10 +135,14 @@ private:
     bool opened(bool create);
     bool failed(const QString& reason);
     bool finish(sql::Transaction& t);
+    // Whether the read loop of `s` ended at its last row; else m_error says why (a damaged file
+    // named as such, with SQLite's own check of it) and the caller returns nothing of what it read.
+    bool readWhole(const sql::Statement& s);
 
     QString m_path;
     QString m_error;
     sql::Database m_db;
+    bool m_writable = false; // m_db was opened for changes, not only to read
 };
 
 } // namespace ts::own
