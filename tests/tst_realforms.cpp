@@ -293,6 +293,46 @@ private Q_SLOTS:
             QVERIFY2(text.contains(u',' + u8(c.condition) + u','), c.condition);
     }
 
+    // One horse across sources: rows with horse_id and rows without, whose name and birth year agree,
+    // are one horse whichever comes first; a name and year two ids share is reported and kept apart.
+    void oneHorseAcrossSources()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList withIds = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム,horse_id"_s,
+            u"202205010101,2022-04-24,4歳以上1勝クラス,芝,1600,1,1,ワイドアウェイク,牝4,54,戸崎圭太,1:34.0,2018104571"_s,
+            u"202205010101,2022-04-24,4歳以上1勝クラス,芝,1600,2,2,ダブルネーム,牡4,56,田辺裕信,1:34.2,2018100001"_s,
+            u"202205010102,2022-04-24,4歳以上1勝クラス,芝,1600,1,1,ダブルネーム,牡4,56,田辺裕信,1:34.5,2018100002"_s,
+        };
+        const QStringList byName = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム"_s,
+            u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,1,1,ワイドアウェイク,牝6,55,戸崎圭太,1:33.8"_s,
+            u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,2,2,ダブルネーム,牡6,57,田辺裕信,1:34.0"_s,
+        };
+        const QString names = writeUtf8(root.filePath(u"names.csv"_s), byName);
+        QVERIFY(!importCsv(root.path(), {names}).contains(u"failed"));
+        const QJsonObject s = importCsv(root.path(), {writeUtf8(root.filePath(u"ids.csv"_s), withIds)});
+        QVERIFY(!s.contains(u"failed"));
+        QCOMPARE(s[u"days_rebuilt"].toInt(), 1); // the 2024 day gains her 2022 run
+        const QJsonArray problems = s[u"problems"].toArray();
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].toString().contains(u"ダブルネーム (2018 年生)"_s) && problems[0].toString().contains(u"2018100001, 2018100002"_s),
+                 qPrintable(problems[0].toString()));
+
+        QFile horses(root.filePath(u"開催場/東京/1/24東京11.ddt"_s));
+        QVERIFY(horses.open(QIODevice::ReadOnly));
+        const QByteArray all = horses.readAll();
+        const QByteArray mare = all.left(1825), other = all.mid(1825, 1825);
+        QCOMPARE(mare.mid(637, 4), QByteArray("0522")); // her last run: 東京 in 2022
+        QCOMPARE(mare.mid(637 + 17, 4), QByteArray("1600"));
+        QCOMPARE(other.mid(637, 4), QByteArray("    ")); // two horses of that name and year: none
+        // The same files again change nothing.
+        const QJsonObject again = importCsv(root.path(), {names});
+        QCOMPARE(again[u"days_rebuilt"].toInt(), 0);
+        QCOMPARE(again[u"days_new"].toInt(), 0);
+    }
+
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the
     // board, in the command-line tool, and through an export and its re-import.
     void daysTenAndLaterReadAsNumbers()

@@ -814,6 +814,10 @@ Summary importFiles(const QStringList& paths, const Options& o)
         return s;
     }
     s.rowsSkipped = c.bad;
+    if (!store.joinHorses(&minDate, &s.problems)) {
+        s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
+        return s;
+    }
 
     // Every day from the earliest date that changed: their past runs and statistics may have.
     if (minDate != std::numeric_limits<int>::max()) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ts::csvin {
 
 namespace {
@@ -32,6 +34,8 @@ const std::vector<const char*> Migrations = {
         kind INTEGER, PRIMARY KEY(role, key), UNIQUE(role, code));
     CREATE TABLE own_days(day_key TEXT PRIMARY KEY);
     CREATE TABLE pending(day_key TEXT PRIMARY KEY);)",
+    // Horses known by name and birth year that joined a horse known by its id.
+    "CREATE TABLE horse_ids(name_key TEXT PRIMARY KEY, id_key TEXT NOT NULL) WITHOUT ROWID;",
 };
 
 // The race's columns after race_id and day_key, and the runner's after race_id and uma.
@@ -106,6 +110,9 @@ bool RunStore::open(const QString& rootDir)
     m_insertPayout = std::make_unique<sql::Statement>(
         m_db, "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)");
     m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
+    sql::Statement joined(m_db, "SELECT name_key, id_key FROM horse_ids");
+    while (joined.step())
+        m_joined.emplace(joined.text(0), joined.text(1));
     return m_db.ok();
 }
 
@@ -143,7 +150,8 @@ bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
     s.bind(i++, qint64(r.uma));
     bindInt(s, i++, r.frame);
     bindInt(s, i++, r.place);
-    s.bind(i++, r.horseKey);
+    const auto joined = m_joined.find(r.horseKey);
+    s.bind(i++, joined == m_joined.end() ? r.horseKey : joined->second);
     bindText(s, i++, r.horseName);
     for (int v : {r.sex, r.age, r.birthYear, r.birthDate, r.weight})
         bindInt(s, i++, v);
@@ -431,6 +439,51 @@ std::vector<HistoryRun> RunStore::history(const QString& horseKey)
             h.winnerTime = winner->time;
     }
     return out;
+}
+
+bool RunStore::joinHorses(int* earliest, QStringList* problems)
+{
+    // The keys are ranges of the index: names from "name:", ids from "id:".
+    const auto any = [&](const char* from, const char* to) {
+        sql::Statement s(m_db, "SELECT 1 FROM runs WHERE horse_key >= ? AND horse_key < ? LIMIT 1");
+        s.bind(1, QString::fromLatin1(from)).bind(2, QString::fromLatin1(to));
+        return s.step();
+    };
+    if (!any("name:", "name;") || !any("id:", "id;"))
+        return m_db.ok();
+    std::map<QString, QStringList> ids; // name key → the ids of its name and year
+    {
+        sql::Statement s(m_db, "SELECT n.horse_key, i.horse_key FROM "
+                               "(SELECT DISTINCT horse_key, horse_name, birth_year FROM runs "
+                               " WHERE horse_key >= 'name:' AND horse_key < 'name;') n JOIN "
+                               "(SELECT DISTINCT horse_key, horse_name, birth_year FROM runs "
+                               " WHERE horse_key >= 'id:' AND horse_key < 'id;') i "
+                               "ON i.horse_name = n.horse_name AND i.birth_year = n.birth_year ORDER BY 1, 2");
+        while (s.step())
+            ids[s.text(0)] << s.text(1);
+    }
+    for (const auto& [nameKey, list] : ids) {
+        if (list.size() > 1) {
+            QStringList shown;
+            for (const QString& id : list)
+                shown << id.mid(3);
+            problems->append(u"馬 %1 (%2 年生) は horse_id %3 のどれか決まりません。別の馬として取り込みました"_s
+                                 .arg(nameKey.mid(5).section(u'|', 0, 0), nameKey.section(u'|', 1), shown.join(u", ")));
+            continue;
+        }
+        sql::Statement first(m_db, "SELECT MIN(ra.date) FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ?");
+        first.bind(1, nameKey);
+        if (first.step() && !first.isNull(0))
+            *earliest = std::min(*earliest, int(first.integer(0)));
+        sql::Statement move(m_db, "UPDATE runs SET horse_key = ? WHERE horse_key = ?");
+        move.bind(1, list.front()).bind(2, nameKey);
+        sql::Statement keep(m_db, "INSERT OR REPLACE INTO horse_ids(name_key, id_key) VALUES(?, ?)");
+        keep.bind(1, nameKey).bind(2, list.front());
+        if (!move.run() || !keep.run())
+            return false;
+        m_joined[nameKey] = list.front();
+    }
+    return m_db.ok();
 }
 
 std::vector<RunStore::Person> RunStore::people(int role)

@@ -76,6 +76,12 @@ public:
     std::vector<StoredRace> day(const QString& dayKey);
     std::vector<HistoryRun> history(const QString& horseKey);
 
+    // One horse across sources: a horse known by name and birth year ("name:…") whose name and year
+    // are those of exactly one horse known by its id ("id:…") is that horse; its runs take the id,
+    // now and in every later import. A name and year that agree with two or more ids are reported in
+    // `problems` and kept apart. *earliest becomes the earliest date of a run that joined, if sooner.
+    bool joinHorses(int* earliest, QStringList* problems);
+
     // People by their key (RunnerRecord::jockeyKey): the code given (kept once given), the name and
     // the kind known last.
     struct Person {
@@ -101,6 +107,7 @@ private:
 
     sql::Database m_db;
     std::unordered_map<QString, RaceSummary> m_summaries;
+    std::unordered_map<QString, QString> m_joined; // name key → the id key it joined
     std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
         m_deletePayouts, m_insertPayout, m_summary;
 };
