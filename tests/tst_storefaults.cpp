@@ -225,7 +225,7 @@ void TstStoreFaults::failingStepAnywhere()
         {"setMark", true, [](own::Store& s) { return s.setMark(Day, 1, 2, Mark::Taikou); }},
         {"writeNote", true, [&](own::Store& s) { return s.writeNote(horse, u"1993"_s, u"二"_s, QDate(2026, 12, 2)); }},
         {"addBets", true, [](own::Store& s) { return s.addBets({{0, Day, 2, Ticket::Quinella, u"1-2"_s, 200}}); }},
-        {"removeBet", true, [](own::Store& s) { return s.removeBet(1); }},
+        {"removeBets", true, [](own::Store& s) { return s.removeBets({1}); }},
         {"importJson", true, [](own::Store& s) {
              return s.importJson(u8(R"({"version": 1, "marks": [{"day": "96東京31.dat", "race": 3, "uma": 4, "mark": "☆"}]})")
                                      .toUtf8())

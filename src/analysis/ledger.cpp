@@ -422,6 +422,15 @@ std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entr
     return out;
 }
 
+std::vector<std::pair<int, qint64>> monthlyProfit(const std::vector<Entry>& entries)
+{
+    std::map<int, qint64> months;
+    for (const Entry& e : entries)
+        if (e.result.settled)
+            months[e.date / 100] += e.result.payout - e.bet.stake;
+    return {months.begin(), months.end()};
+}
+
 QString dateText(int date)
 {
     return date == 0 ? QString() : QString::asprintf("%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
@@ -448,6 +457,13 @@ QString return95Text(const Totals& t)
 }
 
 
+QString noIntervalReason(const Totals& t)
+{
+    if (t.return95 || t.races == 0)
+        return {};
+    return u"%1レースの馬券だけでは区間を出せません"_s.arg(t.races);
+}
+
 QStringList csvLines(const std::vector<Entry>& entries)
 {
     QStringList lines = {u"day,race,date,course,ticket,numbers,stake,settled,hit,payout,marks"_s};
@@ -462,6 +478,24 @@ QStringList csvLines(const std::vector<Entry>& entries)
                      .join(u',');
     }
     return lines;
+}
+
+std::vector<QStringList> spreadsheetRows(const std::vector<Entry>& entries)
+{
+    std::vector<QStringList> rows = {
+        {u"日付"_s, u"競馬場"_s, u"開催"_s, u"R"_s, u"券種"_s, u"買い目"_s, u"自分の印"_s, u"金額"_s, u"結果"_s, u"払戻"_s}};
+    for (const Entry& e : entries) {
+        QStringList marks;
+        for (own::Mark m : e.marks)
+            marks << (m == own::Mark::None ? u"－"_s : own::markText(m));
+        const QString date =
+            e.date ? QString::asprintf("%04d/%02d/%02d", e.date / 10000, e.date / 100 % 100, e.date % 100) : QString();
+        rows.push_back({date, e.course, e.kai + u"回"_s + e.nithi + u"日"_s, QString::number(e.bet.race),
+                        own::ticketText(e.bet.ticket), e.bet.numbers, marks.join(u' '), QString::number(e.bet.stake),
+                        !e.result.settled ? u"未確定"_s : e.result.hit ? u"的中"_s : u"外れ"_s,
+                        e.result.settled ? QString::number(e.result.payout) : QString()});
+    }
+    return rows;
 }
 
 std::vector<own::Bet> recommendedBets(const RaceView& race, qint64 stake)

@@ -98,10 +98,16 @@ std::vector<Group> groups(const std::vector<Entry>& entries, By by);
 
 // The running profit after each settled bet, in date order: (date, profit so far).
 std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entries);
+// The profit of each month with settled bets, in order: (yyyymm, profit of the month).
+std::vector<std::pair<int, qint64>> monthlyProfit(const std::vector<Entry>& entries);
 
 // The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted); `marks` the
 // user's marks of the horses bet on, "-" for a horse without one, separated by blanks.
 QStringList csvLines(const std::vector<Entry>& entries);
+
+// The bets for a spreadsheet, as the ledger window's CSV 出力… writes them: a heading row in
+// Japanese (日付, 競馬場, 開催, R, 券種, 買い目, 自分の印, 金額, 結果, 払戻), then one row a bet.
+std::vector<QStringList> spreadsheetRows(const std::vector<Entry>& entries);
 
 // "1996-10-05" from yyyymmdd; empty for 0.
 QString dateText(int date);
@@ -112,6 +118,9 @@ QString dayText(const Entry& e);
 QString returnText(const Totals& t);
 // The return rate's 95 % interval, "87.1-97.0%"; "-" without one.
 QString return95Text(const Totals& t);
+// Why there is no interval: "" when there is one or nothing settled, else that one race cannot
+// be resampled.
+QString noIntervalReason(const Totals& t);
 
 // The tickets of the recommended tickets window for the race, `stake` yen each.
 std::vector<own::Bet> recommendedBets(const RaceView& race, qint64 stake);

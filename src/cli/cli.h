@@ -43,6 +43,9 @@ QStringList backtestKeyNames();
 QStringList ticketNames();
 QStringList ownMarkNames();
 QStringList ledgerKeyNames();
+// The keys of stats --by and --where, and its columns of --sort.
+QStringList statsKeyNames();
+QStringList statsSortNames();
 // "--name DATE" (YYMMDD or YYYYMMDD) taken from `args` into *key (an era::dateKey); false, with the message
 // "COMMAND: --name needs a date …" printed, when it is not a date.
 bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key);
@@ -57,5 +60,6 @@ int standardTimesCommand(QStringList args);
 int exportCsvCommand(QStringList args);
 int ownCommand(QStringList args);
 int betsCommand(QStringList args);
+int statsCommand(QStringList args);
 
 } // namespace ts::cli

@@ -168,6 +168,19 @@ const std::vector<Command>& commands()
           {"--by", Value::Choice, ledgerKeyNames},
           {"--json"},
           {"--csv"}}},
+        {"stats", statsCommand,
+         "stats [--root DIR] [FILTERS] --by KEY[,KEY] [--where KEY=VALUE]... [--json | --csv]\n"
+         "                                               every runner's results by jockey, frame, interval, ...",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--course", Value::Choice, courseNames},
+          {"--by", Value::Choice, statsKeyNames},
+          {"--where", Value::Text},
+          {"--min-runners", Value::Text},
+          {"--split", Value::Text},
+          {"--sort", Value::Choice, statsSortNames},
+          {"--json"},
+          {"--csv"}}},
     };
     return table;
 }

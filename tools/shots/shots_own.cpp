@@ -79,8 +79,7 @@ const shots::Register ownMarks("OwnMarksWindow", []() -> QWidget* {
     if (!b || !b->race())
         return nullptr;
     writeOwnWork(*b->race());
-    ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks();
-    w->resize(760, 720);
+    ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks(); // at its own size
     w->selectRunner(b->race()->prediction.recommended[3]);
     return w;
 });

@@ -204,23 +204,67 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
 
 std::optional<Interval> returnInterval(std::span<const Staked> races, int resamples)
 {
-    long long staked = 0;
-    for (const Staked& r : races)
-        staked += r.stake;
-    if (staked == 0 || resamples < 1)
-        return std::nullopt;
-    std::vector<double> rates(static_cast<std::size_t>(resamples));
-    for (int b = 0; b < resamples; ++b) {
+    return returnIntervals(races, 1, resamples, 1)[0];
+}
+
+std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> races, int rates, int resamples,
+                                                     int threads)
+{
+    std::vector<std::optional<Interval>> out(std::size_t(std::max(rates, 0)));
+    if (rates < 1 || resamples < 1 || races.size() % std::size_t(rates) != 0)
+        return out;
+    const std::size_t n = races.size() / std::size_t(rates), k = std::size_t(rates);
+    std::vector<long long> staked(k);
+    for (std::size_t i = 0; i < races.size(); ++i)
+        staked[i % k] += races[i].stake;
+    // One row of rates per resample.
+    std::vector<double> values(std::size_t(resamples) * k);
+    // The sums of one resample, the number of rates known to the compiler for the usual one or two.
+    auto sums = [&]<std::size_t K>(int b, std::size_t kk) {
+        const std::size_t width = K ? K : kk;
         Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
-        long long stake = 0, payback = 0;
-        for (std::size_t i = 0; i < races.size(); ++i) {
-            const Staked& r = races[random.below(races.size())];
-            stake += r.stake;
-            payback += r.payback;
+        std::array<long long, 2 * (K ? K : 8)> fixed{};
+        std::vector<long long> open(K ? 0 : 2 * width);
+        long long* sum = K ? fixed.data() : open.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Staked* r = &races[random.below(n) * width];
+            for (std::size_t j = 0; j < width; ++j) {
+                sum[2 * j] += r[j].stake;
+                sum[2 * j + 1] += r[j].payback;
+            }
         }
-        rates[std::size_t(b)] = stake ? double(payback) / double(stake) : std::nan("");
+        for (std::size_t j = 0; j < width; ++j)
+            values[std::size_t(b) * width + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+    };
+    auto resample = [&](int b) {
+        if (k == 1)
+            sums.template operator()<1>(b, k);
+        else if (k == 2)
+            sums.template operator()<2>(b, k);
+        else
+            sums.template operator()<0>(b, k);
+    };
+    if (threads == 0)
+        threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::thread> pool;
+    for (int w = 1; w < threads; ++w)
+        pool.emplace_back([&, w] {
+            for (int b = w; b < resamples; b += threads)
+                resample(b);
+        });
+    for (int b = 0; b < resamples; b += threads)
+        resample(b);
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t j = 0; j < k; ++j) {
+        if (staked[j] == 0)
+            continue;
+        std::vector<double> column(static_cast<std::size_t>(resamples));
+        for (std::size_t b = 0; b < column.size(); ++b)
+            column[b] = values[b * k + j];
+        out[j] = percentiles(column);
     }
-    return percentiles(rates);
+    return out;
 }
 
 } // namespace ts::backtest

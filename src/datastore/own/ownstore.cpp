@@ -256,13 +256,16 @@ bool Store::addBets(const std::vector<Bet>& bets)
     return finish(t);
 }
 
-bool Store::removeBet(qint64 id)
+bool Store::removeBets(const std::vector<qint64>& ids)
 {
     if (!openForWrite())
         return false;
     sql::Transaction t(m_db);
     sql::Statement s(m_db, "DELETE FROM bets WHERE id = ?");
-    s.bind(1, id).run();
+    for (qint64 id : ids) {
+        s.bind(1, id).run();
+        s.reset();
+    }
     return finish(t);
 }
 

@@ -120,7 +120,8 @@ public:
     std::vector<Bet> bets(const QString& day, int race);
     // Records the bets together (one transaction); each is checked first (checkBet).
     bool addBets(const std::vector<Bet>& bets);
-    bool removeBet(qint64 id);
+    // Removes the bets of these ids together (one transaction).
+    bool removeBets(const std::vector<qint64>& ids);
     // Empty when the bet can be recorded, else what is wrong with it ("stake: ...").
     static QString checkBet(const Bet& bet);
 

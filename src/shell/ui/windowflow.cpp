@@ -33,6 +33,13 @@
 namespace ts::shell {
 
 namespace {
+
+// A window's ヘルプ (F1) opens the help file at the window's own page.
+template <class W> void connectHelpOf(WindowFlow* flow, W* w)
+{
+    QObject::connect(w, &W::helpRequested, flow, [flow, w] { flow->showHelp(w, u8(W::HelpPage)); });
+}
+
 // Shows the window on top and gives it the focus.
 template <class W> W* present(W* window)
 {
@@ -281,9 +288,13 @@ ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
             if (m_ledger)
                 m_ledger->refresh();
         });
+        connectHelpOf(this, m_ownMarks.data());
         if (m_board && m_board->race())
             m_ownMarks->showRace(*m_board->race());
-        ui::placeOnScreen(m_ownMarks, 2, 2);
+        if (m_board)
+            ui::placeBeside(m_ownMarks, m_board); // it follows the board: both in view
+        else
+            ui::placeOnScreen(m_ownMarks, 2, 2);
     }
     return present(m_ownMarks.data());
 }
@@ -292,6 +303,7 @@ ledger::LedgerWindow* WindowFlow::showLedger()
 {
     if (!isOpen(m_ledger)) {
         m_ledger = new ledger::LedgerWindow(ownStore());
+        connectHelpOf(this, m_ledger.data());
         ui::placeOnScreen(m_ledger, 2, 2);
     } else {
         m_ledger->refresh(); // results filed since it opened settle their bets
