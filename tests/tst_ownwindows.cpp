@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -101,8 +102,10 @@ private Q_SLOTS:
         fixture::endFlow();
     }
 
-    // A right-click on any label of a row opens the marks menu; keys 1 to 6 and Delete mark the
-    // row last clicked. The board's own rows and its size stay as designed.
+    // A right-click on any label of a row opens the marks menu, the row's mark checked, and its keys
+    // work while it is open; keys 1 to 6 and Delete mark the row last clicked. The board shows each
+    // own mark at the end of the row's name and a frame around the selected row; its program marks,
+    // its rows and its size stay as designed.
     void boardMarks()
     {
         Days d;
@@ -116,29 +119,58 @@ private Q_SLOTS:
                 m << b->findChild<QLabel*>(ui::member("Sirusi", n))->text();
             return m;
         }();
+        auto ownMarkShown = [&](int n) { return b->findChild<QLabel*>(ui::member("OwnSirusi", n))->text(); };
+        auto* selection = b->findChild<QFrame*>(u"OwnSelection"_s);
+        QVERIFY(selection);
+        QVERIFY(!selection->isVisible());
 
         QTest::mouseClick(b->findChild<QLabel*>(ui::member("Bamei", 3)), Qt::RightButton);
         QMenu* menu = shownMenu();
         QVERIFY(menu);
-        QStringList texts;
+        QStringList texts, checked;
         for (QAction* a : menu->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 texts << a->text();
+                if (a->isChecked())
+                    checked << a->text();
+            }
         QCOMPARE(texts, (QStringList{u"◎"_s, u"○"_s, u"▲"_s, u"△"_s, u"☆"_s, u"×"_s, u"印なし"_s}));
+        QCOMPARE(checked, QStringList{u"印なし"_s});
+        // The selected row is framed while the menu is open.
+        QVERIFY(selection->isVisible());
+        const QWidget* name3 = b->findChild<QLabel*>(ui::member("Bamei", 3));
+        QVERIFY(selection->geometry().contains(QRect(name3->mapTo(selection->parentWidget(), QPoint(0, 0)), name3->size())));
         menu->findChild<QAction*>(u"OwnMark1"_s)->trigger();
         menu->close();
         QCOMPARE(d.store().marks(Tokyo, 1).at(3), Mark::Honmei);
         QCOMPARE(b->selectedRunner(), 3);
+        QCOMPARE(ownMarkShown(3), u"◎"_s);
+
+        // Opened again: ◎ checked; its key 4, pressed while it is open, marks △.
+        QTest::mouseClick(b->findChild<QLabel*>(ui::member("Kishu", 3)), Qt::RightButton);
+        menu = shownMenu();
+        QVERIFY(menu);
+        QVERIFY(menu->findChild<QAction*>(u"OwnMark1"_s)->isChecked());
+        QTest::keyClick(menu, Qt::Key_4);
+        QCOMPARE(d.store().marks(Tokyo, 1).at(3), Mark::Renka);
+        QCOMPARE(ownMarkShown(3), u"△"_s);
+        fixture::settle();
+        QVERIFY(!shownMenu());
 
         QTest::keyClick(b, Qt::Key_2);
         QCOMPARE(d.store().marks(Tokyo, 1).at(3), Mark::Taikou);
+        QCOMPARE(ownMarkShown(3), u"○"_s);
         QTest::keyClick(b, Qt::Key_Delete);
         QVERIFY(d.store().marks(Tokyo, 1).empty());
+        QCOMPARE(ownMarkShown(3), QString());
         // A click on the mark cell selects its row and opens nothing.
         QTest::mouseClick(b->findChild<QLabel*>(ui::member("Sirusi", 5)), Qt::LeftButton);
         QCOMPARE(b->selectedRunner(), 5);
+        const QWidget* name5 = b->findChild<QLabel*>(ui::member("Bamei", 5));
+        QVERIFY(selection->geometry().contains(QRect(name5->mapTo(selection->parentWidget(), QPoint(0, 0)), name5->size())));
         QTest::keyClick(b, Qt::Key_6);
         QCOMPARE(d.store().marks(Tokyo, 1).at(5), Mark::Batsu);
+        QCOMPARE(ownMarkShown(5), u"×"_s);
         QCOMPARE(fixture::windowsExcept(u"Form14"_s), QStringList());
 
         QCOMPARE(b->size(), designed);
@@ -146,8 +178,13 @@ private Q_SLOTS:
             QCOMPARE(b->findChild<QLabel*>(ui::member("Sirusi", n))->text(), programMarks[n - 1]);
         // A new race has no selected row: keys mark nothing until a row is clicked.
         b->selectRace(2);
+        QVERIFY(!selection->isVisible());
+        QCOMPARE(ownMarkShown(5), QString());
         QTest::keyClick(b, Qt::Key_1);
         QVERIFY(d.store().marks(Tokyo, 2).empty());
+        // Back to race 1: its marks show again.
+        b->selectRace(1);
+        QCOMPARE(ownMarkShown(5), u"×"_s);
     }
 
     // A store that cannot be written says so over the board and keeps what it had.

@@ -98,8 +98,10 @@ const shots::Register ledgerShot("LedgerWindow", []() -> QWidget* {
 // shot paints it over the board's picture where it opens.
 const shots::Register menuShot("Form14-ownmenu", []() -> QWidget* {
     board::Form14* b = board(11);
-    if (!b)
+    if (!b || !b->race())
         return nullptr;
+    writeOwnWork(*b->race());
+    b->showOwnMarks(shots::flow().ownStore().marks(b->race()->day, b->race()->race));
     QWidget* row = b->findChild<QWidget*>(ui::member("Bamei", 5));
     if (!row)
         return nullptr;

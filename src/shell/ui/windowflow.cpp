@@ -158,7 +158,8 @@ board::Form14* WindowFlow::showBoard()
         connect(b, &Form14::ownMarksRequested, this, &WindowFlow::showOwnMarks);
         connect(b, &Form14::ledgerRequested, this, &WindowFlow::showLedger);
         connect(b, &Form14::ownMarkRequested, this, &WindowFlow::setOwnMark);
-        connect(b, &Form14::raceShown, this, [this](const RaceView& race) {
+        connect(b, &Form14::raceShown, this, [this, b](const RaceView& race) {
+            b->showOwnMarks(ownStore().marks(race.day, race.race));
             if (m_ownMarks)
                 m_ownMarks->showRace(race);
         });
@@ -285,6 +286,8 @@ ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
     if (!isOpen(m_ownMarks)) {
         m_ownMarks = new ownmarks::OwnMarksWindow(ownStore());
         connect(m_ownMarks, &ownmarks::OwnMarksWindow::changed, this, [this] {
+            if (m_board && m_board->race())
+                m_board->showOwnMarks(ownStore().marks(m_board->race()->day, m_board->race()->race));
             if (m_ledger)
                 m_ledger->refresh();
         });
@@ -317,6 +320,8 @@ void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
         return;
     if (!ownStore().setMark(race.day, race.race, runner, mark))
         ui::warn(m_board, m_own.error());
+    if (m_board)
+        m_board->showOwnMarks(m_own.marks(race.day, race.race)); // what the store holds, also after a failure
     if (m_ownMarks)
         m_ownMarks->refresh();
     if (m_ledger)
