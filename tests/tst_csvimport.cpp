@@ -564,6 +564,21 @@ private Q_SLOTS:
                                                            << u"距離 が読めません: \"%1\""_s.arg(n) << false;
     }
 
+    // A refused import does not print its counts as if it had filed them.
+    void refusedImportSaysSo()
+    {
+        Root r;
+        Csv csv = makeRows(World{});
+        csv.results[2][int(ResultsHeader.indexOf(u"馬番"_s))] = QString();
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        QProcess p;
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, r.dir, path});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(u"取り込みは終わっていません"_s) && !out.contains(u"新しい日"_s), qPrintable(out));
+    }
+
     // A payout the results record cannot hold (seven digits, eight for a quinella) is a bad row,
     // never an amount cut to the digits that fit.
     void payoutsBeyondTheRecord_data()
