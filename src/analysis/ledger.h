@@ -24,10 +24,12 @@ struct Settlement {
 };
 // The bet against the race's payouts (none: no results for the race; a record without a winner
 // counts as none). A dead heat pays both of its entries: a win bet on either winner, a quinella on
-// either pair, is a hit at its own payout.
+// either pair, is a hit at its own payout. ワイド, 馬単, 3連複 and 3連単 settle from the payouts the
+// CSV import kept (payoutsOf adds them); a race without any of its pool's stays open.
 Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& payouts);
 
-// The payouts of a race from the day's filed results file; none while it is not filed.
+// The payouts of a race from the day's filed results file, with the pools of today the run store
+// keeps for it (results::Payouts::wide …); none while the results file is not filed.
 std::optional<results::Payouts> payoutsOf(const QString& day, int race);
 
 struct Entry {
@@ -102,6 +104,8 @@ std::vector<std::pair<int, qint64>> monthlyProfit(const std::vector<Entry>& entr
 // The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted); `marks` the
 // user's marks of the horses bet on, "-" for a horse without one, separated by blanks.
 QStringList csvLines(const std::vector<Entry>& entries);
+// The same as cells, unquoted, for a writer of another style (csv::Style::Spreadsheet).
+std::vector<QStringList> csvRows(const std::vector<Entry>& entries);
 
 // The bets for a spreadsheet, as the ledger window's CSV 出力… writes them: a heading row in
 // Japanese (日付, 競馬場, 開催, R, 券種, 買い目, 自分の印, 金額, 結果, 払戻), then one row a bet.
