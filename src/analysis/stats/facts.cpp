@@ -10,7 +10,6 @@
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
-#include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/text.h"
@@ -22,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
