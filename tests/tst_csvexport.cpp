@@ -6,6 +6,7 @@
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "platform/csvwriter.h"
+#include "csv/in/csvreader.h"
 #include "csv/out/export.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -16,6 +17,7 @@
 #include <map>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -467,6 +469,46 @@ private Q_SLOTS:
         const Run backtest = cli({u8("backtest"), u8("--root"), demo, u8("--json")});
         QCOMPARE(backtest.exitCode, 0);
         QCOMPARE(cli({u8("backtest"), u8("--root"), copy, u8("--json")}).out, backtest.out);
+
+        // The codes the export writes beside the texts are taken over them; without 条件コード and
+        // トラックコード, and a flat race's 種別コード, the condition, surface and direction texts give
+        // the same files. (A steeplechase's category, 18 or 19, the demo draws apart from its class.)
+        csvin::CsvReader reader;
+        QVERIFY(reader.open(csvDir + u8("/results.csv")));
+        csvin::Row row;
+        QVERIFY(reader.next(&row));
+        const qsizetype category = row.cells.indexOf(u8("種別コード")), classCode = row.cells.indexOf(u8("条件コード")),
+                        track = row.cells.indexOf(u8("トラックコード"));
+        QString stripped = csv::line(row.cells) + u8("\r\n");
+        while (reader.next(&row)) {
+            if (row.cells[track] != u8("51"))
+                row.cells[category].clear();
+            row.cells[classCode].clear();
+            row.cells[track].clear();
+            stripped += csv::line(row.cells) + u8("\r\n");
+        }
+        QVERIFY(model::writeBytes(csvDir + u8("/texts.csv"), stripped.toUtf8()));
+        const QString texts = dir.filePath(u8("texts"));
+        QVERIFY(QDir().mkpath(texts));
+        QVERIFY(QFile::copy(demo + u'/' + u8(StandardTimeName), texts + u'/' + u8(StandardTimeName)));
+        QCOMPARE(cli({u8("init"), u8("--root"), texts}).exitCode, 0);
+        QCOMPARE(cli({u8("import-csv"), u8("--root"), texts, csvDir + u8("/texts.csv"), csvDir + u8("/payouts.csv")}).exitCode, 0);
+        const auto dayFiles = [](const QString& root) {
+            QMap<QString, QByteArray> out;
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next(), rel = QDir(root).relativeFilePath(path);
+                if (rel.startsWith(u8("開催場/")) || rel.startsWith(u8("成績/")) || rel == u8("kishu.dat") || rel == u8("chou.dat")) {
+                    QFile f(path);
+                    out[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+                }
+            }
+            return out;
+        };
+        const QMap<QString, QByteArray> withCodes = dayFiles(copy), fromTexts = dayFiles(texts);
+        QCOMPARE(withCodes.size(), 24 * 3 + 2);
+        for (auto it = withCodes.cbegin(); it != withCodes.cend(); ++it)
+            QVERIFY2(fromTexts.value(it.key()) == it.value(), qPrintable(it.key()));
     }
 
     void refusals_data()

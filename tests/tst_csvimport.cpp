@@ -642,6 +642,65 @@ private Q_SLOTS:
         QCOMPARE(tree(root.path()), after);
     }
 
+    // Killed at each step of its file-system work, an import leaves the tree as before (killed
+    // before the store's commit: the next import of no file changes nothing) or every file as
+    // before or after it, and the next import of no file completes the tree. The kills reach trees
+    // of none, some and all of the files.
+    void killedAtEachStep()
+    {
+        QTemporaryDir files;
+        const Csv csv = makeRows(World{2, 2, 4});
+        const QStringList inputs{writeCsv(files.path() + u"/r.csv"_s, ResultsHeader, csv.results, Enc::Utf8),
+                                 writeCsv(files.path() + u"/o.csv"_s, PayoutsHeader, csv.payouts, Enc::Utf8)};
+        const auto killable = [&](const QString& dir, int step) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"TS_KILL_AT_STEP"_s, QString::number(step));
+            p.setProcessEnvironment(env);
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli-killable", QStringList{u"import-csv"_s, u"--root"_s, dir} + inputs);
+            p.waitForFinished(60000);
+            return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+        };
+        QMap<QString, QByteArray> done;
+        int steps = 0;
+        {
+            Root r;
+            const auto [code, errors] = killable(r.dir, 0);
+            QCOMPARE(code, 0);
+            const qsizetype at = errors.lastIndexOf(u"steps "_s);
+            QVERIFY2(at >= 0, qPrintable(errors));
+            steps = errors.mid(at + 6).trimmed().toInt();
+            done = tree(r.dir);
+        }
+        QCOMPARE(done.size(), 4 * 3 + 4);
+        const auto isTemporary = [](const QString& path) {
+            return QFileInfo(path).fileName().startsWith(u'.') && path.endsWith(u".tmp");
+        };
+        QSet<int> left; // files the kills left, but for temporaries
+        for (int step = 1; step <= steps; ++step) {
+            Root r;
+            QCOMPARE(killable(r.dir, step).first, -1);
+            const auto t = tree(r.dir);
+            int filed = 0;
+            for (auto it = t.cbegin(); it != t.cend(); ++it) {
+                if (isTemporary(it.key()))
+                    continue;
+                QVERIFY2(done.value(it.key()) == it.value(), qPrintable(u"step %1: %2"_s.arg(step).arg(it.key())));
+                ++filed;
+            }
+            left.insert(filed);
+            QCOMPARE(runCsv(r.dir, {}), 0);
+            if (tree(r.dir).isEmpty()) { // killed before the commit: nothing was there, nothing is
+                QCOMPARE(filed, 0);
+                QCOMPARE(runCsv(r.dir, inputs), 0);
+            }
+            QVERIFY2(tree(r.dir) == done, qPrintable(u"step %1"_s.arg(step)));
+        }
+        QVERIFY(left.contains(0));
+        QVERIFY(std::any_of(left.cbegin(), left.cend(), [&](int n) { return n > 0 && n < done.size(); }));
+        qInfo() << steps << "steps; files left by the kills:" << left.values();
+    }
+
     // Killed at any point, an import leaves every file as before or as after it, and the next
     // import completes the tree.
     void killedAnywhere()
