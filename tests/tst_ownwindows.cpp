@@ -215,7 +215,8 @@ private Q_SLOTS:
         Days d;
         QVERIFY(d.ok);
         Form14* b = fixture::flow().showBoard();
-        QCOMPARE(b->menuBar()->actions().at(1)->menu()->actions().last(), entry(b, "Ledger"));
+        const QList<QAction*> shown = b->menuBar()->actions().at(1)->menu()->actions();
+        QCOMPARE(shown.at(shown.size() - 2), entry(b, "Ledger")); // appended, 条件別成績… after it
         b->selectRace(1);
         QVERIFY(d.store().setMark(Tokyo, 1, 4, Mark::Tanana));
         entry(b, "OwnMarks")->trigger();
@@ -382,7 +383,7 @@ private Q_SLOTS:
                                    {0, u"96中山41.dat"_s, 9, own::Ticket::Win, u"1"_s, 100}}));
         QVERIFY(d.store().setMark(Tokyo, 1, 2, Mark::Hoshi));
         shell::Form1* main = fixture::flow().showMainWindow();
-        QCOMPARE(main->Yosou->actions().last(), main->Ledger);
+        QCOMPARE(main->Yosou->actions().at(main->Yosou->actions().size() - 2), main->Ledger); // 条件別成績… after it
         QCOMPARE(main->Ledger->text(), u"収支…"_s);
         main->Ledger->trigger();
         auto* w = fixture::topLevel<ledger::LedgerWindow>("LedgerWindow");

@@ -403,19 +403,26 @@ QString noIntervalReason(const Totals& t)
     return u"%1レースの馬券だけでは区間を出せません"_s.arg(t.races);
 }
 
-QStringList csvLines(const std::vector<Entry>& entries)
+std::vector<QStringList> csvRows(const std::vector<Entry>& entries)
 {
-    QStringList lines = {u"day,race,date,course,ticket,numbers,stake,settled,hit,payout,marks"_s};
+    std::vector<QStringList> rows = {u"day,race,date,course,ticket,numbers,stake,settled,hit,payout,marks"_s.split(u',')};
     for (const Entry& e : entries) {
         QStringList marks;
         for (own::Mark m : e.marks)
             marks << (m == own::Mark::None ? u"-"_s : own::markText(m));
-        lines << QStringList{csv::quoted(e.bet.day), QString::number(e.bet.race), dateText(e.date), csv::quoted(e.course),
-                             own::ticketText(e.bet.ticket), e.bet.numbers, QString::number(e.bet.stake),
-                             e.result.settled ? u"1"_s : u"0"_s, e.result.hit ? u"1"_s : u"0"_s,
-                             e.result.settled ? QString::number(e.result.payout) : QString(), marks.join(u' ')}
-                     .join(u',');
+        rows.push_back({e.bet.day, QString::number(e.bet.race), dateText(e.date), e.course, own::ticketText(e.bet.ticket),
+                        e.bet.numbers, QString::number(e.bet.stake), e.result.settled ? u"1"_s : u"0"_s,
+                        e.result.hit ? u"1"_s : u"0"_s, e.result.settled ? QString::number(e.result.payout) : QString(),
+                        marks.join(u' ')});
     }
+    return rows;
+}
+
+QStringList csvLines(const std::vector<Entry>& entries)
+{
+    QStringList lines;
+    for (const QStringList& cells : csvRows(entries))
+        lines << csv::line(cells);
     return lines;
 }
 

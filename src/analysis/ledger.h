@@ -102,6 +102,8 @@ std::vector<std::pair<int, qint64>> monthlyProfit(const std::vector<Entry>& entr
 // The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted); `marks` the
 // user's marks of the horses bet on, "-" for a horse without one, separated by blanks.
 QStringList csvLines(const std::vector<Entry>& entries);
+// The same as cells, unquoted, for a writer of another style (csv::Style::Spreadsheet).
+std::vector<QStringList> csvRows(const std::vector<Entry>& entries);
 
 // The bets for a spreadsheet, as the ledger window's CSV 出力… writes them: a heading row in
 // Japanese (日付, 競馬場, 開催, R, 券種, 買い目, 自分の印, 金額, 結果, 払戻), then one row a bet.

@@ -30,7 +30,7 @@ const char* const OwnHelp =
 
 const char* const BetsHelp =
     "turfscan-cli bets [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--ticket TYPE]\n"
-    "                  [--mark MARK] [--by KEY] [--json | --csv]\n"
+    "                  [--mark MARK] [--by KEY] [--json | --csv | --excel]\n"
     "\n"
     "The ledger of the bets recorded in the runner board's windows, each settled from its day's\n"
     "results file when that is filed (a bet on a race without results stays open and adds nothing to\n"
@@ -46,6 +46,8 @@ const char* const BetsHelp =
     "                  surface, distance, class or jockey (of a win or place bet) as well\n"
     "  --json          one JSON object (UTF-8): bets, total and, with --by, groups\n"
     "  --csv           the bets (with --by: the groups) as CSV (UTF-8)\n"
+    "  --excel         the same CSV for a spreadsheet: a byte order mark first, and a cell that\n"
+    "                  would be taken for a formula (= + - @ first) written with a leading '\n"
     "\n"
     "Exit status: 0 listed, 1 the store could not be read, 2 bad arguments or no usable data root.";
 
@@ -199,16 +201,15 @@ void printLedger(const std::vector<ledger::Entry>& bets, const std::optional<led
     out(totalsLine(u"合計"_s, ledger::totals(bets)));
 }
 
-void printCsvGroups(const std::vector<ledger::Group>& groups)
+void printCsvGroups(const std::vector<ledger::Group>& groups, csv::Style style)
 {
-    out(u"key,bets,hits,stake,payout,profit,return,open"_s);
+    outCsv(u"key,bets,hits,stake,payout,profit,return,open"_s.split(u','), style, true);
     for (const ledger::Group& g : groups) {
         const auto r = g.totals.returnRate();
-        out(QStringList{csvCell(g.label), QString::number(g.totals.bets), QString::number(g.totals.hits),
-                        QString::number(g.totals.stake), QString::number(g.totals.payout),
-                        QString::number(g.totals.profit()), r ? QString::number(*r, 'f', 4) : QString(),
-                        QString::number(g.totals.open)}
-                .join(u','));
+        outCsv({cell(g.label), QString::number(g.totals.bets), QString::number(g.totals.hits),
+                QString::number(g.totals.stake), QString::number(g.totals.payout), QString::number(g.totals.profit()),
+                r ? QString::number(*r, 'f', 4) : QString(), QString::number(g.totals.open)},
+               style, false);
     }
 }
 
@@ -221,7 +222,8 @@ int betsCommand(QStringList args)
         return ExitOk;
     }
     bool json = false, csv = false;
-    if (!takeFormat(args, u"bets"_s, &json, &csv))
+    csv::Style style;
+    if (!takeFormat(args, u"bets"_s, &json, &csv, &style))
         return ExitUsage;
     ledger::Filter filter;
     if (!takeDate(args, u"bets"_s, u"--from"_s, &filter.from) || !takeDate(args, u"bets"_s, u"--to"_s, &filter.to))
@@ -273,11 +275,13 @@ int betsCommand(QStringList args)
         }
         out(jsonText(o));
     } else if (csv) {
-        if (by)
-            printCsvGroups(ledger::groups(bets, *by));
-        else
-            for (const QString& line : ledger::csvLines(bets))
-                out(line);
+        if (by) {
+            printCsvGroups(ledger::groups(bets, *by), style);
+        } else {
+            const std::vector<QStringList> rows = ledger::csvRows(bets);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                outCsv(rows[i], style, i == 0);
+        }
     } else {
         printLedger(bets, by);
     }

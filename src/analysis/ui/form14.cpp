@@ -377,6 +377,7 @@ void Form14::buildMenu()
     action(show, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B, &Form14::backtestRequested);
     action(show, "OwnMarks", "自分の印・メモ・馬券…", Qt::CTRL | Qt::Key_M, &Form14::ownMarksRequested);
     action(show, "Ledger", "収支…", Qt::CTRL | Qt::Key_L, &Form14::ledgerRequested);
+    action(show, "Stats", "条件別成績…", Qt::CTRL | Qt::Key_J, &Form14::statsRequested);
     QMenu* help = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, &Form14::helpRequested);
     help->addSeparator();

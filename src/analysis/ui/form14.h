@@ -65,6 +65,7 @@ Q_SIGNALS:
     void runnerSelected(int runner);
     void ownMarksRequested(); // the menu's 自分の印・メモ・馬券… entry
     void ledgerRequested();   // the menu's 収支… entry
+    void statsRequested();    // the menu's 条件別成績… entry
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

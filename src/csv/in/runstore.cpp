@@ -107,8 +107,6 @@ bool RunStore::open(const QString& rootDir)
     m_payouts = std::make_unique<sql::Statement>(
         m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
     m_deletePayouts = std::make_unique<sql::Statement>(m_db, "DELETE FROM payouts WHERE race_id = ?");
-    m_insertPayout = std::make_unique<sql::Statement>(
-        m_db, "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)");
     m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
     sql::Statement joined(m_db, "SELECT name_key, id_key FROM horse_ids");
     while (joined.step())
@@ -190,19 +188,68 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
     *changed = !std::equal(stored.begin(), stored.end(), pays.begin(), pays.end(), same);
     if (!*changed)
         return true;
-    sql::Statement& del = *m_deletePayouts;
-    del.reset();
-    del.bind(1, raceId);
-    if (!del.run())
-        return false;
-    sql::Statement& ins = *m_insertPayout;
-    for (const PayRecord& p : pays) {
+    if (!stored.empty()) {
+        sql::Statement& del = *m_deletePayouts;
+        del.reset();
+        del.bind(1, raceId);
+        if (!del.run())
+            return false;
+    }
+    // A race's combinations in one statement of as many rows (of up to 64), kept for the next race
+    // of as many.
+    constexpr std::size_t Most = 64;
+    for (std::size_t from = 0; from < pays.size(); from += Most) {
+        const std::size_t rows = std::min(Most, pays.size() - from);
+        std::unique_ptr<sql::Statement>& insert = m_insertPayouts[rows];
+        if (!insert) {
+            QByteArray text = "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)";
+            for (std::size_t i = 1; i < rows; ++i)
+                text += ", (?, ?, ?, ?, ?, ?)";
+            insert = std::make_unique<sql::Statement>(m_db, text.constData());
+        }
+        sql::Statement& ins = *insert;
         ins.reset();
-        ins.bind(1, raceId).bind(2, qint64(p.pool)).bind(3, qint64(p.entry)).bind(4, qint64(p.first));
-        ins.bind(5, qint64(p.second)).bind(6, p.yen);
+        int i = 1;
+        for (std::size_t k = from; k < from + rows; ++k, i += 6) {
+            const PayRecord& p = pays[k];
+            ins.bind(i, raceId).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
+            ins.bind(i + 4, qint64(p.second)).bind(i + 5, p.yen);
+        }
         if (!ins.run())
             return false;
     }
+    return true;
+}
+
+qint64 RunStore::bytes()
+{
+    sql::Statement s(m_db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    return s.step() ? s.integer(0) : 0;
+}
+
+bool RunStore::dropIndexes()
+{
+    m_dropped.clear();
+    QList<QByteArray> names;
+    {
+        // Those of a key or a UNIQUE have no definition of their own and stay.
+        sql::Statement s(m_db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
+        while (s.step()) {
+            names << s.text(0).toUtf8();
+            m_dropped << s.text(1).toUtf8();
+        }
+    }
+    for (const QByteArray& name : names)
+        if (!m_db.exec(QByteArray("DROP INDEX \"" + name + "\"").constData()))
+            return false;
+    return m_db.ok();
+}
+
+bool RunStore::buildIndexes()
+{
+    for (const QByteArray& definition : std::exchange(m_dropped, {}))
+        if (!m_db.exec(definition.constData()))
+            return false;
     return true;
 }
 
@@ -274,9 +321,14 @@ QStringList RunStore::daysFrom(int from)
 
 int RunStore::dateOfRace(const QString& raceId)
 {
-    sql::Statement s(m_db, "SELECT date FROM races WHERE race_id = ?");
+    if (!m_dateOfRace)
+        m_dateOfRace = std::make_unique<sql::Statement>(m_db, "SELECT date FROM races WHERE race_id = ?");
+    sql::Statement& s = *m_dateOfRace;
+    s.reset();
     s.bind(1, raceId);
-    return s.step() ? intAt(s, 0) : -1;
+    const int date = s.step() ? intAt(s, 0) : -1;
+    s.reset();
+    return date;
 }
 
 std::optional<RaceRecord> RunStore::race(const QString& raceId)

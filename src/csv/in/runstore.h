@@ -6,6 +6,7 @@
 #include "csv/in/records.h"
 #include "platform/sqlite.h"
 
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -55,6 +56,14 @@ public:
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
     bool hasRace(const QString& raceId);
+
+    // The file's size in bytes, as far as this connection sees it.
+    qint64 bytes();
+    // For a load larger than the store: the indexes beside the tables' keys taken out, to be built
+    // afresh once the rows are in (buildIndexes, in the same transaction, with the definitions
+    // they had), which is much faster than keeping them up row by row.
+    bool dropIndexes();
+    bool buildIndexes();
 
     // Days filed from the store, and days whose files are still to be written.
     bool isOwnDay(const QString& dayKey);
@@ -109,7 +118,9 @@ private:
     std::unordered_map<QString, RaceSummary> m_summaries;
     std::unordered_map<QString, QString> m_joined; // name key → the id key it joined
     std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
-        m_deletePayouts, m_insertPayout, m_summary;
+        m_deletePayouts, m_summary, m_dateOfRace;
+    std::unordered_map<std::size_t, std::unique_ptr<sql::Statement>> m_insertPayouts; // by rows
+    QList<QByteArray> m_dropped; // the definitions of the indexes taken out
 };
 
 // The entry of the pending list that stands for the jockey and trainer files.

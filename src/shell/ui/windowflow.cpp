@@ -11,6 +11,7 @@
 #include "analysis/ui/form5.h"
 #include "analysis/ui/form7.h"
 #include "analysis/ui/ledgerwindow.h"
+#include "analysis/ui/statswindow.h"
 #include "analysis/ui/ownmarkswindow.h"
 #include "datastore/openday.h"
 #include "datastore/ui/form4.h"
@@ -28,6 +29,7 @@
 #include "shell/ui/form17.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextBrowser>
 
 namespace ts::shell {
@@ -65,7 +67,7 @@ WindowFlow::~WindowFlow()
         + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
                                    m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
                                    m_main.data(), m_splash.data(), m_backtest.data(), m_csvImport.data(),
-                                   m_standardTimes.data(), m_ownMarks.data(), m_ledger.data()};
+                                   m_standardTimes.data(), m_ownMarks.data(), m_ledger.data(), m_stats.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
 }
@@ -97,6 +99,7 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::csvImportRequested, this, &WindowFlow::showCsvImport);
         connect(m_main, &Form1::standardTimesRequested, this, &WindowFlow::showStandardTimes);
         connect(m_main, &Form1::ledgerRequested, this, &WindowFlow::showLedger);
+        connect(m_main, &Form1::statsRequested, this, &WindowFlow::showStats);
     }
     present(m_main.data());
     for (const QString& archive : std::exchange(m_pendingArchives, {}))
@@ -157,6 +160,7 @@ board::Form14* WindowFlow::showBoard()
         connect(b, &Form14::backtestRequested, this, &WindowFlow::showBacktest);
         connect(b, &Form14::ownMarksRequested, this, &WindowFlow::showOwnMarks);
         connect(b, &Form14::ledgerRequested, this, &WindowFlow::showLedger);
+        connect(b, &Form14::statsRequested, this, &WindowFlow::showStats);
         connect(b, &Form14::ownMarkRequested, this, &WindowFlow::setOwnMark);
         connect(b, &Form14::raceShown, this, [this, b](const RaceView& race) {
             b->showOwnMarks(ownStore().marks(race.day, race.race));
@@ -312,6 +316,42 @@ ledger::LedgerWindow* WindowFlow::showLedger()
         m_ledger->refresh(); // results filed since it opened settle their bets
     }
     return present(m_ledger.data());
+}
+
+stats::StatsWindow* WindowFlow::showStats()
+{
+    if (!isOpen(m_stats)) {
+        m_stats = new stats::StatsWindow;
+        connect(m_stats, &stats::StatsWindow::raceRequested, this,
+                [this](const QString& day, int race) { showRaceOnBoard(m_stats, day, race); });
+        ui::placeOnScreen(m_stats, 2, 2);
+    }
+    return present(m_stats.data());
+}
+
+void WindowFlow::showRaceOnBoard(QWidget* owner, const QString& day, int race)
+{
+    const QString card = openday::findCardFile(day);
+    if (card.isEmpty()) {
+        ui::warn(owner, u8("出馬表ファイルがありません: ") + day);
+        return;
+    }
+    // Another day: the board and the windows of its race go, as when a day is opened anew.
+    closeDetails();
+    if (m_ownMarks)
+        m_ownMarks->close();
+    delete m_board.data();
+    const openday::ReferenceResult r = openday::openReferenceFiles(m_files);
+    if (r != openday::ReferenceResult::Opened) {
+        ui::warn(owner, openday::message(r));
+        return;
+    }
+    const QFileInfo file(card);
+    if (openday::openDay(m_files, file.absolutePath() + u'/', file.fileName()) != openday::DayResult::Opened) {
+        ui::warn(owner, u8("馬ファイルがありません: ") + day);
+        return;
+    }
+    showBoard()->selectRace(race);
 }
 
 void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
