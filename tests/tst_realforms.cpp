@@ -333,6 +333,71 @@ private Q_SLOTS:
         QCOMPARE(again[u"days_new"].toInt(), 0);
     }
 
+    // Every pool of today: the payouts of ワイド, 馬単, 3連複 and 3連単 kept in the run store settle bets of
+    // those kinds; the ledger names them, own import takes them, and a race without them stays open.
+    void everyPoolSettles()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList payouts = {
+            u"レースID,券種,組番,払戻金"_s,
+            u"202206011201,単勝,1,300"_s,
+            u"202206011201,複勝,1,110"_s,
+            u"202206011201,馬連,1-2,450"_s,
+            u"202206011201,ワイド,1-2,200"_s,
+            u"202206011201,ワイド,1-3,310"_s,
+            u"202206011201,ワイド,2-3,400"_s,
+            u"202206011201,馬単,1→2,700"_s,
+            u"202206011201,3連複,1-2-3,900"_s,
+            u"202206011201,3連単,1-2-3,3450"_s,
+            u"202206011101,単勝,1,210"_s,
+        };
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"r.csv"_s), Results),
+                                         writeUtf8(root.filePath(u"p.csv"_s), payouts)}).contains(u"failed"));
+        // The day file keeps the four pools of its format.
+        QFile sei(root.filePath(u"成績/22中山1C.sei"_s));
+        QVERIFY(sei.open(QIODevice::ReadOnly));
+        QCOMPARE(sei.read(1323).mid(274, 12), QByteArray("0102     450"));
+
+        const QString day = u"22中山1C.dat"_s;
+        const QJsonArray bets = {
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"3連単"_s}, {u"numbers"_s, u"1-2-3"_s}, {u"stake"_s, 200}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"3連単"_s}, {u"numbers"_s, u"2-1-3"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"3連複"_s}, {u"numbers"_s, u"3-2-1"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"馬単"_s}, {u"numbers"_s, u"2-1"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"ワイド"_s}, {u"numbers"_s, u"3-1"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, u"22中山1B.dat"_s}, {u"race"_s, 1}, {u"ticket"_s, u"3連単"_s}, {u"numbers"_s, u"1-6-2"_s}, {u"stake"_s, 100}},
+        };
+        const QString file = root.filePath(u"own.json"_s);
+        fixture::writeBytes(file, QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"bets"_s, bets}}).toJson());
+        int status = 0;
+        cli({u"own"_s, u"import"_s, file, u"--root"_s, root.path()}, &status);
+        QCOMPARE(status, 0);
+        const QJsonObject ledger = QJsonDocument::fromJson(cli({u"bets"_s, u"--root"_s, root.path(), u"--json"_s}, &status)).object();
+        QCOMPARE(status, 0);
+        struct Expected {
+            const char *ticket, *numbers;
+            bool settled, hit;
+            int payout;
+        };
+        const Expected expected[] = {
+            {"3連単", "1-2-3", true, true, 6900}, {"3連単", "2-1-3", true, false, 0}, {"3連複", "1-2-3", true, true, 900},
+            {"馬単", "2-1", true, false, 0},      {"ワイド", "1-3", true, true, 310}, {"3連単", "1-6-2", false, false, 0},
+        };
+        QMap<QString, QJsonObject> byBet;
+        for (const QJsonValue& b : ledger[u"bets"_s].toArray())
+            byBet.insert(b[u"day"_s].toString() + b[u"ticket"_s].toString() + b[u"numbers"_s].toString(), b.toObject());
+        QCOMPARE(byBet.size(), 6);
+        for (const Expected& e : expected) {
+            const QString key = (e.settled || QByteArray(e.numbers) != "1-6-2" ? day : u"22中山1B.dat"_s) + u8(e.ticket) + u8(e.numbers);
+            QVERIFY2(byBet.contains(key), qPrintable(key));
+            const QJsonObject b = byBet[key];
+            QCOMPARE(b[u"settled"_s].toBool(), e.settled);
+            QCOMPARE(b[u"hit"_s].toBool(), e.hit);
+            QCOMPARE(b[u"payout"_s].toInt(), e.payout);
+        }
+    }
+
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the
     // board, in the command-line tool, and through an export and its re-import.
     void daysTenAndLaterReadAsNumbers()

@@ -24,10 +24,12 @@ struct Settlement {
 };
 // The bet against the race's payouts (none: no results for the race; a record without a winner
 // counts as none). A dead heat pays both of its entries: a win bet on either winner, a quinella on
-// either pair, is a hit at its own payout.
+// either pair, is a hit at its own payout. ワイド, 馬単, 3連複 and 3連単 settle from the payouts the
+// CSV import kept (payoutsOf adds them); a race without any of its pool's stays open.
 Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& payouts);
 
-// The payouts of a race from the day's filed results file; none while it is not filed.
+// The payouts of a race from the day's filed results file, with the pools of today the run store
+// keeps for it (results::Payouts::wide …); none while the results file is not filed.
 std::optional<results::Payouts> payoutsOf(const QString& day, int race);
 
 struct Entry {

@@ -40,7 +40,7 @@ const char* const BetsHelp =
     "                  inclusive; open bets have no date and are left out by --from and --to\n"
     "  --to DATE       only bets on days up to this date, inclusive\n"
     "  --course NAME   only bets at this racecourse (東京, 中山, ...)\n"
-    "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連 or 馬連\n"
+    "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連, 馬連, ワイド, 馬単, 3連複 or 3連単\n"
     "  --mark MARK     only bets on a horse the user marked so (◎ ○ ▲ △ ☆ ×, or none)\n"
     "  --by KEY        totals by month, year, course, ticket, mark (yours of the horses bet on),\n"
     "                  surface, distance, class or jockey (of a win or place bet) as well\n"
@@ -241,7 +241,7 @@ int betsCommand(QStringList args)
     if (!byText.isNull() && !(by = ledger::byNamed(byText)))
         missing = true;
     if (missing) {
-        err(u"bets: --course NAME, --ticket 単勝|複勝|枠連|馬連, --mark ◎|○|▲|△|☆|×|none, "
+        err(u"bets: --course NAME, --ticket "_s + ticketNames().join(u'|') + u", --mark ◎|○|▲|△|☆|×|none, "
             u"--by "_s + ledgerKeyNames().join(u'|'));
         return ExitUsage;
     }

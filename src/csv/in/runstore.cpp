@@ -1,6 +1,7 @@
 #include "csv/in/runstore.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -36,6 +37,8 @@ const std::vector<const char*> Migrations = {
     CREATE TABLE pending(day_key TEXT PRIMARY KEY);)",
     // Horses known by name and birth year that joined a horse known by its id.
     "CREATE TABLE horse_ids(name_key TEXT PRIMARY KEY, id_key TEXT NOT NULL) WITHOUT ROWID;",
+    // The third number of a 3連複 or 3連単 combination.
+    "ALTER TABLE payouts ADD COLUMN third INTEGER;",
 };
 
 // The race's columns after race_id and day_key, and the runner's after race_id and uma.
@@ -105,7 +108,7 @@ bool RunStore::open(const QString& rootDir)
     m_putRace = std::make_unique<sql::Statement>(m_db, race.constData());
     m_putRunner = std::make_unique<sql::Statement>(m_db, run.constData());
     m_payouts = std::make_unique<sql::Statement>(
-        m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+        m_db, "SELECT pool, entry, first, second, yen, third FROM payouts WHERE race_id = ? ORDER BY pool, entry");
     m_deletePayouts = std::make_unique<sql::Statement>(m_db, "DELETE FROM payouts WHERE race_id = ?");
     m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
     sql::Statement joined(m_db, "SELECT name_key, id_key FROM horse_ids");
@@ -180,10 +183,12 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
     s.reset();
     s.bind(1, raceId);
     while (s.step())
-        stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4)});
+        stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4),
+                          int(s.integer(5))});
     s.reset();
     const auto same = [](const PayRecord& a, const PayRecord& b) {
-        return a.pool == b.pool && a.entry == b.entry && a.first == b.first && a.second == b.second && a.yen == b.yen;
+        return a.pool == b.pool && a.entry == b.entry && a.first == b.first && a.second == b.second && a.third == b.third
+            && a.yen == b.yen;
     };
     *changed = !std::equal(stored.begin(), stored.end(), pays.begin(), pays.end(), same);
     if (!*changed)
@@ -202,23 +207,40 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
         const std::size_t rows = std::min(Most, pays.size() - from);
         std::unique_ptr<sql::Statement>& insert = m_insertPayouts[rows];
         if (!insert) {
-            QByteArray text = "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)";
+            QByteArray text = "INSERT INTO payouts(race_id, pool, entry, first, second, yen, third) VALUES(?, ?, ?, ?, ?, ?, ?)";
             for (std::size_t i = 1; i < rows; ++i)
-                text += ", (?, ?, ?, ?, ?, ?)";
+                text += ", (?, ?, ?, ?, ?, ?, ?)";
             insert = std::make_unique<sql::Statement>(m_db, text.constData());
         }
         sql::Statement& ins = *insert;
         ins.reset();
         int i = 1;
-        for (std::size_t k = from; k < from + rows; ++k, i += 6) {
+        for (std::size_t k = from; k < from + rows; ++k, i += 7) {
             const PayRecord& p = pays[k];
             ins.bind(i, raceId).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
-            ins.bind(i + 4, qint64(p.second)).bind(i + 5, p.yen);
+            ins.bind(i + 4, qint64(p.second)).bind(i + 5, p.yen).bind(i + 6, qint64(p.third));
         }
         if (!ins.run())
             return false;
     }
     return true;
+}
+
+bool RunStore::openToRead(const QString& rootDir)
+{
+    const QString path = rootDir + QLatin1String(RunStoreName);
+    return QFileInfo(path).isFile() && m_db.openStore(path, {RunStoreId, Migrations}, sql::Access::Read);
+}
+
+std::vector<PayRecord> RunStore::payouts(const QString& raceId)
+{
+    std::vector<PayRecord> out;
+    sql::Statement s(m_db, "SELECT pool, entry, first, second, yen, third FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    s.bind(1, raceId);
+    while (s.step())
+        out.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4),
+                       int(s.integer(5))});
+    return out;
 }
 
 qint64 RunStore::bytes()
@@ -390,7 +412,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
     sql::Statement u(m_db, "SELECT uma, frame, place, horse_key, horse_name, sex, age, birth_year, birth_date, weight, "
                            "jockey, trainer, time, c1, c2, c3, c4, last3f, odds, popularity, body_weight, owner, "
                            "coat, sire, dam, dam_sire, dam_dam, jockey_key, trainer_key FROM runs WHERE race_id = ? ORDER BY uma");
-    sql::Statement p(m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    sql::Statement p(m_db, "SELECT pool, entry, first, second, yen, third FROM payouts WHERE race_id = ? ORDER BY pool, entry");
     for (StoredRace& sr : out) {
         u.reset();
         u.bind(1, sr.race.raceId);
@@ -413,7 +435,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
         p.bind(1, sr.race.raceId);
         while (p.step())
             sr.payouts.push_back({sr.race.raceId, Pool(p.integer(0)), int(p.integer(1)), int(p.integer(2)),
-                                  int(p.integer(3)), p.integer(4)});
+                                  int(p.integer(3)), p.integer(4), int(p.integer(5))});
     }
     return out;
 }

@@ -55,6 +55,11 @@ public:
     bool putRunner(const RunnerRecord& r, bool* changed);
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
+    // Opens the store of `rootDir` only to read it (never created, never migrated): for the pools the
+    // day files do not hold. False when there is none or it cannot be read.
+    bool openToRead(const QString& rootDir);
+    // Every paid combination of a race, by pool and entry.
+    std::vector<PayRecord> payouts(const QString& raceId);
     bool hasRace(const QString& raceId);
 
     // The file's size in bytes, as far as this connection sees it.

@@ -174,7 +174,7 @@ ImportResult Store::importJson(const QByteArray& json)
             const auto ticketValue = r.text(o, at, "ticket");
             const auto ticket = ticketValue ? ticketNamed(*ticketValue) : std::nullopt;
             if (ticketValue && !ticket)
-                r.fail(at + u".ticket: one of 単勝 複勝 枠連 馬連"_s);
+                r.fail(at + u".ticket: one of 単勝 複勝 枠連 馬連 ワイド 馬単 3連複 3連単"_s);
             const auto numbers = r.text(o, at, "numbers");
             const auto stake = r.integer(o, at, "stake", 100, 1'000'000'000);
             if (!r.error.isEmpty())

@@ -28,8 +28,11 @@ inline constexpr int MarkCount = 7;
 QString markText(Mark m);
 std::optional<Mark> markNamed(const QString& text); // "" is Mark::None
 
-enum class Ticket { Win, Place, Bracket, Quinella };
-inline constexpr int TicketCount = 4;
+enum class Ticket { Win, Place, Bracket, Quinella, Wide, Exacta, Trio, Trifecta };
+inline constexpr int TicketCount = 8;
+// How many numbers a ticket names (1 to 3), and whether their order counts (馬単, 3連単).
+int numbersOf(Ticket t);
+bool ordered(Ticket t);
 // "単勝", "複勝", "枠連", "馬連".
 QString ticketText(Ticket t);
 std::optional<Ticket> ticketNamed(const QString& text);
@@ -37,9 +40,9 @@ std::optional<Ticket> ticketNamed(const QString& text);
 // A filed day's card file name ("96東京41.dat"): a plain file name, so that it can never name a
 // path outside the data tree when the day's files are looked up.
 bool isDayName(const QString& day);
-// The numbers of a ticket as `race --json` writes payouts ("4", "2-6"), a pair smaller first;
-// empty when `text` is no valid choice for the ticket type (horses 1 to 18, frames 1 to 8, two
-// different horses for a quinella).
+// The numbers of a ticket as `race --json` writes payouts ("4", "2-6", "3-7-12"): smaller first, but
+// in the order given for 馬単 and 3連単, whose order counts; empty when `text` is no valid choice for
+// the ticket type (horses 1 to 18, frames 1 to 8, different horses for every ticket on two or three).
 QString normalNumbers(Ticket t, const QString& text);
 
 struct MarkEntry {
