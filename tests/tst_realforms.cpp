@@ -398,6 +398,25 @@ private Q_SLOTS:
         }
     }
 
+    // A payouts row of a race no results row gives is named by its file, line and column; with both
+    // streams in one file, the tool's lines stay whole.
+    void payoutWithoutResultIsNamed()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QString results = writeUtf8(root.filePath(u"r.csv"_s), Results);
+        const QString pays = writeUtf8(root.filePath(u"p.csv"_s), {u"券種,組番,払戻金,レースID"_s, u"単勝,1,300,202206011201"_s,
+                                                                    u"単勝,3,990,202206011209"_s});
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, root.path(), u"--skip-bad-rows"_s, results, pays});
+        QVERIFY(p.waitForFinished(120000));
+        const QStringList lines = QString::fromUtf8(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(u"p.csv:3:4: レース 202206011209 の成績の行がありません (払戻だけでは取り込めません)"_s),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.last().startsWith(u"新しい日 2、"_s), qPrintable(lines.last()));
+    }
+
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the
     // board, in the command-line tool, and through an export and its re-import.
     void daysTenAndLaterReadAsNumbers()

@@ -127,7 +127,12 @@ QString jsonText(const QJsonValue& value)
 }
 
 void out(const QString& text) { write(stdout, text); }
-void err(const QString& text) { write(stderr, text); }
+void err(const QString& text)
+{
+    // With both streams in one file, what is on its way to standard output goes first.
+    std::fflush(stdout);
+    write(stderr, text);
+}
 
 void guardStandardStreams()
 {

@@ -123,15 +123,10 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
 
     period = new QCheckBox(u"期間"_s);
     period->setObjectName(u"period"_s);
-    from = new QDateEdit(QDate(1996, 1, 1));
-    from->setObjectName(u"from"_s);
-    to = new QDateEdit(QDate::currentDate());
-    to->setObjectName(u"to"_s);
-    for (QDateEdit* d : {from, to}) {
-        d->setDisplayFormat(u"yyyy/MM/dd"_s);
-        d->setCalendarPopup(true);
+    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
+    to = filters::dateField(u"to"_s, QDate::currentDate());
+    for (QDateEdit* d : {from, to})
         d->setEnabled(false);
-    }
     connect(period, &QCheckBox::toggled, from, &QWidget::setEnabled);
     connect(period, &QCheckBox::toggled, to, &QWidget::setEnabled);
     course = filters::allCombo(u"course"_s);

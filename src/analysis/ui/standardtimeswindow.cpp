@@ -42,16 +42,12 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     auto* settings = new QHBoxLayout;
     period = new QCheckBox(u8("期間"));
     period->setObjectName(u"period"_s);
-    from = new QDateEdit(QDate(1996, 1, 1));
-    to = new QDateEdit(QDate::currentDate());
+    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
+    to = filters::dateField(u"to"_s, QDate::currentDate());
     for (QDateEdit* d : {from, to}) {
-        d->setDisplayFormat(u"yyyy/MM/dd"_s);
-        d->setCalendarPopup(true);
         d->setEnabled(false);
         connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
     }
-    from->setObjectName(u"from"_s);
-    to->setObjectName(u"to"_s);
     minRaces = new QSpinBox;
     minRaces->setObjectName(u"minRaces"_s);
     minRaces->setRange(1, 999);

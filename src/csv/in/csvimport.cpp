@@ -213,8 +213,10 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                     ++counts->payoutRows;
                     for (const PayRecord& pay : *pays) {
                         auto& [origin, list] = payouts[pay.raceId];
-                        if (list.empty())
+                        if (list.empty()) {
                             origin = p;
+                            origin.column = f.rec.payouts.raceId + 1; // a race no results row gives: its id's cell
+                        }
                         PayRecord numbered = pay;
                         if (f.rec.kind == FileKind::PayoutsLong)
                             numbered.entry = int(std::count_if(list.begin(), list.end(), [&](const PayRecord& x) { return x.pool == pay.pool; })) + 1;

@@ -256,6 +256,7 @@ backtest::BacktestWindow* WindowFlow::showBacktest()
 {
     if (!isOpen(m_backtest)) {
         m_backtest = new backtest::BacktestWindow;
+        connectHelpOf(this, m_backtest.data());
         ui::placeOnScreen(m_backtest, 2, 2);
     }
     return present(m_backtest.data());
