@@ -220,29 +220,58 @@ std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> rac
     // One row of rates per resample.
     std::vector<double> values(std::size_t(resamples) * k);
     // The sums of one resample, the number of rates known to the compiler for the usual one or two.
-    auto sums = [&]<std::size_t K>(int b, std::size_t kk) {
-        const std::size_t width = K ? K : kk;
+    // The amounts in 32 bits when they fit, stake then payback of each rate of a race: half the
+    // memory a draw touches. The sums stay in 64 bits.
+    bool fits = true;
+    for (const Staked& r : races)
+        fits = fits && r.stake >= 0 && r.payback >= 0 && r.stake <= INT32_MAX && r.payback <= INT32_MAX;
+    std::vector<std::int32_t> yen(fits ? 2 * races.size() : 0);
+    for (std::size_t i = 0; i < yen.size() / 2; ++i) {
+        yen[2 * i] = std::int32_t(races[i].stake);
+        yen[2 * i + 1] = std::int32_t(races[i].payback);
+    }
+    // The sums of one resample, the number of rates known to the compiler for the usual one or two.
+    // The races of a block are drawn first and then added, so that their loads overlap.
+    auto sums = [&]<std::size_t K>(int b) {
         Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
-        std::array<long long, 2 * (K ? K : 8)> fixed{};
-        std::vector<long long> open(K ? 0 : 2 * width);
-        long long* sum = K ? fixed.data() : open.data();
+        std::array<long long, 2 * K> sum{};
+        constexpr std::size_t Block = 256;
+        std::array<std::uint32_t, Block> drawn;
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t m = std::min(Block, n - done);
+            for (std::size_t i = 0; i < m; ++i)
+                drawn[i] = std::uint32_t(random.below(n));
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::int32_t* r = &yen[std::size_t(drawn[i]) * 2 * K];
+                for (std::size_t j = 0; j < 2 * K; ++j)
+                    sum[j] += r[j];
+            }
+            done += m;
+        }
+        for (std::size_t j = 0; j < K; ++j)
+            values[std::size_t(b) * K + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+    };
+    // Any other number of rates, or amounts beyond 32 bits.
+    auto anyRates = [&](int b) {
+        Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
+        std::vector<long long> sum(2 * k);
         for (std::size_t i = 0; i < n; ++i) {
-            const Staked* r = &races[random.below(n) * width];
-            for (std::size_t j = 0; j < width; ++j) {
+            const Staked* r = &races[random.below(n) * k];
+            for (std::size_t j = 0; j < k; ++j) {
                 sum[2 * j] += r[j].stake;
                 sum[2 * j + 1] += r[j].payback;
             }
         }
-        for (std::size_t j = 0; j < width; ++j)
-            values[std::size_t(b) * width + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+        for (std::size_t j = 0; j < k; ++j)
+            values[std::size_t(b) * k + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
     };
     auto resample = [&](int b) {
-        if (k == 1)
-            sums.template operator()<1>(b, k);
-        else if (k == 2)
-            sums.template operator()<2>(b, k);
+        if (fits && k == 1)
+            sums.template operator()<1>(b);
+        else if (fits && k == 2)
+            sums.template operator()<2>(b);
         else
-            sums.template operator()<0>(b, k);
+            anyRates(b);
     };
     if (threads == 0)
         threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);

@@ -124,14 +124,6 @@ void copyCode(char* to, int size, const QString& text)
 
 std::int16_t clamp16(long long v) { return std::int16_t(std::clamp<long long>(v, INT16_MIN + 2, INT16_MAX)); }
 
-// The date of a past run, when its fields hold one.
-QDate runDate(const horse::PastRun& run)
-{
-    if (!run.year.value || !run.month.value || !run.day.value)
-        return {};
-    return QDate(era::fullYear(*run.year.value), *run.month.value, *run.day.value);
-}
-
 QDate dateOf(int key) { return key > 0 ? QDate(key / 10000, key / 100 % 100, key % 100) : QDate(); }
 
 backtest::Mark markOf(const QString& text)
@@ -241,19 +233,22 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         x.winPay = winPay[std::size_t(n)];
         x.placePay = placePay[std::size_t(n)];
 
-        const horse::PastRun last = horse::readPastRun(horseFile, index, 1);
-        if (trimmedName(last.track).isEmpty() && !last.year.value) {
+        // The previous run: run 1 of the horse record, its few fields read alone.
+        const qint64 rb = horse::runBase(index, 1);
+        const std::optional<int> year = horseFile.number(horse::RunYear, rb);
+        if (!year && trimmedName(horseFile.text(horse::RunTrack, rb)).isEmpty()) {
             x.interval = x.lastPlace = x.lastDistance = x.bodyChange = Debut;
         } else {
-            const QDate then = runDate(last);
+            const std::optional<int> month = horseFile.number(horse::RunMonth, rb), day = horseFile.number(horse::RunDay, rb);
+            const QDate then = year && month && day ? QDate(era::fullYear(*year), *month, *day) : QDate();
             if (then.isValid() && today.isValid() && today > then)
                 x.interval = clamp16(then.daysTo(today));
-            if (last.place.value && *last.place.value >= 1)
-                x.lastPlace = clamp16(*last.place.value);
-            if (last.distance.value && *last.distance.value > 0)
-                x.lastDistance = clamp16(*last.distance.value);
-            if (x.body != None && last.bodyWeight.value && *last.bodyWeight.value > 0)
-                x.bodyChange = clamp16(x.body - *last.bodyWeight.value);
+            if (const auto place = horseFile.number(horse::RunPlace, rb); place && *place >= 1)
+                x.lastPlace = clamp16(*place);
+            if (const auto metres = horseFile.number(horse::RunDistance, rb); metres && *metres > 0)
+                x.lastDistance = clamp16(*metres);
+            if (const auto body = horseFile.number(horse::RunBodyWeight, rb); x.body != None && body && *body > 0)
+                x.bodyChange = clamp16(x.body - *body);
         }
         block.runners.push_back(x);
     }

@@ -129,10 +129,9 @@ struct Open {
     }
 };
 
-// The band index of a runner under a key of fixed bands.
-int bandOf(Key key, const Runner& x, const Race& race, const OwnMarks& own)
+// The band index of a runner under a key of `count` fixed bands.
+int bandOf(Key key, int count, const Runner& x, const Race& race, const OwnMarks& own)
 {
-    const int count = int(bandsOf(key).size());
     const auto withDebut = [&](std::int16_t v, auto band) {
         return v == Debut ? count - 2 : v == None ? count - 1 : band(int(v));
     };
@@ -305,7 +304,7 @@ Column columnOf(const Facts& facts, Key key, const OwnMarks& own)
         c.order.push_back(i);
     for (std::size_t i = 0; i < facts.runners.size(); ++i) {
         const Runner& x = facts.runners[i];
-        c.group[i] = bandOf(key, x, facts.races[std::size_t(x.race)], own);
+        c.group[i] = bandOf(key, int(c.labels.size()), x, facts.races[std::size_t(x.race)], own);
     }
     return c;
 }
