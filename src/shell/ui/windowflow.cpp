@@ -275,6 +275,7 @@ standardtimes::StandardTimesWindow* WindowFlow::showStandardTimes()
 {
     if (!isOpen(m_standardTimes)) {
         m_standardTimes = new standardtimes::StandardTimesWindow;
+        connectHelpOf(this, m_standardTimes.data());
         ui::placeOnScreen(m_standardTimes, 2, 2);
     }
     return present(m_standardTimes.data());
