@@ -473,7 +473,7 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
         files.closeAll();
     };
     std::vector<std::thread> workers;
-    const int count = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    const int count = std::clamp(int(std::thread::hardware_concurrency()), 1, 8); // as the backtest's days
     for (int w = 0; w < std::min(count, total); ++w)
         workers.emplace_back(work);
     bool stopped = false;
@@ -533,25 +533,49 @@ LoadResult load(Facts& facts, const LoadOptions& options)
     for (std::size_t i = 0; i < names.size(); ++i)
         nameIndex.insert(names[i], int(i));
 
-    std::vector<DayBlock> blocks;
-    for (const QString& path : openday::filedCardFiles(&facts.unreadable)) {
-        const QString name = QFileInfo(path).fileName();
-        const QString results = root::seiseki() + openday::resultsFileName(name);
-        if (!QFileInfo(results).isFile())
-            continue;
-        if (const QString why = fs::unreadable(results); !why.isEmpty()) {
-            facts.unreadable << u"%1 (%2)"_s.arg(results, why);
-            continue;
+    // The filed days with results and their files' stamps, looked at on a few threads.
+    const QStringList cards = openday::filedCardFiles(&facts.unreadable);
+    struct Looked {
+        std::optional<DayBlock> block;
+        QString unreadable;
+    };
+    std::vector<Looked> looked(std::size_t(cards.size()));
+    std::atomic<qsizetype> next = 0;
+    const auto look = [&] {
+        for (qsizetype i; (i = next++) < cards.size();) {
+            const QString& path = cards[i];
+            const QString name = QFileInfo(path).fileName();
+            const QString results = root::seiseki() + openday::resultsFileName(name);
+            if (!QFileInfo(results).isFile())
+                continue;
+            if (const QString why = fs::unreadable(results); !why.isEmpty()) {
+                looked[std::size_t(i)].unreadable = u"%1 (%2)"_s.arg(results, why);
+                continue;
+            }
+            DayBlock& b = looked[std::size_t(i)].block.emplace();
+            b.card = path;
+            b.results = results;
+            b.stamps = {stampOf(path), stampOf(QFileInfo(path).absolutePath() + u'/' + openday::horseFileName(name)),
+                        stampOf(results)};
+            b.day.name = name;
+            b.read = true;
         }
-        DayBlock b;
-        b.card = path;
-        b.results = results;
-        b.stamps = {stampOf(path), stampOf(QFileInfo(path).absolutePath() + u'/' + openday::horseFileName(name)),
-                    stampOf(results)};
-        b.day.name = name;
-        b.read = true;
-        const auto it = cached.find(path);
-        if (it != cached.end() && it->second.stamps == b.stamps && it->second.results == results) {
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < std::clamp(int(std::thread::hardware_concurrency()), 1, 4) && w * 64 < cards.size(); ++w)
+        pool.emplace_back(look);
+    look();
+    for (std::thread& t : pool)
+        t.join();
+    std::vector<DayBlock> blocks;
+    for (Looked& l : looked) {
+        if (!l.unreadable.isEmpty())
+            facts.unreadable << l.unreadable;
+        if (!l.block)
+            continue;
+        DayBlock& b = *l.block;
+        const auto it = cached.find(b.card);
+        if (it != cached.end() && it->second.stamps == b.stamps && it->second.results == b.results) {
             b = std::move(it->second);
             b.read = false;
         }
