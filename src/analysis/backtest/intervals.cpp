@@ -239,8 +239,15 @@ std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> rac
         std::array<std::uint32_t, Block> drawn;
         for (std::size_t done = 0; done < n;) {
             const std::size_t m = std::min(Block, n - done);
-            for (std::size_t i = 0; i < m; ++i)
-                drawn[i] = std::uint32_t(random.below(n));
+            // Two races from each random number, its low half first, as below() takes them.
+            std::size_t i = 0;
+            for (; i + 1 < m; i += 2) {
+                const std::uint64_t z = random.next();
+                drawn[i] = std::uint32_t(((z & 0xffffffff) * std::uint64_t(n)) >> 32);
+                drawn[i + 1] = std::uint32_t(((z >> 32) * std::uint64_t(n)) >> 32);
+            }
+            if (i < m) // the last of an odd block, which ends the resample
+                drawn[i] = std::uint32_t(((random.next() & 0xffffffff) * std::uint64_t(n)) >> 32);
             for (std::size_t i = 0; i < m; ++i) {
                 const std::int32_t* r = &yen[std::size_t(drawn[i]) * 2 * K];
                 for (std::size_t j = 0; j < 2 * K; ++j)
