@@ -372,6 +372,19 @@ private Q_SLOTS:
         QCOMPARE(left[1].numbers, u"1-2"_s);
     }
 
+    // Without a bet the ledger says how to record one, and draws no empty chart.
+    void ledgerWithoutBets()
+    {
+        Days d;
+        QVERIFY(d.ok);
+        ledger::LedgerWindow* w = fixture::flow().showLedger();
+        QCOMPARE(w->betsArea->currentWidget(), w->betsHint);
+        QVERIFY2(w->betsHint->text().startsWith(u"まだ馬券の記録がありません。"_s), qPrintable(w->betsHint->text()));
+        QVERIFY(w->betsHint->text().contains(u"自分の印・メモ・馬券…"_s));
+        QCOMPARE(w->chartArea->currentWidget(), w->chartHint);
+        QCOMPARE(w->totals->text(), u"点数 0  的中 0  投資 ¥0  払戻 ¥0  回収率 - (95%区間 -)  収支 ¥0  未確定 0"_s);
+    }
+
     // The ledger from both menus; its filters, totals, groups, chart and CSV.
     void ledgerWindow()
     {

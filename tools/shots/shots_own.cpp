@@ -79,6 +79,7 @@ const shots::Register ownMarks("OwnMarksWindow", []() -> QWidget* {
     if (!b || !b->race())
         return nullptr;
     writeOwnWork(*b->race());
+    b->showOwnMarks(shots::flow().ownStore().marks(b->race()->day, b->race()->race));
     ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks(); // at its own size
     w->selectRunner(b->race()->prediction.recommended[3]);
     return w;
@@ -89,9 +90,7 @@ const shots::Register ledgerShot("LedgerWindow", []() -> QWidget* {
     if (!b || !b->race())
         return nullptr;
     writeOwnWork(*b->race());
-    ledger::LedgerWindow* w = shots::flow().showLedger();
-    w->resize(1000, 760);
-    return w;
+    return shots::flow().showLedger(); // at its own size
 });
 
 // The board with its mark menu open over runner 5's row: the menu is a window of its own, so the

@@ -17,6 +17,8 @@
 #include <QDateEdit>
 #include <QDateTimeAxis>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -238,7 +240,10 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     connect(period, &QCheckBox::toggled, this, &LedgerWindow::fillBets);
     connect(from, &QDateEdit::dateChanged, this, &LedgerWindow::fillBets);
     connect(to, &QDateEdit::dateChanged, this, &LedgerWindow::fillBets);
-    resize(1000, 700);
+    // As large as it is worth, within the screen it opens on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1000, 700);
+    resize(QSize(1000, 700).boundedTo(room).expandedTo(minimumSizeHint()));
     refresh();
 }
 

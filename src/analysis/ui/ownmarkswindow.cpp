@@ -52,7 +52,7 @@ QTableWidget* newTable(const QString& name, const QStringList& headings)
     t->verticalHeader()->hide();
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 5);
     t->setTabKeyNavigation(false); // Tab leaves the table for the bet controls
     return t;
 }
