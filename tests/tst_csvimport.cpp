@@ -9,6 +9,7 @@
 #include "csv/in/values.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
+#include "platform/sqlite.h"
 #include "platform/text.h"
 #include "platform/writerlock.h"
 #include "support/fixtureroot.h"
@@ -23,7 +24,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace ts;
@@ -584,6 +589,21 @@ private Q_SLOTS:
                                                            << u"距離 が読めません: \"%1\""_s.arg(n) << false;
     }
 
+    // A refused import does not print its counts as if it had filed them.
+    void refusedImportSaysSo()
+    {
+        Root r;
+        Csv csv = makeRows(World{});
+        csv.results[2][int(ResultsHeader.indexOf(u"馬番"_s))] = QString();
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        QProcess p;
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, r.dir, path});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(u"取り込みは終わっていません"_s) && !out.contains(u"新しい日"_s), qPrintable(out));
+    }
+
     // A payout the results record cannot hold (seven digits, eight for a quinella) is a bad row,
     // never an amount cut to the digits that fit.
     void payoutsBeyondTheRecord_data()
@@ -782,6 +802,80 @@ private Q_SLOTS:
             QCOMPARE(tree(r.dir), done);
         }
         qInfo() << "files left by the kills:" << partial.values();
+    }
+
+    // A failing file-system step (every one, once and from then on) or SQL step (a spread of them):
+    // the import fails saying why, or works; each file is as before or as after it, never partly
+    // written, and an import without the fault then gives the tree of one that never failed.
+    void faultAtEveryStep()
+    {
+        QTemporaryDir files;
+        const Csv first = makeRows(World{1, 4, 8});
+        const Csv both = makeRows(World{2, 4, 8});
+        const QString r1 = writeCsv(files.path() + u"/r1.csv"_s, ResultsHeader, first.results, Enc::Utf8);
+        const QString r2 = writeCsv(files.path() + u"/r2.csv"_s, ResultsHeader, both.results, Enc::Utf8);
+        const QString o2 = writeCsv(files.path() + u"/o2.csv"_s, PayoutsHeader, both.payouts, Enc::Utf8);
+        const auto import = [&](const QString& dir, const QStringList& paths) {
+            if (!root::set(dir))
+                return csvin::Summary{};
+            const WriterLock lock = lockDataRoot(u"test"_s);
+            return csvin::importFiles(paths, {});
+        };
+        std::unique_ptr<Root> r;
+        QMap<QString, QByteArray> before, after;
+        const auto setUp = [&] {
+            r = std::make_unique<Root>();
+            QVERIFY(import(r->dir, {r1}).ok());
+            before = tree(r->dir);
+        };
+        setUp();
+        std::atomic<int> fsSteps = 0, sqlSteps = 0;
+        auto fsPrevious = fs::setFaultHook([&](fs::Step, const QString&) { return ++fsSteps, 0; });
+        auto sqlPrevious = sql::setFaultHook([&](const char*) { return ++sqlSteps, 0; });
+        QVERIFY(import(r->dir, {r2, o2}).ok());
+        fs::setFaultHook(fsPrevious);
+        sql::setFaultHook(sqlPrevious);
+        after = tree(r->dir);
+        QVERIFY(after != before);
+        const int fsTotal = fsSteps, sqlTotal = sqlSteps;
+        QVERIFY(fsTotal > 10 && sqlTotal > 100);
+
+        std::vector<std::pair<bool, int>> faults; // (SQL, step)
+        for (int k = 0; k < fsTotal; ++k)
+            faults.push_back({false, k});
+        for (int k = 0; k < sqlTotal; k += std::max(1, k < 40 ? 1 : sqlTotal / 60))
+            faults.push_back({true, k});
+        int runs = 0;
+        for (bool persistent : {false, true}) {
+            for (const auto& [sqlFault, k] : faults) {
+                setUp();
+                std::atomic<int> n = 0;
+                const auto fails = [&, k = k] {
+                    const int at = n++;
+                    return at == k || (persistent && at > k);
+                };
+                fsPrevious = fs::setFaultHook([&](fs::Step, const QString&) { return !sqlFault && fails() ? EIO : 0; });
+                sqlPrevious = sql::setFaultHook([&](const char*) { return sqlFault && fails() ? SQLITE_IOERR : 0; });
+                const csvin::Summary s = import(r->dir, {r2, o2});
+                fs::setFaultHook(fsPrevious);
+                sql::setFaultHook(sqlPrevious);
+                ++runs;
+                const QString where = u"%1 step %2 %3"_s.arg(sqlFault ? u"SQL"_s : u"file"_s).arg(k).arg(persistent ? u"on"_s : u"once"_s);
+                const auto left = tree(r->dir);
+                if (s.ok())
+                    QVERIFY2(left == after, qPrintable(where));
+                else
+                    QVERIFY2(!s.error.isEmpty(), qPrintable(where));
+                for (auto it = left.cbegin(); it != left.cend(); ++it)
+                    QVERIFY2(it.value() == before.value(it.key(), "-") || it.value() == after.value(it.key(), "-")
+                                 || (QFileInfo(it.key()).fileName().startsWith(u'.') && it.key().endsWith(u".tmp")),
+                             qPrintable(where + u": "_s + it.key()));
+                const csvin::Summary again = import(r->dir, {r2, o2});
+                QVERIFY2(again.ok(), qPrintable(where + u": "_s + again.error));
+                QVERIFY2(tree(r->dir) == after, qPrintable(where));
+            }
+        }
+        qInfo("%d imports with a failing step (%d file-system steps, %d SQL steps in a run)", runs, fsTotal, sqlTotal);
     }
 };
 
