@@ -10,7 +10,6 @@
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
-#include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/text.h"
@@ -22,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -74,10 +75,14 @@ QString trimmedName(const QString& s)
     return s.mid(b, e - b);
 }
 
-// The names of a worker's days, by index; taken over into the facts' table when its day is done.
+// The names a worker has met, by index. After each day it passes on the names that day added,
+// which the calling thread takes into the facts' table in the order the worker read its days.
 struct LocalNames {
     std::vector<QString> list;
     QHash<QString, int> index;
+    QHash<QByteArray, int> stored; // by the field's bytes, so that a name met before is not decoded again
+    std::size_t passedOn = 0;
+
     int of(const QString& padded)
     {
         const QString name = trimmedName(padded);
@@ -90,6 +95,21 @@ struct LocalNames {
         index.insert(name, int(list.size() - 1));
         return int(list.size() - 1);
     }
+    int of(const RecordFile& f, const Field& field, qint64 base)
+    {
+        const QByteArrayView bytes = f.bytes(base + field.pos, field.bytes);
+        if (const auto it = stored.constFind(QByteArray::fromRawData(bytes.data(), bytes.size())); it != stored.cend())
+            return *it;
+        const int id = of(f.text(field, base));
+        stored.insert(bytes.toByteArray(), id);
+        return id;
+    }
+    std::vector<QString> added()
+    {
+        std::vector<QString> out(list.begin() + qsizetype(passedOn), list.end());
+        passedOn = list.size();
+        return out;
+    }
 };
 
 // A person's name as the file stores it, the family and the given name apart by a full-width
@@ -97,18 +117,21 @@ struct LocalNames {
 struct People {
     const RecordFile* file = nullptr;
     const people::Layout* layout = nullptr;
-    QHash<QByteArray, QString> names;
-    QString of(const QByteArray& code)
+    QHash<quint32, QString> names; // by the code's four bytes
+    QString of(QByteArrayView code)
     {
-        if (const auto it = names.constFind(code); it != names.cend())
+        quint32 key = 0;
+        for (qsizetype i = 0; i < std::min<qsizetype>(code.size(), 4); ++i)
+            key = key << 8 | quint8(code[i]);
+        if (const auto it = names.constFind(key); it != names.cend())
             return *it;
         QString name;
-        if (const auto r = people::find(*file, *layout, code)) {
+        if (const auto r = people::find(*file, *layout, code.toByteArray())) {
             const people::StoredName n = people::storedName(*file, *layout, *r);
             const QString family = trimmedName(n.family), given = trimmedName(n.given);
             name = family + (given.isEmpty() ? QString() : u"\u3000"_s + given);
         }
-        names.insert(code, name);
+        names.insert(key, name);
         return name;
     }
 };
@@ -160,13 +183,17 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
     copyCode(race.track, 2, h.track);
     copyCode(race.category, 2, h.category);
     copyCode(race.classCode, 3, h.classCode);
-    const results::Particulars part = results::readParticulars(*res, r);
-    race.going = part.going.size() == 1 ? char(part.going[0].toLatin1()) : ' ';
+    // The race's date and going from its results record.
+    const qint64 rb = results::raceBase(r);
+    const QByteArrayView going = res->bytes(rb + results::Going.pos, results::Going.bytes);
+    race.going = going.size() == 1 ? going[0] : ' ';
     std::optional<int> raceDate;
-    if (part.year.value && part.month.value && part.day.value) {
-        const int y = era::fullYear(*part.year.value);
-        if (QDate(y, *part.month.value, *part.day.value).isValid())
-            raceDate = y * 10000 + *part.month.value * 100 + *part.day.value;
+    const std::optional<int> yy = res->number(results::Year, rb), mm = res->number(results::Month, rb),
+                             dd = res->number(results::Day, rb);
+    if (yy && mm && dd) {
+        const int y = era::fullYear(*yy);
+        if (QDate(y, *mm, *dd).isValid())
+            raceDate = y * 10000 + *mm * 100 + *dd;
     }
     race.date = raceDate.value_or(dayDate);
 
@@ -195,8 +222,8 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
     const QDate today = dateOf(race.date);
     const std::int32_t raceIndex = std::int32_t(block.races.size());
     for (int n = 1; n <= runners; ++n) {
-        const results::ResultLine line = results::readLine(*res, r, n);
-        const int place = line.place.value.value_or(0);
+        const qint64 lb = results::lineBase(r, n);
+        const int place = res->number(results::LinePlace, lb).value_or(0);
         if (place < 1 || place > runners) {
             ++block.unplaced;
             continue;
@@ -208,12 +235,12 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         x.race = raceIndex;
         x.number = std::uint8_t(n);
         x.place = std::uint8_t(place);
-        const int frame = line.frame.value.value_or(0);
+        const int frame = res->number(results::LineFrame, lb).value_or(0);
         x.frame = std::uint8_t(frame >= 1 && frame <= 8 ? frame : frameOf(runners, n));
-        const int popularity = line.popularity.value.value_or(0);
+        const int popularity = res->number(results::LinePopularity, lb).value_or(0);
         x.popularity = std::uint8_t(popularity >= 1 && popularity <= card::MaxRunners ? popularity : 0);
-        if (line.bodyWeight.value && *line.bodyWeight.value > 0)
-            x.body = clamp16(*line.bodyWeight.value);
+        if (const auto body = res->number(results::LineBodyWeight, lb); body && *body > 0)
+            x.body = clamp16(*body);
         if (const auto w = number(e.weight); w && *w > 0)
             x.carried = clamp16(*w);
         if (const auto born = horseFile.number(horse::BirthYear, hb); born && raceYear) {
@@ -223,13 +250,13 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         x.sex = std::uint8_t(e.sex == u"1" ? 1 : e.sex == u"2" ? 2 : e.sex == u"3" ? 3 : 0);
         x.mark = std::uint8_t(markOf(predicted.mark[std::size_t(n)]));
         const qint64 eb = card::entryBase(r, n);
-        const QString jockey = jockeys.of(cardFile.bytes(eb + card::JockeyCode.pos, card::JockeyCode.bytes).toByteArray());
-        const QString trainer = trainers.of(cardFile.bytes(eb + card::TrainerCode.pos, card::TrainerCode.bytes).toByteArray());
+        const QString jockey = jockeys.of(cardFile.bytes(eb + card::JockeyCode.pos, card::JockeyCode.bytes));
+        const QString trainer = trainers.of(cardFile.bytes(eb + card::TrainerCode.pos, card::TrainerCode.bytes));
         x.jockey = names.of(jockey);
         x.trainer = names.of(trainer);
-        x.sire = names.of(horseFile.text(horse::Sire, hb));
-        x.damSire = names.of(horseFile.text(horse::DamSire, hb));
-        x.owner = names.of(horseFile.text(horse::Owner, hb));
+        x.sire = names.of(horseFile, horse::Sire, hb);
+        x.damSire = names.of(horseFile, horse::DamSire, hb);
+        x.owner = names.of(horseFile, horse::Owner, hb);
         x.winPay = winPay[std::size_t(n)];
         x.placePay = placePay[std::size_t(n)];
 
@@ -439,10 +466,15 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
         return true;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::optional<std::vector<QString>>> done(todo.size());
+    // Per day read: the worker that read it and the names it added.
+    struct Done {
+        int worker = 0;
+        std::vector<QString> added;
+    };
+    std::vector<std::optional<Done>> done(todo.size());
     int next = 0;
     std::atomic<bool> stop = false;
-    const auto work = [&] {
+    const auto work = [&](int worker) {
         FileTable files;
         LocalNames local;
         People jockeys, trainers;
@@ -459,14 +491,13 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
                     break;
                 d = next++;
             }
-            local = {};
             if (opened)
                 readDay(files, *todo[std::size_t(d)], local, jockeys, trainers);
             else
                 todo[std::size_t(d)]->skipped = 1;
             {
                 const std::lock_guard lock(mutex);
-                done[std::size_t(d)] = std::move(local.list);
+                done[std::size_t(d)] = Done{worker, local.added()};
             }
             changed.notify_all();
         }
@@ -475,7 +506,9 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
     std::vector<std::thread> workers;
     const int count = std::clamp(int(std::thread::hardware_concurrency()), 1, 8); // as the backtest's days
     for (int w = 0; w < std::min(count, total); ++w)
-        workers.emplace_back(work);
+        workers.emplace_back(work, w);
+    // Each worker's names by their index in the facts' table.
+    std::vector<std::vector<std::int32_t>> toFacts(std::size_t(std::min(count, total)));
     bool stopped = false;
     for (int d = 0; d < total; ++d) {
         if (options.onProgress && !options.onProgress(d, total)) {
@@ -483,21 +516,20 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
             stopped = true;
             break;
         }
-        std::vector<QString> local;
+        Done day;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return done[std::size_t(d)].has_value(); });
-            local = std::move(*done[std::size_t(d)]);
+            day = std::move(*done[std::size_t(d)]);
         }
-        // The day's names by their index in the facts' table.
-        std::vector<std::int32_t> map(local.size());
-        for (std::size_t i = 0; i < local.size(); ++i) {
-            auto it = nameIndex.constFind(local[i]);
+        std::vector<std::int32_t>& map = toFacts[std::size_t(day.worker)];
+        for (const QString& name : day.added) {
+            auto it = nameIndex.constFind(name);
             if (it == nameIndex.cend()) {
-                names.push_back(local[i]);
-                it = nameIndex.insert(local[i], int(names.size() - 1));
+                names.push_back(name);
+                it = nameIndex.insert(name, int(names.size() - 1));
             }
-            map[i] = *it;
+            map.push_back(*it);
         }
         for (Runner& x : todo[std::size_t(d)]->runners)
             for (std::int32_t* id : {&x.jockey, &x.trainer, &x.sire, &x.damSire, &x.owner})
