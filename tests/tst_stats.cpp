@@ -560,8 +560,9 @@ private Q_SLOTS:
         QVERIFY(t.root.writeReferenceFiles(jockeys, {person("0101", "山田", "太郎", "1")}, sampleStandardTimes()));
         QCOMPARE(stats::load(facts), stats::LoadResult::Loaded);
         QCOMPARE(facts.daysRead, 1);
+        // 中山 R1 is the day left, won by horse 3 now.
         QCOMPARE(groupsText(t.json({u8("--by"), u8("jockey"), u8("--min-runners"), u8("1")})),
-                 u8("佐藤　次郎 1/1, 田中　一郎 1/0, 高橋　三郎 1/0") // 中山 R1 now won by horse 3);
+                 u8("佐藤　次郎 1/1, 田中　一郎 1/0, 高橋　三郎 1/0"));
     }
 
     // A season of demo data counted a second way: from the rows of the CSV export (past runs taken
