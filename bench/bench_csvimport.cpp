@@ -198,7 +198,7 @@ int main(int argc, char** argv)
             std::printf("pandas failed (exit %d)\n", p.exit);
     }
 
-    // A later week: about 3,500 rows at four racecourses on two days after the last season.
+    // A later week: about 3,500 rows at four racecourses on the first days of the next season.
     Writer week;
     week.open(work, u"week"_qs);
     int lastYear = FirstYear;
@@ -207,16 +207,17 @@ int main(int argc, char** argv)
         if (store.open(rootDir))
             lastYear = std::max(lastYear, store.latestDate() / 10000);
     }
-    const QDate next = QDate(lastYear, 12, 29);
+    const int nextYear = lastYear + 1;
+    const QDate next = QDate(nextYear, 1, 5);
     int dayIndex = 1 << 20; // horses and fields of their own
     for (int d = 0; d < 2; ++d)
         for (int c = 0; c < 4; ++c)
-            week.day(dayIndex++, lastYear, next.addDays(d), Courses[c], 9, 1 + d, 12, 8);
+            week.day(dayIndex++, nextYear, next.addDays(d), Courses[c], 1, 1 + d, 12, 8);
     // The rows of a week of the dataset: runners of the races of both days, half of them again as
     // entries for the following weekend.
     for (int d = 0; d < 2; ++d)
         for (int c = 0; c < 4; ++c)
-            week.day(dayIndex++, lastYear, next.addDays(2 + d), Courses[c], 9, 3 + d, 12, 8);
+            week.day(dayIndex++, nextYear, next.addDays(2 + d), Courses[c], 1, 3 + d, 12, 8);
     week.results.close();
     week.payouts.close();
     t.restart();

@@ -52,14 +52,29 @@ inline Usage runChild(const QString& program, const QStringList& args, const QSt
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return u;
-    int status = 0;
+    // The child's peak from its own status while it runs, looked at every 20 ms: the rusage of a
+    // child started by vfork (or fork) counts the memory the parent had when it started.
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    const auto peak = [&] {
+        if (!status.isOpen() && !status.open(QIODevice::ReadOnly))
+            return;
+        status.seek(0);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                u.peakMb = std::max(u.peakMb, line.mid(6).trimmed().split(' ').value(0).toLong() / 1024);
+    };
+    int exitStatus = 0;
     rusage r{};
-    if (wait4(pid, &status, 0, &r) != pid)
-        return u;
+    pid_t done = 0;
+    while ((done = wait4(pid, &exitStatus, WNOHANG, &r)) == 0) {
+        peak();
+        usleep(20000);
+    }
     u.wall = double(t.nsecsElapsed()) / 1e9;
+    if (done != pid)
+        return u;
     u.cpu = seconds(r.ru_utime) + seconds(r.ru_stime);
-    u.peakMb = r.ru_maxrss / 1024;
-    u.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    u.exit = WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : -1;
     return u;
 }
 

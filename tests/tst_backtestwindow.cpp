@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QDateTimeAxis>
 #include <QAreaSeries>
 #include <QFile>
 #include <QLabel>
@@ -32,6 +34,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -227,24 +234,31 @@ private Q_SLOTS:
 
     // One point per counted race in date order, the return so far: 単勝 推奨 buys places 1 and 2
     // of the order, 200 yen a race; the first won races 1 (250) and 3 (310), the second race 4 (400).
+    // A point stands at its day, a day's races a thirteenth of a day apart.
     void cumulativeReturn()
     {
         FixtureRoot root;
         QVERIFY(MixedDays().file(root));
         BacktestWindow w;
         QVERIFY(runToEnd(w));
+        constexpr double Day = 24.0 * 60 * 60 * 1000;
+        const auto at = [&](QDate d, int race) { return double(QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch()) + race * Day / 13; };
         const QList<QPointF> win = w.returnLines[BacktestWindow::WinLine]->points();
         QCOMPARE(win.size(), 4);
-        QCOMPARE(win[0], QPointF(1, 125.0));
-        QCOMPARE(win[1], QPointF(2, 100.0 * 250 / 400));
-        QCOMPARE(win[2], QPointF(3, 100.0 * 560 / 600));
-        QCOMPARE(win[3], QPointF(4, 120.0));
+        QCOMPARE(win[0], QPointF(at(QDate(1996, 10, 5), 1), 125.0));
+        QCOMPARE(win[1], QPointF(at(QDate(1996, 10, 5), 2), 100.0 * 250 / 400));
+        QCOMPARE(win[2], QPointF(at(QDate(1996, 12, 5), 1), 100.0 * 560 / 600));
+        QCOMPARE(win[3], QPointF(at(QDate(1996, 12, 5), 2), 120.0));
         QCOMPARE(w.report().total.win.payback, 960);
         for (int l = 0; l < BacktestWindow::LineCount; ++l)
             QVERIFY(!w.returnLines[l]->name().isEmpty());
-        // The break-even line across the races; the band of 単勝 推奨 around its line at each of
+        // The break-even line across the dates; the band of 単勝 推奨 around its line at each of
         // its points, ending on the table's interval but for the fewer resamples.
-        QCOMPARE(w.breakEven->points(), (QList<QPointF>{{0, 100}, {4, 100}}));
+        QCOMPARE(w.breakEven->points(), (QList<QPointF>{{win[0].x() - Day, 100}, {win[3].x() + Day, 100}}));
+        const auto* dates = qobject_cast<QDateTimeAxis*>(w.returns->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(dates);
+        QCOMPARE(dates->min().date(), QDate(1996, 10, 4));
+        QCOMPARE(dates->max().date(), QDate(1996, 12, 6));
         const QList<QPointF> low = w.returnBand->lowerSeries()->points(), high = w.returnBand->upperSeries()->points();
         QCOMPARE(low.size(), 4);
         QCOMPARE(high.size(), 4);
@@ -252,15 +266,17 @@ private Q_SLOTS:
             QCOMPARE(low[i].x(), win[i].x());
             QVERIFY(low[i].y() <= win[i].y() && win[i].y() <= high[i].y());
         }
+        QCOMPARE(w.splitLine->count(), 0); // no split
         QVERIFY(w.versus->text().startsWith(u8("推奨単勝 − 1番人気: ")));
-        QVERIFY(!w.parts->isVisibleTo(&w));
+        QVERIFY(w.partsHint->isVisibleTo(w.partsHint->parentWidget()));
         // A run that counts nothing empties the chart.
         selectData(w.course, u8("札幌"));
         QVERIFY(runToEnd(w));
         QCOMPARE(w.returnLines[BacktestWindow::WinLine]->count(), 0);
     }
 
-    // A split date counts the days before it and from it on apart: the parts table beside the whole.
+    // A split date counts the days before it and from it on apart: the parts table beside the whole,
+    // named by the full date, and the split marked on the returns chart.
     void splitParts()
     {
         FixtureRoot root;
@@ -270,20 +286,45 @@ private Q_SLOTS:
         w.splitAt->setChecked(true);
         w.split->setDate(QDate(1996, 12, 1));
         QVERIFY(runToEnd(w));
+        w.resultTabs->setCurrentIndex(1);
         QVERIFY(w.parts->isVisible());
+        QVERIFY(!w.partsHint->isVisible());
         backtest::Options options;
         options.filter.split = 19961201;
         const backtest::Report core = coreRun(options);
         const backtest::Table parts = shown(w.parts), coreParts = backtest::partsTable(core);
         QCOMPARE(parts.headings, coreParts.headings);
-        QCOMPARE(parts.rows, coreParts.rows);
         QCOMPARE(parts.rows.size(), std::size_t(3));
-        QCOMPARE(parts.rows[0].mid(0, 2), (QStringList{u8("961201前"), u"2"_qs}));
-        QCOMPARE(parts.rows[1].mid(0, 2), (QStringList{u8("961201以降"), u"2"_qs}));
+        for (std::size_t r = 0; r < parts.rows.size(); ++r)
+            QCOMPARE(parts.rows[r].mid(1), coreParts.rows[r].mid(1));
+        QCOMPARE(parts.rows[0].mid(0, 2), (QStringList{u8("1996/12/01 前"), u"2"_qs}));
+        QCOMPARE(parts.rows[1].mid(0, 2), (QStringList{u8("1996/12/01 以降"), u"2"_qs}));
+        QCOMPARE(parts.rows[2][0], coreParts.rows[2][0]);
         QCOMPARE(w.partsVersus->text().count(u'\n'), 3);
+        QVERIFY(w.partsVersus->text().startsWith(u8("1996/12/01 前  ")));
+        QCOMPARE(w.splitLine->name(), u8("分割 1996/12/01"));
+        QCOMPARE(w.splitLine->count(), 2);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(w.splitLine->at(0).x())).date(), QDate(1996, 12, 1));
         w.splitAt->setChecked(false);
         QVERIFY(runToEnd(w));
         QVERIFY(!w.parts->isVisible());
+        QVERIFY(w.partsHint->isVisible());
+        QCOMPARE(w.splitLine->count(), 0);
+    }
+
+    // Until the user picks one, the split halves the filed days: of 5 October and 5 December, the
+    // later starts the second half. A date picked stays.
+    void splitDefaultsToTheMiddle()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        w.splitAt->setChecked(true);
+        QCOMPARE(w.split->date(), QDate(1996, 12, 5));
+        w.split->setDate(QDate(1996, 11, 1));
+        w.splitAt->setChecked(false);
+        w.splitAt->setChecked(true);
+        QCOMPARE(w.split->date(), QDate(1996, 11, 1));
     }
 
     // Another standard-time file: read for the run when chosen and readable, refused otherwise.
@@ -360,6 +401,73 @@ private Q_SLOTS:
         w.stopButton->click();
         QVERIFY(done.wait(30000));
         QVERIFY(w.status->text().startsWith(u8("中止  バックテスト")));
+    }
+
+    // On a laptop's screen, 1366×768 at 1× (and 2560×1440 at 2×: tst_backtestwindow_at_2x), less a
+    // title bar and a panel: the window fits before a run and after one started by a click on 実行,
+    // every control in view, and every table of every tab whole without scrolling.
+    void fitsALaptop()
+    {
+        FixtureRoot root;
+        QVERIFY(MixedDays().file(root));
+        BacktestWindow w;
+        const qreal ratio = qApp->devicePixelRatio();
+        const QSize screen = ratio >= 2 ? QSize(2560, 1440) : QSize(1366, 768);
+        const QSize room(int(screen.width() / ratio), int(screen.height() / ratio) - 64);
+        QVERIFY2(w.minimumSizeHint().width() <= room.width() && w.minimumSizeHint().height() <= room.height(),
+                 qPrintable(u"%1x%2"_qs.arg(w.minimumSizeHint().width()).arg(w.minimumSizeHint().height())));
+        w.resize(room);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.results->currentWidget(), w.emptyHint); // before a run: what to do
+        QVERIFY(!w.progress->isVisible());
+
+        w.splitAt->setChecked(true);
+        w.split->setDate(QDate(1996, 12, 1));
+        QSignalSpy done(&w, &BacktestWindow::finished);
+        QTest::mouseClick(w.runButton, Qt::LeftButton);
+        QVERIFY(done.wait(30000));
+        QCOMPARE(w.size(), room); // a run never grows it
+        QCOMPARE(w.results->currentWidget(), w.resultTabs);
+
+        const auto whole = [](QWidget* c, QWidget* in) {
+            return c->isVisible() && in->rect().contains(QRect(c->mapTo(in, QPoint(0, 0)), c->size()));
+        };
+        for (QWidget* c : std::initializer_list<QWidget*>{w.period, w.from, w.to, w.course, w.surface, w.distance,
+                                                          w.raceClass, w.splitAt, w.split, w.otherStandard,
+                                                          w.standardFile, w.browseStandard, w.runButton, w.stopButton,
+                                                          w.helpButton, w.progress, w.status, w.resultTabs})
+            QVERIFY2(whole(c, &w), qPrintable(c->objectName()));
+        const std::vector<std::vector<QWidget*>> tabs = {{w.marks, w.tickets, w.versus},
+                                                         {w.parts, w.partsVersus},
+                                                         {w.returns},
+                                                         {w.breakdown, w.rates},
+                                                         {w.ownSummary, w.ownMarks, w.ownWins}};
+        for (int t = 0; t < int(tabs.size()); ++t) {
+            w.resultTabs->setCurrentIndex(t);
+            QWidget* page = w.resultTabs->currentWidget();
+            if (auto* area = qobject_cast<QScrollArea*>(page)) {
+                QVERIFY2(area->horizontalScrollBar()->maximum() == 0, qPrintable(w.resultTabs->tabText(t)));
+                QVERIFY2(area->verticalScrollBar()->maximum() == 0, qPrintable(w.resultTabs->tabText(t)));
+                page = area->viewport();
+            }
+            for (QWidget* c : tabs[std::size_t(t)])
+                QVERIFY2(whole(c, page), qPrintable(w.resultTabs->tabText(t) + u' ' + c->objectName()));
+        }
+    }
+
+    // A click on a date field's year, then typing, replaces the year, as Tab and typing does.
+    void dateFieldTakesTyping()
+    {
+        BacktestWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.splitAt->setChecked(true);
+        w.split->setDate(QDate(2000, 1, 1));
+        auto* text = w.split->findChild<QLineEdit*>();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->fontMetrics().horizontalAdvance(u"20"_qs), text->height() / 2));
+        QTest::keyClicks(text, u"2003"_qs);
+        QCOMPARE(w.split->date(), QDate(2003, 1, 1));
     }
 
     // The menu entries appended to the main window and the board open one backtest window.

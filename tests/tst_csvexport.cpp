@@ -32,6 +32,7 @@ namespace {
 struct Run {
     int exitCode = -1;
     QString out, err;
+    QByteArray bytes; // of out
 };
 
 Run cli(const QStringList& args)
@@ -42,7 +43,8 @@ Run cli(const QStringList& args)
     if (!p.waitForFinished(60000))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.bytes = p.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.bytes);
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
@@ -253,6 +255,40 @@ private Q_SLOTS:
     {
         QCOMPARE(csv::spreadsheetBytes({{u8("日付"), u8("a,b")}, {u8("=1"), QString()}}),
                  QByteArray("\xEF\xBB\xBF") + u8("日付,\"a,b\"\r\n'=1,\r\n").toUtf8());
+    }
+
+    // A race name that a spreadsheet would run: the default export and --csv keep it exact; the
+    // spreadsheet form (--excel) begins with the byte order mark and writes it as text.
+    void spreadsheetForm()
+    {
+        FixtureRoot root;
+        RaceDay day = sampleDay();
+        day.races[0].name = u8("=HYPERLINK()");
+        std::vector<RaceResult> results = sampleResults();
+        results[0].name = day.races[0].name;
+        QVERIFY(root.fileDay(day, results));
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QString exact = u8(",=HYPERLINK(),"), guarded = u8(",'=HYPERLINK(),");
+        for (const bool excel : {false, true}) {
+            QTemporaryDir out;
+            QStringList args{u8("export-csv"), u8("--root"), root.path(), u8("--out"), out.path()};
+            if (excel)
+                args << u8("--excel");
+            const Run r = cli(args);
+            QCOMPARE(r.exitCode, 0);
+            QFile f(out.filePath(u8("results.csv")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QCOMPARE(bytes.startsWith(bom), excel);
+            QVERIFY(QString::fromUtf8(bytes).contains(excel ? guarded : exact));
+            QVERIFY(!QString::fromUtf8(bytes).contains(excel ? exact : guarded));
+            const Run race = cli({u8("race"), u8("--root"), root.path(), model::dayName(day) + u8(".dat"), u8("1"),
+                                  excel ? u8("--excel") : u8("--csv")});
+            QCOMPARE(race.exitCode, 0);
+            QVERIFY2(race.bytes.startsWith(bom) == excel, race.bytes.left(80).toHex().constData());
+        }
+        const Run both = cli({u8("race"), u8("--root"), root.path(), u8("x.dat"), u8("1"), u8("--csv"), u8("--excel")});
+        QCOMPARE(both.exitCode, 2);
     }
 
     // Lines end in CR LF; a writer dropped before commit() leaves the file that was there.

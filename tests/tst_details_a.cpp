@@ -1,6 +1,7 @@
 // The detail windows opened from the runner board: race-day card (Form2), horse details (Form7),
 // past-run details (Form18) and jockey/trainer details (Form5), filled from fixture race days.
 #include "analysis/raceview.h"
+#include "analysis/ui/form14.h"
 #include "analysis/ui/form18.h"
 #include "analysis/ui/form5.h"
 #include "analysis/ui/form7.h"
@@ -8,6 +9,7 @@
 #include "platform/filetable.h"
 #include "platform/text.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/layout.h"
 #include "shell/ui/windowflow.h"
 #include "support/fixtureroot.h"
 #include "support/ui/windows.h"
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void trainer();
     void personRefillAndUnknownCodes();
     void yearsOfThe2000s();
+    void classLabelsOfToday();
 
     // Shared behaviour.
     void closingByClick_data();
@@ -783,7 +786,7 @@ void TestDetailsA::yearsOfThe2000s()
     QWidget* horse = topLevel("Form7");
     QVERIFY(horse);
     QCOMPARE(texts(horse, {u"Seireki"_qs, u"SouJou1"_qs, u"SouJou3"_qs}),
-             QStringList({u8("Seireki=2017年"), u8("SouJou1=1勝ク"), u8("SouJou3=1000万")}));
+             QStringList({u8("Seireki=2017年"), u8("SouJou1=1勝"), u8("SouJou3=1000万")}));
     flow().closeDetails();
 
     People p = people();
@@ -798,6 +801,56 @@ void TestDetailsA::yearsOfThe2000s()
     QCOMPARE(text(topLevel("Form5"), "OmonaX1"), u8("2019年2回東京6日11ＲＧ１"));
     flow().showPerson(race, 1, true);
     QCOMPARE(text(topLevel("Form5"), "OmonaX1"), u8("2068年1回1日11Ｒ一般"));
+}
+
+// On a day of 2020 every label that shows a class shows it whole, on one line: the board's, the
+// race-day card's and the result details' names of the bands, the short "1勝" to "3勝" of the horse
+// details' and the past-run window's runs.
+void TestDetailsA::classLabelsOfToday()
+{
+    const QStringList codes = {u"005"_qs, u"009"_qs, u"015"_qs};
+    model::Runner runner; // runs 1 to 3 in races of the three bands, in May 2020
+    for (const QString& code : codes) {
+        model::PastRun run;
+        run.year = u"20"_qs;
+        run.classCode = code;
+        runner.runs.push_back(run);
+    }
+    std::vector<model::Race> races;
+    for (const QString& code : codes) {
+        model::Race race = raceOf({runner, model::Runner{}});
+        race.classCode = code;
+        races.push_back(race);
+    }
+    model::RaceDay day = dayOf(races);
+    day.year = u"20"_qs;
+    fixture::FixtureRoot root;
+    QVERIFY(root.fileDay(day, std::vector<model::RaceResult>(races.size())) && root.openDay(files(), day));
+
+    // The label shows the text, whole on one line.
+    const auto shows = [](QWidget* window, const QString& name, const QString& text) {
+        auto* l = window ? window->findChild<ui::Label*>(name) : nullptr;
+        return l && l->text() == text && l->captionLines() == QStringList{text};
+    };
+    flow().showRaceCard();
+    for (int r = 1; r <= 3; ++r)
+        QVERIFY2(shows(topLevel("Form2"), u"Jouken"_qs + QString::number(r), u8("%1勝クラス").arg(r)), qPrintable(QString::number(r)));
+    flow().showHorse(loadRace(files(), 1), 1);
+    for (int k = 1; k <= 3; ++k)
+        QVERIFY2(shows(topLevel("Form7"), u"SouJou"_qs + QString::number(k), u8("%1勝").arg(k)), qPrintable(QString::number(k)));
+    for (int k = 1; k <= 3; ++k) {
+        flow().showPastRun(loadRace(files(), 1), 1, k);
+        QVERIFY2(shows(topLevel("Form18"), u"JoukenA"_qs, u8("%1勝").arg(k)), qPrintable(QString::number(k)));
+    }
+    const QString fullWidth[] = {u8("１勝クラス"), u8("２勝クラス"), u8("３勝クラス")};
+    board::Form14* board = flow().showBoard();
+    QVERIFY(board);
+    for (int r = 1; r <= 3; ++r) {
+        board->selectRace(r);
+        QVERIFY2(shows(board, u"Jouken"_qs, u8("%1勝クラス").arg(r)), qPrintable(QString::number(r)));
+        flow().showRaceResults(loadRace(files(), r));
+        QVERIFY2(shows(topLevel("Form10"), u"Jouken"_qs, fullWidth[r - 1]), qPrintable(QString::number(r)));
+    }
 }
 
 void TestDetailsA::trainer()

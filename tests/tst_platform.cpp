@@ -1,4 +1,5 @@
 #include "platform/cp932.h"
+#include "platform/csvwriter.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/newfile.h"
@@ -419,6 +420,14 @@ private Q_SLOTS:
         const fs::Move created = fs::createNew(disk.path() + u"/kishu.dat", big);
         QCOMPARE(created.result, fs::MoveResult::Failed);
         QCOMPARE(created.error, full);
+        {
+            csv::Writer w(old);
+            QVERIFY(w.open());
+            for (int i = 0; i < 2000; ++i)
+                w.row({u"202105010101"_qs, QString::number(i)});
+            QVERIFY(!w.commit());
+            QCOMPARE(w.error(), full);
+        }
         QCOMPARE(readAll(old), QByteArray("old"));
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"Chou.ini"_qs, u"filler"_qs}));
         disk.unfill();

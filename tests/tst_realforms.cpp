@@ -293,6 +293,130 @@ private Q_SLOTS:
             QVERIFY2(text.contains(u',' + u8(c.condition) + u','), c.condition);
     }
 
+    // One horse across sources: rows with horse_id and rows without, whose name and birth year agree,
+    // are one horse whichever comes first; a name and year two ids share is reported and kept apart.
+    void oneHorseAcrossSources()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList withIds = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム,horse_id"_s,
+            u"202205010101,2022-04-24,4歳以上1勝クラス,芝,1600,1,1,ワイドアウェイク,牝4,54,戸崎圭太,1:34.0,2018104571"_s,
+            u"202205010101,2022-04-24,4歳以上1勝クラス,芝,1600,2,2,ダブルネーム,牡4,56,田辺裕信,1:34.2,2018100001"_s,
+            u"202205010102,2022-04-24,4歳以上1勝クラス,芝,1600,1,1,ダブルネーム,牡4,56,田辺裕信,1:34.5,2018100002"_s,
+        };
+        const QStringList byName = {
+            u"race_id,日付,競走条件,芝・ダート区分,距離(m),着順,馬番,馬名,性齢,斤量,騎手,タイム"_s,
+            u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,1,1,ワイドアウェイク,牝6,55,戸崎圭太,1:33.8"_s,
+            u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,2,2,ダブルネーム,牡6,57,田辺裕信,1:34.0"_s,
+        };
+        const QString names = writeUtf8(root.filePath(u"names.csv"_s), byName);
+        QVERIFY(!importCsv(root.path(), {names}).contains(u"failed"));
+        const QJsonObject s = importCsv(root.path(), {writeUtf8(root.filePath(u"ids.csv"_s), withIds)});
+        QVERIFY(!s.contains(u"failed"));
+        QCOMPARE(s[u"days_rebuilt"].toInt(), 1); // the 2024 day gains her 2022 run
+        const QJsonArray problems = s[u"problems"].toArray();
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].toString().contains(u"ダブルネーム (2018 年生)"_s) && problems[0].toString().contains(u"2018100001, 2018100002"_s),
+                 qPrintable(problems[0].toString()));
+
+        QFile horses(root.filePath(u"開催場/東京/1/24東京11.ddt"_s));
+        QVERIFY(horses.open(QIODevice::ReadOnly));
+        const QByteArray all = horses.readAll();
+        const QByteArray mare = all.left(1825), other = all.mid(1825, 1825);
+        QCOMPARE(mare.mid(637, 4), QByteArray("0522")); // her last run: 東京 in 2022
+        QCOMPARE(mare.mid(637 + 17, 4), QByteArray("1600"));
+        QCOMPARE(other.mid(637, 4), QByteArray("    ")); // two horses of that name and year: none
+        // The same files again change nothing.
+        const QJsonObject again = importCsv(root.path(), {names});
+        QCOMPARE(again[u"days_rebuilt"].toInt(), 0);
+        QCOMPARE(again[u"days_new"].toInt(), 0);
+    }
+
+    // Every pool of today: the payouts of ワイド, 馬単, 3連複 and 3連単 kept in the run store settle bets of
+    // those kinds; the ledger names them, own import takes them, and a race without them stays open.
+    void everyPoolSettles()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QStringList payouts = {
+            u"レースID,券種,組番,払戻金"_s,
+            u"202206011201,単勝,1,300"_s,
+            u"202206011201,複勝,1,110"_s,
+            u"202206011201,馬連,1-2,450"_s,
+            u"202206011201,ワイド,1-2,200"_s,
+            u"202206011201,ワイド,1-3,310"_s,
+            u"202206011201,ワイド,2-3,400"_s,
+            u"202206011201,馬単,1→2,700"_s,
+            u"202206011201,3連複,1-2-3,900"_s,
+            u"202206011201,3連単,1-2-3,3450"_s,
+            u"202206011101,単勝,1,210"_s,
+        };
+        QVERIFY(!importCsv(root.path(), {writeUtf8(root.filePath(u"r.csv"_s), Results),
+                                         writeUtf8(root.filePath(u"p.csv"_s), payouts)}).contains(u"failed"));
+        // The day file keeps the four pools of its format.
+        QFile sei(root.filePath(u"成績/22中山1C.sei"_s));
+        QVERIFY(sei.open(QIODevice::ReadOnly));
+        QCOMPARE(sei.read(1323).mid(274, 12), QByteArray("0102     450"));
+
+        const QString day = u"22中山1C.dat"_s;
+        const QJsonArray bets = {
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"3連単"_s}, {u"numbers"_s, u"1-2-3"_s}, {u"stake"_s, 200}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"3連単"_s}, {u"numbers"_s, u"2-1-3"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"3連複"_s}, {u"numbers"_s, u"3-2-1"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"馬単"_s}, {u"numbers"_s, u"2-1"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, day}, {u"race"_s, 1}, {u"ticket"_s, u"ワイド"_s}, {u"numbers"_s, u"3-1"_s}, {u"stake"_s, 100}},
+            QJsonObject{{u"day"_s, u"22中山1B.dat"_s}, {u"race"_s, 1}, {u"ticket"_s, u"3連単"_s}, {u"numbers"_s, u"1-6-2"_s}, {u"stake"_s, 100}},
+        };
+        const QString file = root.filePath(u"own.json"_s);
+        fixture::writeBytes(file, QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"bets"_s, bets}}).toJson());
+        int status = 0;
+        cli({u"own"_s, u"import"_s, file, u"--root"_s, root.path()}, &status);
+        QCOMPARE(status, 0);
+        const QJsonObject ledger = QJsonDocument::fromJson(cli({u"bets"_s, u"--root"_s, root.path(), u"--json"_s}, &status)).object();
+        QCOMPARE(status, 0);
+        struct Expected {
+            const char *ticket, *numbers;
+            bool settled, hit;
+            int payout;
+        };
+        const Expected expected[] = {
+            {"3連単", "1-2-3", true, true, 6900}, {"3連単", "2-1-3", true, false, 0}, {"3連複", "1-2-3", true, true, 900},
+            {"馬単", "2-1", true, false, 0},      {"ワイド", "1-3", true, true, 310}, {"3連単", "1-6-2", false, false, 0},
+        };
+        QMap<QString, QJsonObject> byBet;
+        for (const QJsonValue& b : ledger[u"bets"_s].toArray())
+            byBet.insert(b[u"day"_s].toString() + b[u"ticket"_s].toString() + b[u"numbers"_s].toString(), b.toObject());
+        QCOMPARE(byBet.size(), 6);
+        for (const Expected& e : expected) {
+            const QString key = (e.settled || QByteArray(e.numbers) != "1-6-2" ? day : u"22中山1B.dat"_s) + u8(e.ticket) + u8(e.numbers);
+            QVERIFY2(byBet.contains(key), qPrintable(key));
+            const QJsonObject b = byBet[key];
+            QCOMPARE(b[u"settled"_s].toBool(), e.settled);
+            QCOMPARE(b[u"hit"_s].toBool(), e.hit);
+            QCOMPARE(b[u"payout"_s].toInt(), e.payout);
+        }
+    }
+
+    // A payouts row of a race no results row gives is named by its file, line and column; with both
+    // streams in one file, the tool's lines stay whole.
+    void payoutWithoutResultIsNamed()
+    {
+        fixture::FixtureRoot root;
+        QVERIFY(root.isValid());
+        const QString results = writeUtf8(root.filePath(u"r.csv"_s), Results);
+        const QString pays = writeUtf8(root.filePath(u"p.csv"_s), {u"券種,組番,払戻金,レースID"_s, u"単勝,1,300,202206011201"_s,
+                                                                    u"単勝,3,990,202206011209"_s});
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, root.path(), u"--skip-bad-rows"_s, results, pays});
+        QVERIFY(p.waitForFinished(120000));
+        const QStringList lines = QString::fromUtf8(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(u"p.csv:3:4: レース 202206011209 の成績の行がありません (払戻だけでは取り込めません)"_s),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.last().startsWith(u"新しい日 2、"_s), qPrintable(lines.last()));
+    }
+
     // Days 11 and 12 keep one character in the files ("B", "C") and read back as 11 and 12 on the
     // board, in the command-line tool, and through an export and its re-import.
     void daysTenAndLaterReadAsNumbers()

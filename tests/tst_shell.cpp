@@ -1,5 +1,9 @@
 // The application shell: start-up, the main window, the version window, the directory settings
 // window, the help viewer and the program's command line.
+#include "analysis/ui/backtestwindow.h"
+#include "analysis/ui/ledgerwindow.h"
+#include "analysis/ui/ownmarkswindow.h"
+#include "analysis/ui/standardtimeswindow.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
@@ -33,6 +37,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -730,6 +735,55 @@ private Q_SLOTS:
         for (QTranslator* t : qApp->findChildren<QTranslator*>())
             QCoreApplication::removeTranslator(t);
         QLocale::setDefault(QLocale::c());
+    }
+
+    // Every window added beside the designed ones has a page of the help file, in its contents and
+    // in its list of windows under its caption, and its ヘルプ button and F1 open the viewer there.
+    void newWindowsHaveHelp()
+    {
+        const QString html = QString::fromUtf8(readAll(QString::fromUtf8(TS_SOURCE_DIR "/data/") + QString::fromUtf8(HelpFileName)));
+        const auto between = [&](const QString& from, const QString& to) {
+            const qsizetype start = html.indexOf(from);
+            return start < 0 ? QString() : html.mid(start, html.indexOf(to, start + from.size()) - start);
+        };
+        const QString contents = between(QStringLiteral("<h2 id=\"contents\">"), QStringLiteral("<h3 "));
+        const QString windows = between(QStringLiteral("<h3 id=\"windows\">"), QStringLiteral("</table>"));
+        QVERIFY(!contents.isEmpty() && !windows.isEmpty());
+        struct NewWindow {
+            const char* page;
+            std::function<QWidget*()> show;
+        };
+        const std::vector<NewWindow> added = {
+            {backtest::BacktestWindow::HelpPage, [] { return fixture::flow().showBacktest(); }},
+            {standardtimes::StandardTimesWindow::HelpPage, [] { return fixture::flow().showStandardTimes(); }},
+            {ownmarks::OwnMarksWindow::HelpPage, [] { return fixture::flow().showOwnMarks(); }},
+            {ledger::LedgerWindow::HelpPage, [] { return fixture::flow().showLedger(); }},
+        };
+        for (const NewWindow& n : added) {
+            const QString page = QString::fromUtf8(n.page);
+            QVERIFY2(html.contains(u"<h2 id=\"" + page + u"\">"), n.page);
+            QVERIFY2(contents.contains(u"href=\"#" + page + u'"'), n.page);
+            QWidget* w = n.show();
+            QVERIFY(w);
+            const QString caption = w->windowTitle().section(QStringLiteral(" ("), 0, 0);
+            QVERIFY2(windows.contains(u"<td>" + caption + u"</td>"), qPrintable(caption));
+            w->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+            auto* v = qobject_cast<QTextBrowser*>(topLevel(QStringLiteral("HelpViewer")));
+            QVERIFY(v);
+            QCOMPARE(v->source().fragment(), page);
+            QVERIFY2(v->verticalScrollBar()->value() > 0, n.page); // the page, not the top of the file
+            v->close();
+            fixture::settle();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(w, Qt::Key_F1);
+            v = qobject_cast<QTextBrowser*>(topLevel(QStringLiteral("HelpViewer")));
+            QVERIFY2(v && v->source().fragment() == page, n.page);
+            v->close();
+            w->close();
+            fixture::settle();
+        }
+        QVERIFY(m_log->seen.empty());
     }
 
     void commandLine_data()

@@ -3,6 +3,7 @@
 #include "analysis/backtest/days.h"
 #include "analysis/backtest/report.h"
 #include "analysis/tickets.h"
+#include "csv/in/runstore.h"
 #include "datastore/digits.h"
 #include "datastore/era.h"
 #include "datastore/openday.h"
@@ -34,16 +35,14 @@ QString plain(const QString& stored)
     return n ? QString::number(*n) : QString();
 }
 
-// The numbers of a paid entry as a bet writes them: one number, or a pair smaller first.
-QString paidNumbers(const results::Paid& p)
+// The numbers of a paid entry as a bet of ticket `t` writes them (own::normalNumbers).
+QString paidNumbers(const results::Paid& p, own::Ticket t)
 {
-    if (p.second.isEmpty())
-        return plain(p.first);
-    const auto a = parseNumber(p.first.toLatin1());
-    const auto b = parseNumber(p.second.toLatin1());
-    if (!a || !b)
-        return {};
-    return QString::number(std::min(*a, *b)) + u'-' + QString::number(std::max(*a, *b));
+    QStringList numbers;
+    for (const QString* n : {&p.first, &p.second, &p.third})
+        if (!n->isEmpty())
+            numbers << plain(*n);
+    return numbers.contains(QString()) ? QString() : own::normalNumbers(t, numbers.join(u'-'));
 }
 
 const std::vector<results::Paid>& paidOf(const results::Payouts& p, own::Ticket t)
@@ -52,10 +51,59 @@ const std::vector<results::Paid>& paidOf(const results::Payouts& p, own::Ticket 
     case own::Ticket::Win: return p.win;
     case own::Ticket::Place: return p.place;
     case own::Ticket::Bracket: return p.bracket;
-    case own::Ticket::Quinella: break;
+    case own::Ticket::Quinella: return p.quinella;
+    case own::Ticket::Wide: return p.wide;
+    case own::Ticket::Exacta: return p.exacta;
+    case own::Ticket::Trio: return p.trio;
+    case own::Ticket::Trifecta: break;
     }
-    return p.quinella;
+    return p.trifecta;
 }
+
+// The race id of the CSV import's run store for race r of a day's results file: year, racecourse,
+// meeting, day and race as digits; empty when the record holds no such day.
+QString storeRaceId(const RecordFile& results, int race)
+{
+    const qint64 b = results::raceBase(race);
+    const auto course = parseNumber(results.text(results::Course, b).toLatin1());
+    const auto year = parseNumber(results.text(results::Year, b).toLatin1());
+    const auto kai = dayNumber(results.text(results::Kai, b)), nithi = dayNumber(results.text(results::Nithi, b));
+    if (!course || !year || !kai || !nithi)
+        return {};
+    return u"%1%2%3%4%5"_s.arg(era::fullYear(*year)).arg(*course, 2, 10, QChar(u'0')).arg(*kai, 2, 10, QChar(u'0'))
+        .arg(*nithi, 2, 10, QChar(u'0')).arg(race, 2, 10, QChar(u'0'));
+}
+
+// Adds the pools no results file holds (ワイド, 馬単, 3連複, 3連単) from the run store, when it has them.
+void addStoredPools(results::Payouts& p, csvin::RunStore& store, const QString& raceId)
+{
+    for (const csvin::PayRecord& r : store.payouts(raceId)) {
+        std::vector<results::Paid>* list = r.pool == csvin::Pool::Wide       ? &p.wide
+                                         : r.pool == csvin::Pool::Exacta     ? &p.exacta
+                                         : r.pool == csvin::Pool::Trio       ? &p.trio
+                                         : r.pool == csvin::Pool::Trifecta   ? &p.trifecta
+                                                                             : nullptr;
+        if (!list)
+            continue;
+        const auto number = [](int n) { return n > 0 ? QString::number(n) : QString(); };
+        list->push_back({number(r.first), number(r.second), QString::number(r.yen), number(r.third)});
+    }
+}
+
+// The run store, opened to read when a bet first needs it.
+struct StoredPools {
+    csvin::RunStore store;
+    bool tried = false, open = false;
+    void add(results::Payouts& p, const RecordFile& results, int race)
+    {
+        if (!tried) {
+            tried = true;
+            open = store.openToRead(root::dir());
+        }
+        if (const QString id = storeRaceId(results, race); open && !id.isEmpty())
+            addStoredPools(p, store, id);
+    }
+};
 
 // The racecourse of a card file name: the year's two digits, the name, meeting and day, ".dat".
 QString courseOfDay(const QString& day) { return day.size() > 8 ? day.mid(2, day.size() - 8) : QString(); }
@@ -118,9 +166,13 @@ Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& pa
     // rather than being counted as lost.
     if (!payouts || payouts->win.empty() || parseNumber(payouts->win.front().first.toLatin1()).value_or(0) < 1)
         return s;
+    // The pools no results file holds settle only where the run store gave their payouts: a race
+    // that ran pays every pool, so none there means none known, not a loss.
+    if (bet.ticket >= own::Ticket::Wide && paidOf(*payouts, bet.ticket).empty())
+        return s;
     s.settled = true;
     for (const results::Paid& p : paidOf(*payouts, bet.ticket)) {
-        if (paidNumbers(p) != bet.numbers)
+        if (paidNumbers(p, bet.ticket) != bet.numbers)
             continue;
         s.hit = true;
         s.payout += parseNumber(p.pay.toLatin1()).value_or(0) * bet.stake / 100; // paid per 100 yen
@@ -137,7 +189,12 @@ std::optional<results::Payouts> payoutsOf(const QString& day, int race)
     RecordFile f;
     if (!own::isDayName(day) || !QFileInfo(resultsPathOf(day)).isFile() || !f.open(resultsPathOf(day)))
         return std::nullopt;
-    return results::readPayouts(&f, race);
+    std::optional<results::Payouts> p = results::readPayouts(&f, race);
+    if (p) {
+        StoredPools stored;
+        stored.add(*p, f, race);
+    }
+    return p;
 }
 
 std::vector<Entry> entries(own::Store& store)
@@ -148,7 +205,11 @@ std::vector<Entry> entries(own::Store& store)
     // The jockeys of the one-horse bets, named as the board names them.
     FileTable reference;
     bool referenceTried = false;
-    for (const own::Bet& b : store.bets()) {
+    StoredPools stored;
+    const std::vector<own::Bet> bets = store.bets();
+    if (!store.error().isEmpty())
+        return out;
+    for (const own::Bet& b : bets) {
         auto [it, fresh] = days.try_emplace(b.day);
         DayFiles& day = it->second;
         if (fresh && own::isDayName(b.day)) {
@@ -160,7 +221,10 @@ std::vector<Entry> entries(own::Store& store)
         }
         Entry e;
         e.bet = b;
-        e.result = settle(b, results::readPayouts(day.open ? &day.file : nullptr, b.race));
+        std::optional<results::Payouts> paid = results::readPayouts(day.open ? &day.file : nullptr, b.race);
+        if (paid && b.ticket >= own::Ticket::Wide) // the pools no results file holds
+            stored.add(*paid, day.file, b.race);
+        e.result = settle(b, paid);
         e.date = e.result.settled ? day.date : 0;
         e.course = courseOfDay(b.day);
         std::tie(e.kai, e.nithi) = kaiNithiOfDay(b.day);
@@ -182,8 +246,11 @@ std::vector<Entry> entries(own::Store& store)
             }
         }
         auto [m, freshMarks] = marks.try_emplace({b.day, b.race});
-        if (freshMarks)
+        if (freshMarks) {
             m->second = store.marks(b.day, b.race);
+            if (!store.error().isEmpty())
+                return {}; // store.error() says why: no ledger of what could be read
+        }
         for (int horse : horses) {
             const auto mark = m->second.find(horse);
             e.marks.push_back(mark == m->second.end() ? own::Mark::None : mark->second);
@@ -355,6 +422,15 @@ std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entr
     return out;
 }
 
+std::vector<std::pair<int, qint64>> monthlyProfit(const std::vector<Entry>& entries)
+{
+    std::map<int, qint64> months;
+    for (const Entry& e : entries)
+        if (e.result.settled)
+            months[e.date / 100] += e.result.payout - e.bet.stake;
+    return {months.begin(), months.end()};
+}
+
 QString dateText(int date)
 {
     return date == 0 ? QString() : QString::asprintf("%04d-%02d-%02d", date / 10000, date / 100 % 100, date % 100);
@@ -381,20 +457,52 @@ QString return95Text(const Totals& t)
 }
 
 
-QStringList csvLines(const std::vector<Entry>& entries)
+QString noIntervalReason(const Totals& t)
 {
-    QStringList lines = {u"day,race,date,course,ticket,numbers,stake,settled,hit,payout,marks"_s};
+    if (t.return95 || t.races == 0)
+        return {};
+    return u"%1レースの馬券だけでは区間を出せません"_s.arg(t.races);
+}
+
+std::vector<QStringList> csvRows(const std::vector<Entry>& entries)
+{
+    std::vector<QStringList> rows = {u"day,race,date,course,ticket,numbers,stake,settled,hit,payout,marks"_s.split(u',')};
     for (const Entry& e : entries) {
         QStringList marks;
         for (own::Mark m : e.marks)
             marks << (m == own::Mark::None ? u"-"_s : own::markText(m));
-        lines << QStringList{csv::quoted(e.bet.day), QString::number(e.bet.race), dateText(e.date), csv::quoted(e.course),
-                             own::ticketText(e.bet.ticket), e.bet.numbers, QString::number(e.bet.stake),
-                             e.result.settled ? u"1"_s : u"0"_s, e.result.hit ? u"1"_s : u"0"_s,
-                             e.result.settled ? QString::number(e.result.payout) : QString(), marks.join(u' ')}
-                     .join(u',');
+        rows.push_back({e.bet.day, QString::number(e.bet.race), dateText(e.date), e.course, own::ticketText(e.bet.ticket),
+                        e.bet.numbers, QString::number(e.bet.stake), e.result.settled ? u"1"_s : u"0"_s,
+                        e.result.hit ? u"1"_s : u"0"_s, e.result.settled ? QString::number(e.result.payout) : QString(),
+                        marks.join(u' ')});
     }
+    return rows;
+}
+
+QStringList csvLines(const std::vector<Entry>& entries)
+{
+    QStringList lines;
+    for (const QStringList& cells : csvRows(entries))
+        lines << csv::line(cells);
     return lines;
+}
+
+std::vector<QStringList> spreadsheetRows(const std::vector<Entry>& entries)
+{
+    std::vector<QStringList> rows = {
+        {u"日付"_s, u"競馬場"_s, u"開催"_s, u"R"_s, u"券種"_s, u"買い目"_s, u"自分の印"_s, u"金額"_s, u"結果"_s, u"払戻"_s}};
+    for (const Entry& e : entries) {
+        QStringList marks;
+        for (own::Mark m : e.marks)
+            marks << (m == own::Mark::None ? u"－"_s : own::markText(m));
+        const QString date =
+            e.date ? QString::asprintf("%04d/%02d/%02d", e.date / 10000, e.date / 100 % 100, e.date % 100) : QString();
+        rows.push_back({date, e.course, e.kai + u"回"_s + e.nithi + u"日"_s, QString::number(e.bet.race),
+                        own::ticketText(e.bet.ticket), e.bet.numbers, marks.join(u' '), QString::number(e.bet.stake),
+                        !e.result.settled ? u"未確定"_s : e.result.hit ? u"的中"_s : u"外れ"_s,
+                        e.result.settled ? QString::number(e.result.payout) : QString()});
+    }
+    return rows;
 }
 
 std::vector<own::Bet> recommendedBets(const RaceView& race, qint64 stake)

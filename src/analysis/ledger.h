@@ -24,10 +24,12 @@ struct Settlement {
 };
 // The bet against the race's payouts (none: no results for the race; a record without a winner
 // counts as none). A dead heat pays both of its entries: a win bet on either winner, a quinella on
-// either pair, is a hit at its own payout.
+// either pair, is a hit at its own payout. ワイド, 馬単, 3連複 and 3連単 settle from the payouts the
+// CSV import kept (payoutsOf adds them); a race without any of its pool's stays open.
 Settlement settle(const own::Bet& bet, const std::optional<results::Payouts>& payouts);
 
-// The payouts of a race from the day's filed results file; none while it is not filed.
+// The payouts of a race from the day's filed results file, with the pools of today the run store
+// keeps for it (results::Payouts::wide …); none while the results file is not filed.
 std::optional<results::Payouts> payoutsOf(const QString& day, int race);
 
 struct Entry {
@@ -96,10 +98,18 @@ std::vector<Group> groups(const std::vector<Entry>& entries, By by);
 
 // The running profit after each settled bet, in date order: (date, profit so far).
 std::vector<std::pair<int, qint64>> runningProfit(const std::vector<Entry>& entries);
+// The profit of each month with settled bets, in order: (yyyymm, profit of the month).
+std::vector<std::pair<int, qint64>> monthlyProfit(const std::vector<Entry>& entries);
 
 // The bets as CSV lines, a heading first (UTF-8 text; commas and quotes quoted); `marks` the
 // user's marks of the horses bet on, "-" for a horse without one, separated by blanks.
 QStringList csvLines(const std::vector<Entry>& entries);
+// The same as cells, unquoted, for a writer of another style (csv::Style::Spreadsheet).
+std::vector<QStringList> csvRows(const std::vector<Entry>& entries);
+
+// The bets for a spreadsheet, as the ledger window's CSV 出力… writes them: a heading row in
+// Japanese (日付, 競馬場, 開催, R, 券種, 買い目, 自分の印, 金額, 結果, 払戻), then one row a bet.
+std::vector<QStringList> spreadsheetRows(const std::vector<Entry>& entries);
 
 // "1996-10-05" from yyyymmdd; empty for 0.
 QString dateText(int date);
@@ -110,6 +120,9 @@ QString dayText(const Entry& e);
 QString returnText(const Totals& t);
 // The return rate's 95 % interval, "87.1-97.0%"; "-" without one.
 QString return95Text(const Totals& t);
+// Why there is no interval: "" when there is one or nothing settled, else that one race cannot
+// be resampled.
+QString noIntervalReason(const Totals& t);
 
 // The tickets of the recommended tickets window for the race, `stake` yen each.
 std::vector<own::Bet> recommendedBets(const RaceView& race, qint64 stake);

@@ -66,6 +66,8 @@ bool Counter::openDay(const QString& day)
 void Counter::add(const QString& day, int race)
 {
     const std::map<int, own::Mark> marks = m_store.marks(day, race);
+    if (m_error.isEmpty())
+        m_error = m_store.error();
     if (marks.empty() || !openDay(day))
         return;
     const RecordFile* resultsFile = m_files.file(ResultsFileNo);

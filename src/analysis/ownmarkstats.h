@@ -38,6 +38,9 @@ public:
     // of its runners and its results and prediction can be read.
     void add(const QString& day, int race);
     const Counts& counts() const { return m_counts; }
+    // The store's first failure to read the marks (a damaged file among them); the counts are not
+    // to be shown then.
+    QString error() const { return m_error; }
 
 private:
     bool openDay(const QString& day);
@@ -49,6 +52,7 @@ private:
     QString m_day;      // the day open in m_files
     bool m_dayOpen = false;
     Counts m_counts;
+    QString m_error;
 };
 
 // One row per mark, the user's beside the program's of the same rank (☆ has none, × stands by

@@ -437,6 +437,10 @@ int backtestCommand(QStringList args)
         err(u"backtest: " + openday::message(ref));
         return ExitFailed;
     }
+    if (ownMarks && !ownMarks->error().isEmpty()) {
+        err(u"backtest: "_s + ownMarks->error());
+        return ExitFailed;
+    }
     printUnreadable(u"backtest"_s, report.unreadable);
     if (json) {
         QJsonObject o = options.by ? breakdownJson(*options.by, report, filter.split) : totalJson(report, filter.split);

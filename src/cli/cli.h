@@ -1,6 +1,7 @@
 #pragma once
 // turfscan-cli: the readers, filing and prediction of the program without windows.
 #include "cli/output.h"
+#include "platform/csvwriter.h"
 #include "platform/writerlock.h"
 
 #include <QStringList>
@@ -32,9 +33,10 @@ bool takeFlag(QStringList& args, const QString& flag);
 QString takeOption(QStringList& args, const QString& name, bool* missingValue = nullptr);
 // Takes "--help" and "-h" out of `args`; true when either was there.
 bool wantsHelp(QStringList& args);
-// Takes "--json" and "--csv" out of `args`. With both, prints "COMMAND: --json and --csv exclude
-// each other" and returns false.
-bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv);
+// Takes "--json" and "--csv" out of `args`, and "--excel" when `style` is given (the CSV for a
+// spreadsheet: *csv set, *style Spreadsheet). With two of them, prints "COMMAND: --json and --csv
+// exclude each other" and returns false.
+bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv, csv::Style* style = nullptr);
 
 // The racecourse names a filed day can have, and the keys of backtest --by.
 QStringList courseNames();
@@ -43,6 +45,9 @@ QStringList backtestKeyNames();
 QStringList ticketNames();
 QStringList ownMarkNames();
 QStringList ledgerKeyNames();
+// The keys of stats --by and --where, and its columns of --sort.
+QStringList statsKeyNames();
+QStringList statsSortNames();
 // "--name DATE" (YYMMDD or YYYYMMDD) taken from `args` into *key (an era::dateKey); false, with the message
 // "COMMAND: --name needs a date …" printed, when it is not a date.
 bool takeDate(QStringList& args, const QString& command, const QString& name, std::optional<int>* key);
@@ -57,5 +62,6 @@ int standardTimesCommand(QStringList args);
 int exportCsvCommand(QStringList args);
 int ownCommand(QStringList args);
 int betsCommand(QStringList args);
+int statsCommand(QStringList args);
 
 } // namespace ts::cli

@@ -12,7 +12,7 @@ namespace ts::cli {
 namespace {
 
 const char* const Help =
-    "turfscan-cli export-csv [--root DIR] [--from DATE] [--to DATE] --out DIR\n"
+    "turfscan-cli export-csv [--root DIR] [--from DATE] [--to DATE] [--excel] --out DIR\n"
     "\n"
     "Writes every filed race day, archive-filed days too, as two CSV files (UTF-8) into the folder\n"
     "--out: results.csv, one row per runner per race, and payouts.csv, one row per paid combination\n"
@@ -26,6 +26,9 @@ const char* const Help =
     "                written only when neither --from nor --to is given\n"
     "  --out DIR     the folder of the two files (made when missing); files of the same names there\n"
     "                are replaced once the new ones are complete\n"
+    "  --excel       files for a spreadsheet: UTF-8 with a byte order mark, and a cell that would be\n"
+    "                taken for a formula (= + - @ first, not a number) written with a leading '\n"
+    "                (not for reading back: without it the cells are exact)\n"
     "\n"
     "Exit status: 0 written, 1 nothing filed, a day's files could not be read or the files could\n"
     "not be written (earlier files stay as they were), 2 bad arguments or no usable data root.";
@@ -45,6 +48,7 @@ int exportCsvCommand(QStringList args)
         return ExitOk;
     }
     const QDir startDir = QDir::current(); // --out is taken from where the command was started
+    const csv::Style style = takeFlag(args, u"--excel"_s) ? csv::Style::Spreadsheet : csv::Style::Exact;
     std::optional<int> from, to;
     if (!takeDate(args, u"export-csv"_s, u"--from"_s, &from) || !takeDate(args, u"export-csv"_s, u"--to"_s, &to))
         return ExitUsage;
@@ -66,7 +70,7 @@ int exportCsvCommand(QStringList args)
         return ExitUsage;
     }
     csv::ExportSummary s;
-    const QString error = csv::writeExport(startDir.absoluteFilePath(outDir), period, csv::Form::Export, &s);
+    const QString error = csv::writeExport(startDir.absoluteFilePath(outDir), period, csv::Form::Export, &s, style);
     if (!error.isEmpty()) {
         err(u"export-csv: " + error);
         return ExitFailed;

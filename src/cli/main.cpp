@@ -21,14 +21,18 @@ bool wantsHelp(QStringList& args)
     return a || b;
 }
 
-bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv)
+bool takeFormat(QStringList& args, const QString& command, bool* json, bool* csv, csv::Style* style)
 {
     *json = takeFlag(args, u"--json"_s);
     *csv = takeFlag(args, u"--csv"_s);
-    if (*json && *csv) {
-        err(command + u": --json and --csv exclude each other");
+    const bool excel = style && takeFlag(args, u"--excel"_s);
+    if (style)
+        *style = excel ? csv::Style::Spreadsheet : csv::Style::Exact;
+    if (int(*json) + int(*csv) + int(excel) > 1) {
+        err(command + (style ? u": --json, --csv and --excel exclude each other"_s : u": --json and --csv exclude each other"_s));
         return false;
     }
+    *csv = *csv || excel;
     return true;
 }
 
@@ -123,8 +127,10 @@ const std::vector<Command>& commands()
          {{"--delete"}, {"--no-wait"}}, Operands::Archives},
         {"days", daysCommand, "days [--root DIR] [--json]                     list the filed race days",
          {{"--json"}}},
-        {"race", raceCommand, "race [--root DIR] DAY R|all [--json | --csv]   show race R of a filed day",
-         {{"--json"}, {"--csv"}}, Operands::DayAndRace},
+        {"race", raceCommand,
+         "race [--root DIR] DAY R|all [--json | --csv | --excel]\n"
+         "                                               show race R of a filed day",
+         {{"--json"}, {"--csv"}, {"--excel"}}, Operands::DayAndRace},
         {"backtest", backtestCommand,
          "backtest [--root DIR] [FILTERS] [--by KEY] [--json | --csv]\n"
          "                                               count the prediction against the results",
@@ -149,16 +155,16 @@ const std::vector<Command>& commands()
           {"--no-wait"},
           {"--json"}}},
         {"export-csv", exportCsvCommand,
-         "export-csv [--root DIR] [--from D] [--to D] --out DIR\n"
+         "export-csv [--root DIR] [--from D] [--to D] [--excel] --out DIR\n"
          "                                               write the filed days as CSV",
-         {{"--from", Value::Text}, {"--to", Value::Text}, {"--out", Value::Directory}}},
+         {{"--from", Value::Text}, {"--to", Value::Text}, {"--excel"}, {"--out", Value::Directory}}},
         {"import-csv", importCsvCommand,
          "import-csv [--root DIR] [--skip-bad-rows] [--no-wait] [--json] [--map MAP] FILE...\n"
          "                                               import race results and cards from CSV files",
          {{"--skip-bad-rows"}, {"--no-wait"}, {"--json"}, {"--map", Value::File}}, Operands::Files},
         {"own", ownCommand, "own export|import FILE [--root DIR]            back up or bring in the own marks, notes and bets"},
         {"bets", betsCommand,
-         "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv]\n"
+         "bets [--root DIR] [--from D] [--to D] [--by KEY] [--json | --csv | --excel]\n"
          "                                               the ledger of the bets recorded, settled",
          {{"--from", Value::Text},
           {"--to", Value::Text},
@@ -166,6 +172,20 @@ const std::vector<Command>& commands()
           {"--ticket", Value::Choice, ticketNames},
           {"--mark", Value::Choice, ownMarkNames},
           {"--by", Value::Choice, ledgerKeyNames},
+          {"--json"},
+          {"--csv"},
+          {"--excel"}}},
+        {"stats", statsCommand,
+         "stats [--root DIR] [FILTERS] --by KEY[,KEY] [--where KEY=VALUE]... [--json | --csv]\n"
+         "                                               every runner's results by jockey, frame, interval, ...",
+         {{"--from", Value::Text},
+          {"--to", Value::Text},
+          {"--course", Value::Choice, courseNames},
+          {"--by", Value::Choice, statsKeyNames},
+          {"--where", Value::Text},
+          {"--min-runners", Value::Text},
+          {"--split", Value::Text},
+          {"--sort", Value::Choice, statsSortNames},
           {"--json"},
           {"--csv"}}},
     };

@@ -88,7 +88,7 @@ QString unpadded(const QString& s)
     return s.mid(begin, end - begin);
 }
 
-QString csvCell(const QJsonValue& value)
+QString csvText(const QJsonValue& value)
 {
     if (value.isBool())
         return value.toBool() ? u"true"_s : u"false"_s;
@@ -98,7 +98,15 @@ QString csvCell(const QJsonValue& value)
     }
     if (!value.isString())
         return {};
-    return csv::quoted(cell(value.toString()));
+    return cell(value.toString());
+}
+
+QString csvCell(const QJsonValue& value) { return csv::quoted(csvText(value)); }
+
+void outCsv(const QStringList& cells, csv::Style style, bool first)
+{
+    const QString text = csv::line(cells, style);
+    out(first && style == csv::Style::Spreadsheet ? QChar(0xfeff) + text : text); // the mark as a character: fromUtf8 drops it
 }
 
 QString jsonText(const QJsonValue& value)
@@ -119,7 +127,12 @@ QString jsonText(const QJsonValue& value)
 }
 
 void out(const QString& text) { write(stdout, text); }
-void err(const QString& text) { write(stderr, text); }
+void err(const QString& text)
+{
+    // With both streams in one file, what is on its way to standard output goes first.
+    std::fflush(stdout);
+    write(stderr, text);
+}
 
 void guardStandardStreams()
 {

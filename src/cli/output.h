@@ -2,6 +2,8 @@
 // What turfscan-cli prints. Texts read from downloaded files may hold control characters and are
 // padded to the width of their fields; every command shows them through these helpers, so that the
 // table, the CSV and the JSON forms agree and nothing reaches the terminal that could drive it.
+#include "platform/csvwriter.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -22,6 +24,11 @@ inline QString cell(const QString& s) { return shown(unpadded(s)); }
 
 // One CSV cell: a number as it is, a text as a cell of the table, quoted as csv::quoted() does.
 QString csvCell(const QJsonValue& value);
+// The same unquoted, for csv::line().
+QString csvText(const QJsonValue& value);
+// Prints one CSV line of `cells` in `style`; the first line of the spreadsheet style begins with the
+// byte order mark.
+void outCsv(const QStringList& cells, csv::Style style, bool first);
 // An object or array as indented JSON (UTF-8 when written), every string in it unpadded. Control
 // characters stay in the strings, written as escapes.
 QString jsonText(const QJsonValue& value);

@@ -30,7 +30,7 @@ const char* const OwnHelp =
 
 const char* const BetsHelp =
     "turfscan-cli bets [--root DIR] [--from DATE] [--to DATE] [--course NAME] [--ticket TYPE]\n"
-    "                  [--mark MARK] [--by KEY] [--json | --csv]\n"
+    "                  [--mark MARK] [--by KEY] [--json | --csv | --excel]\n"
     "\n"
     "The ledger of the bets recorded in the runner board's windows, each settled from its day's\n"
     "results file when that is filed (a bet on a race without results stays open and adds nothing to\n"
@@ -40,12 +40,14 @@ const char* const BetsHelp =
     "                  inclusive; open bets have no date and are left out by --from and --to\n"
     "  --to DATE       only bets on days up to this date, inclusive\n"
     "  --course NAME   only bets at this racecourse (東京, 中山, ...)\n"
-    "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連 or 馬連\n"
+    "  --ticket TYPE   only bets of this type: 単勝, 複勝, 枠連, 馬連, ワイド, 馬単, 3連複 or 3連単\n"
     "  --mark MARK     only bets on a horse the user marked so (◎ ○ ▲ △ ☆ ×, or none)\n"
     "  --by KEY        totals by month, year, course, ticket, mark (yours of the horses bet on),\n"
     "                  surface, distance, class or jockey (of a win or place bet) as well\n"
     "  --json          one JSON object (UTF-8): bets, total and, with --by, groups\n"
     "  --csv           the bets (with --by: the groups) as CSV (UTF-8)\n"
+    "  --excel         the same CSV for a spreadsheet: a byte order mark first, and a cell that\n"
+    "                  would be taken for a formula (= + - @ first) written with a leading '\n"
     "\n"
     "Exit status: 0 listed, 1 the store could not be read, 2 bad arguments or no usable data root.";
 
@@ -107,8 +109,9 @@ int ownCommand(QStringList args)
             out(QString::fromUtf8(*json).trimmed());
             return ExitOk;
         }
-        if (!fs::writeAtomically(file, *json)) {
-            err(u"own export: cannot write "_s + file);
+        QString why;
+        if (!fs::writeAtomically(file, *json, &why)) {
+            err(u"own export: cannot write "_s + fs::shownName(file) + u": "_s + why + u" (the file there is kept as it was)"_s);
             return ExitFailed;
         }
         return ExitOk;
@@ -198,16 +201,15 @@ void printLedger(const std::vector<ledger::Entry>& bets, const std::optional<led
     out(totalsLine(u"合計"_s, ledger::totals(bets)));
 }
 
-void printCsvGroups(const std::vector<ledger::Group>& groups)
+void printCsvGroups(const std::vector<ledger::Group>& groups, csv::Style style)
 {
-    out(u"key,bets,hits,stake,payout,profit,return,open"_s);
+    outCsv(u"key,bets,hits,stake,payout,profit,return,open"_s.split(u','), style, true);
     for (const ledger::Group& g : groups) {
         const auto r = g.totals.returnRate();
-        out(QStringList{csvCell(g.label), QString::number(g.totals.bets), QString::number(g.totals.hits),
-                        QString::number(g.totals.stake), QString::number(g.totals.payout),
-                        QString::number(g.totals.profit()), r ? QString::number(*r, 'f', 4) : QString(),
-                        QString::number(g.totals.open)}
-                .join(u','));
+        outCsv({cell(g.label), QString::number(g.totals.bets), QString::number(g.totals.hits),
+                QString::number(g.totals.stake), QString::number(g.totals.payout), QString::number(g.totals.profit()),
+                r ? QString::number(*r, 'f', 4) : QString(), QString::number(g.totals.open)},
+               style, false);
     }
 }
 
@@ -220,7 +222,8 @@ int betsCommand(QStringList args)
         return ExitOk;
     }
     bool json = false, csv = false;
-    if (!takeFormat(args, u"bets"_s, &json, &csv))
+    csv::Style style;
+    if (!takeFormat(args, u"bets"_s, &json, &csv, &style))
         return ExitUsage;
     ledger::Filter filter;
     if (!takeDate(args, u"bets"_s, u"--from"_s, &filter.from) || !takeDate(args, u"bets"_s, u"--to"_s, &filter.to))
@@ -238,7 +241,7 @@ int betsCommand(QStringList args)
     if (!byText.isNull() && !(by = ledger::byNamed(byText)))
         missing = true;
     if (missing) {
-        err(u"bets: --course NAME, --ticket 単勝|複勝|枠連|馬連, --mark ◎|○|▲|△|☆|×|none, "
+        err(u"bets: --course NAME, --ticket "_s + ticketNames().join(u'|') + u", --mark ◎|○|▲|△|☆|×|none, "
             u"--by "_s + ledgerKeyNames().join(u'|'));
         return ExitUsage;
     }
@@ -272,11 +275,13 @@ int betsCommand(QStringList args)
         }
         out(jsonText(o));
     } else if (csv) {
-        if (by)
-            printCsvGroups(ledger::groups(bets, *by));
-        else
-            for (const QString& line : ledger::csvLines(bets))
-                out(line);
+        if (by) {
+            printCsvGroups(ledger::groups(bets, *by), style);
+        } else {
+            const std::vector<QStringList> rows = ledger::csvRows(bets);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                outCsv(rows[i], style, i == 0);
+        }
     } else {
         printLedger(bets, by);
     }

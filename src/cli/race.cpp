@@ -25,7 +25,7 @@ namespace ts::cli {
 namespace {
 
 const char* const RaceHelp =
-    "turfscan-cli race [--root DIR] DAY R|all [--json | --csv]\n"
+    "turfscan-cli race [--root DIR] DAY R|all [--json | --csv | --excel]\n"
     "\n"
     "Shows race R (1 to 12) of a filed race day as the runner board shows it: the heading, one line\n"
     "per runner with its frame, mark, names, sex, affiliation, age, carried weight, coat, jockey,\n"
@@ -40,6 +40,8 @@ const char* const RaceHelp =
     "  --csv        the runner rows as CSV (UTF-8, a header row of the JSON runner keys; the five\n"
     "               runs of scores, scoreTexts, scoreColors, scoreBackgrounds as KEY1 ... KEY5); with\n"
     "               all, one CSV whose first column race gives the race of the row\n"
+    "  --excel      the same CSV for a spreadsheet: a byte order mark first, and a cell that would be\n"
+    "               taken for a formula (= + - @ first, not a number) written with a leading '\n"
     "\n"
     "Texts are given without the blanks that pad their fields; control characters in them are shown\n"
     "as U+FFFD (escaped in JSON).\n"
@@ -157,7 +159,7 @@ constexpr CsvColumn CsvColumns[] = {
 
 // The runner rows of the JSON form of every race, one CSV line each under one header row. Rows of
 // several races begin with the race number.
-void printCsv(const std::vector<RaceView>& views, bool withRace)
+void printCsv(const std::vector<RaceView>& views, bool withRace, csv::Style style)
 {
     QStringList header;
     if (withRace)
@@ -169,7 +171,7 @@ void printCsv(const std::vector<RaceView>& views, bool withRace)
         for (int k = 1; k <= c.runs; ++k)
             header << key + QString::number(k);
     }
-    out(header.join(u','));
+    outCsv(header, style, true);
     for (const RaceView& v : views) {
         for (const QJsonValue& runner : raceJson(v)[u"runners"].toArray()) {
             QStringList cells;
@@ -178,11 +180,11 @@ void printCsv(const std::vector<RaceView>& views, bool withRace)
             for (const CsvColumn& c : CsvColumns) {
                 const QJsonValue value = runner[u8(c.key)];
                 if (c.runs == 0)
-                    cells << csvCell(value);
+                    cells << csvText(value);
                 for (int k = 0; k < c.runs; ++k)
-                    cells << csvCell(value[k]);
+                    cells << csvText(value[k]);
             }
-            out(cells.join(u','));
+            outCsv(cells, style, false);
         }
     }
 }
@@ -360,13 +362,14 @@ int raceCommand(QStringList args)
         return ExitOk;
     }
     bool json = false, csv = false;
-    if (!takeFormat(args, u"race"_s, &json, &csv))
+    csv::Style style;
+    if (!takeFormat(args, u"race"_s, &json, &csv, &style))
         return ExitUsage;
     const QDir startDir = QDir::current(); // a DAY path is taken from where the command was started
     if (!takeRoot(args))
         return ExitUsage;
     if (args.size() != 2) {
-        err(u"usage: turfscan-cli race [--root DIR] DAY R|all [--json | --csv]"_s);
+        err(u"usage: turfscan-cli race [--root DIR] DAY R|all [--json | --csv | --excel]"_s);
         return ExitUsage;
     }
     const bool all = args[1] == u"all";
@@ -418,7 +421,7 @@ int raceCommand(QStringList args)
             array.append(raceJson(v));
         out(jsonText(all ? QJsonValue(array) : array.first()));
     } else if (csv) {
-        printCsv(views, all);
+        printCsv(views, all, style);
     } else {
         for (const RaceView& v : views) {
             if (&v != &views.front())

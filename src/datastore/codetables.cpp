@@ -35,7 +35,8 @@ bool inRange(const QString& code, const char* lo, const char* hi)
 // meaning; JRA renamed the bands:
 // - 1勝クラス, 2勝クラス, 3勝クラス from the meetings of 1 June 2019 (JRA's announcement of 25 June 2018;
 //   https://www.sponichi.co.jp/gamble/news/2019/05/29/kiji/20190528s00004048483000c.html, "6月1、2日の
-//   開催から"); race papers shorten them to 1勝ク … in past runs (https://news.netkeiba.com/?no=155602).
+//   開催から"). The past-run forms, too narrow for "3勝クラス", say "3勝", as they say "1500万" for
+//   "1500万以下".
 // - 1500万下 became 1600万下 in the summer of 1997 and 900万下 1000万下 in the summer of 2001 (a history
 //   of the bands: https://note.com/mh35/n/n294ea641c073). Neither day could be established, so the new
 //   names start on the 1 January after, and the days of the 1990s keep the texts they always had.
@@ -76,7 +77,7 @@ constexpr BandNames Bands[] = {
      {{"500万以下", "５００万以下", "500万"}, {"1000万以下", "１０００万以下", "1000万"},
       {"1600万以下", "１６００万以下", "1600万"}}},
     {20190601, {0, 0, 0},
-     {{"1勝クラス", "１勝クラス", "1勝ク"}, {"2勝クラス", "２勝クラス", "2勝ク"}, {"3勝クラス", "３勝クラス", "3勝ク"}}},
+     {{"1勝クラス", "１勝クラス", "1勝"}, {"2勝クラス", "２勝クラス", "2勝"}, {"3勝クラス", "３勝クラス", "3勝"}}},
 };
 
 const BandNames& namesAt(era::DateKey date)

@@ -1,5 +1,7 @@
 #include "datastore/horsefile.h"
 
+#include "platform/cp932.h"
+
 namespace ts::horse {
 
 std::array<int, 4> counts(const RecordFile& f, qint64 base)
@@ -33,15 +35,28 @@ PastRun readPastRun(const RecordFile& f, qint64 index, int run)
     const auto t = [&](const Field& field) { return f.text(field, b); };
     const auto d = [&](const Field& field) { return Digits::read(f, field, b); };
     const auto raw = [&](const Field& field) { return f.raw(field, b); };
+    // The other horse and the jockey are half-width in the data, as many characters as bytes. In
+    // full-width characters (the names a CSV import files), a read of that many characters would
+    // run into the fields after them: it stops at the field's last byte.
+    const auto halfWidth = [&](const Field& field) {
+        const QByteArray all = f.raw(field, b);
+        qsizetype n = 0;
+        for (qsizetype w = 1; n < all.size(); n += w) {
+            w = cp932::isLeadByte(static_cast<unsigned char>(all[n])) ? 2 : 1;
+            if (n + w > field.bytes)
+                break;
+        }
+        return all.left(n);
+    };
     PastRun r;
     static_cast<RunScoring&>(r) = readRunScoring(f, index, run);
     r.grade = t(RunGrade);
     r.weather = t(RunWeather);
     r.going = t(RunGoing);
     r.raceName = raw(RunRaceName);
-    r.otherHorse = raw(RunOtherHorse);
+    r.otherHorse = halfWidth(RunOtherHorse);
     r.otherHorse9 = raw(RunOtherHorse9);
-    r.jockey = raw(RunJockey);
+    r.jockey = halfWidth(RunJockey);
     r.jockey7 = raw(RunJockey7);
     r.winnerTime = t(RunWinnerTime);
     r.time = t(RunTime);

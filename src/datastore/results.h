@@ -98,12 +98,16 @@ ResultLine readLine(const RecordFile& f, int race, int horse);
 struct Paid {
     QString first, second; // horse or frame numbers as stored; `second` empty for win and place
     QString pay;           // the digits as stored (7 or 8 characters)
+    QString third;         // the third horse of a 3連複 or 3連単 combination
 };
 
 // The board's payout groups. Entries whose numbers are absent (a second winner, second bracket
 // quinella or second quinella whose first number reads 0) are left out.
 struct Payouts {
     std::vector<Paid> win, place, bracket, quinella;
+    // The pools of today that no results file holds: filled from the CSV import's run store where
+    // it has them (ledger::payoutsOf), else empty.
+    std::vector<Paid> wide, exacta, trio, trifecta;
 };
 // Empty optional when the results file is not open or lacks the race.
 std::optional<Payouts> readPayouts(const RecordFile* f, int race);

@@ -20,13 +20,13 @@ QString quoted(const QString& cell)
     return u'"' + s.replace(u'"', u"\"\""_s) + u'"';
 }
 
-QString line(const QStringList& cells)
+QString line(const QStringList& cells, Style style)
 {
     QString s;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             s += u',';
-        s += quoted(cells[i]);
+        s += style == Style::Spreadsheet ? spreadsheetCell(cells[i]) : quoted(cells[i]);
     }
     return s;
 }
@@ -40,26 +40,16 @@ QString spreadsheetCell(const QString& cell)
 
 QByteArray spreadsheetBytes(const std::vector<QStringList>& rows)
 {
-    QByteArray out("\xEF\xBB\xBF");
-    for (const QStringList& cells : rows) {
-        QStringList guarded;
-        for (const QString& c : cells)
-            guarded << spreadsheetCell(c);
-        out += guarded.join(u',').toUtf8() + "\r\n";
-    }
+    QByteArray out(Bom);
+    for (const QStringList& cells : rows)
+        out += line(cells, Style::Spreadsheet).toUtf8() + "\r\n";
     return out;
 }
 
-Writer::Writer(const QString& path) : m_file(path) {}
-
-bool Writer::open() { return m_file.open(QIODevice::WriteOnly); }
-
 void Writer::row(const QStringList& cells)
 {
-    // A failed write sets the file's error, which commit() reports.
-    m_file.write((line(cells) + u"\r\n").toUtf8());
+    // A failed write is kept by the file, and commit() reports it.
+    m_file.write((line(cells, m_style) + u"\r\n").toUtf8());
 }
-
-bool Writer::commit() { return m_file.commit(); }
 
 } // namespace ts::csv

@@ -460,20 +460,35 @@ bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* err
 {
     if (const int err = injected(Step::Read, path))
         return fail(error, err);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
+    // By the bytes of the name: one that is not UTF-8 opens too.
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && S_ISDIR(st.st_mode))
+        err = EISDIR;
+    if (err == 0 && st.st_size > limit)
+        err = EFBIG;
+    QByteArray out;
+    while (err == 0) {
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            break;
+        else if (out.size() + n > limit)
+            err = EFBIG;
+        else
+            out.append(buffer, n);
     }
-    if (f.size() > limit)
-        return fail(error, EFBIG);
-    *bytes = f.read(limit + 1);
-    if (f.error() != QFileDevice::NoError || bytes->size() > limit) {
-        if (error)
-            *error = f.error() != QFileDevice::NoError ? f.errorString() : reason(EFBIG);
-        return false;
-    }
+    ::close(fd);
+    if (err != 0)
+        return fail(error, err);
+    *bytes = std::move(out);
     return true;
 }
 
@@ -549,35 +564,78 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
     return err == 0 || fail(error, err);
 }
 
+ReplacingFile::ReplacingFile(const QString& path) : m_path(path) {}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+}
+
+bool ReplacingFile::open()
+{
+    QByteArray name = encodeName(temporaryPattern(m_path));
+    m_fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (m_fd < 0) {
+        m_err = errno;
+        return false;
+    }
+    m_temporary = name;
+    if (::fchmod(m_fd, modesFor(encodeName(m_path))) != 0)
+        m_err = errno;
+    return m_err == 0;
+}
+
+bool ReplacingFile::flushBuffer()
+{
+    if (m_err == 0 && m_fd < 0)
+        m_err = EBADF;
+    if (m_err == 0 && !m_buffer.isEmpty())
+        m_err = writeAll(m_fd, m_path, m_buffer);
+    m_buffer.clear();
+    return m_err == 0;
+}
+
+bool ReplacingFile::write(const QByteArray& bytes)
+{
+    m_buffer += bytes;
+    return m_buffer.size() < (1 << 20) ? m_err == 0 : flushBuffer();
+}
+
+bool ReplacingFile::commit()
+{
+    if (!flushBuffer())
+        return false;
+    if (const int err = injected(Step::SyncFile, m_path); err != 0 || ::fsync(m_fd) != 0)
+        m_err = err != 0 ? err : errno;
+    // close() reports what a file system that writes back late (NFS) could not store.
+    if (::close(m_fd) != 0 && m_err == 0)
+        m_err = errno;
+    m_fd = -1;
+    if (m_err == 0)
+        m_err = injected(Step::Rename, m_path);
+    if (m_err == 0 && ::rename(m_temporary.constData(), encodeName(m_path).constData()) != 0)
+        m_err = errno;
+    if (m_err != 0)
+        return false;
+    m_temporary.clear(); // it is the file now
+    // In place, but durable only once the folder is flushed: a failure there is still a failure.
+    m_err = sync(Step::SyncFolder, folderOf(m_path));
+    return m_err == 0;
+}
+
+QString ReplacingFile::error() const { return m_err != 0 ? reason(m_err) : QString(); }
+
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QByteArray target = encodeName(path);
-    QByteArray temporary = encodeName(temporaryPattern(path));
-    const int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, errno);
-    int err = ::fchmod(fd, modesFor(target)) == 0 ? 0 : errno;
-    if (err == 0)
-        err = writeAll(fd, path, bytes);
-    if (err == 0)
-        err = injected(Step::SyncFile, path);
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    // close() reports what a file system that writes back late (NFS) could not store.
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0)
-        err = injected(Step::Rename, path);
-    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temporary.constData());
-        return fail(error, err);
-    }
-    // In place, but durable only once the folder is flushed: a failure there is still a failure.
-    if (const int syncErr = sync(Step::SyncFolder, folderOf(path)))
-        return fail(error, syncErr);
-    return true;
+    ReplacingFile f(path);
+    if (f.open() && f.write(bytes) && f.commit())
+        return true;
+    if (error)
+        *error = f.error();
+    return false;
 }
 
 bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)

@@ -104,6 +104,30 @@ bool readFile(const QString& path, qint64 limit, QByteArray* bytes, QString* err
 // them) the temporary file is removed, `path` keeps its old contents and *error gets the reason.
 // A replaced file keeps its modes; a new one gets those of any new file.
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same for a file written in parts (an export): open() makes the temporary file, write()
+// adds to it, commit() flushes and renames it over `path` as writeAtomically does. Every step is
+// checked; a file not committed (or whose commit failed) is removed, leaving `path` as it was.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool open();
+    bool write(const QByteArray& bytes); // false once any step has failed
+    bool commit();
+    QString path() const { return m_path; }
+    QString error() const; // the system's reason of the first failure
+
+private:
+    bool flushBuffer();
+    QString m_path;
+    QByteArray m_temporary; // the temporary file's name, as bytes
+    QByteArray m_buffer;
+    int m_fd = -1;
+    int m_err = 0;
+};
 // The same without flushing the file or its folder, for writers of many files: a killed program
 // still leaves the old or the new contents, but after a power loss the file may have to be written
 // again. Such a writer keeps a list of what it is writing and flushes the file system

@@ -1,13 +1,47 @@
 #include "platform/sqlite.h"
 
+#include "platform/datatree.h"
+
+#include <QDebug>
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace ts::sql {
+
+namespace {
+FaultHook& faultHook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+int injected(const char* sql)
+{
+    const FaultHook& hook = faultHook();
+    return hook ? hook(sql) : 0;
+}
+
+QString codeText(int rc) { return QString::fromUtf8(sqlite3_errstr(rc)); }
+} // namespace
+
+FaultHook setFaultHook(FaultHook hook) { return std::exchange(faultHook(), std::move(hook)); }
 
 Statement::Statement(Database& db, const char* text) : m_db(db)
 {
@@ -21,10 +55,16 @@ Statement::Statement(Database& db, const char* text) : m_db(db)
 
 Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
+void Statement::check(int rc)
+{
+    if (rc != SQLITE_OK)
+        m_db.fail(QString::fromUtf8(sqlite3_errmsg(m_db.handle())), rc);
+}
+
 Statement& Statement::bind(int index, qint64 value)
 {
     if (m_stmt)
-        sqlite3_bind_int64(m_stmt, index, value);
+        check(sqlite3_bind_int64(m_stmt, index, value));
     return *this;
 }
 
@@ -32,7 +72,7 @@ Statement& Statement::bind(int index, const QString& value)
 {
     if (m_stmt) {
         const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     }
     return *this;
 }
@@ -40,45 +80,48 @@ Statement& Statement::bind(int index, const QString& value)
 Statement& Statement::bind(int index, const QByteArray& value)
 {
     if (m_stmt)
-        sqlite3_bind_blob(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        check(sqlite3_bind_blob(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
 Statement& Statement::bindNull(int index)
 {
     if (m_stmt)
-        sqlite3_bind_null(m_stmt, index);
+        check(sqlite3_bind_null(m_stmt, index));
     return *this;
 }
 
 bool Statement::step()
 {
-    if (!m_stmt)
+    m_done = false;
+    if (!m_stmt || m_db.m_halted)
         return false;
+    if (const int rc = injected(sqlite3_sql(m_stmt))) {
+        m_db.fail(codeText(rc), rc);
+        return false;
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc != SQLITE_DONE)
-        m_db.fail(QString::fromUtf8(sqlite3_errmsg(m_db.handle())));
+    if (rc == SQLITE_DONE)
+        m_done = true;
+    else
+        m_db.fail(QString::fromUtf8(sqlite3_errmsg(m_db.handle())), rc);
     return false;
 }
 
+bool Statement::done() const { return m_done; }
+
 bool Statement::run()
 {
-    if (!m_stmt)
-        return false;
-    int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    while (step()) {
     }
-    if (rc != SQLITE_DONE) {
-        m_db.fail(QString::fromUtf8(sqlite3_errmsg(m_db.handle())));
-        return false;
-    }
-    return true;
+    return m_done;
 }
 
 void Statement::reset()
 {
+    m_done = false;
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
@@ -126,6 +169,11 @@ bool Database::open(const QString& path, bool create, int busyMs)
         m_db = nullptr;
         return false;
     }
+    return settle(busyMs);
+}
+
+bool Database::settle(int busyMs)
+{
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyMs);
     // WAL with synchronous=FULL: a committed change survives a power loss, and readers never
@@ -138,7 +186,7 @@ bool Database::open(const QString& path, bool create, int busyMs)
         const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
         if (!busy || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(busyMs)) {
             if (rc != SQLITE_OK)
-                fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+                fail(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -165,9 +213,15 @@ bool Database::exec(const char* sql)
         fail(u"database not open"_s);
         return false;
     }
+    if (m_halted)
+        return false;
+    if (const int rc = injected(sql)) {
+        fail(codeText(rc), rc);
+        return false;
+    }
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        fail(QString::fromUtf8(message ? message : sqlite3_errmsg(m_db)));
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        fail(QString::fromUtf8(message ? message : sqlite3_errmsg(m_db)), rc);
         sqlite3_free(message);
         return false;
     }
@@ -177,10 +231,168 @@ bool Database::exec(const char* sql)
 qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
-void Database::fail(const QString& what)
+void Database::fail(const QString& what, int code)
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
         m_error = m_path.isEmpty() ? what : m_path + u": "_s + what;
+        m_code = code;
+    }
+}
+
+bool Database::damaged() const
+{
+    return (m_code & 0xff) == SQLITE_CORRUPT || (m_code & 0xff) == SQLITE_NOTADB;
+}
+
+QString Database::integrity()
+{
+    if (!m_db)
+        return {};
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA integrity_check(5)", -1, &st, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(m_db));
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE)
+        lines << QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(st);
+    return lines.join(u"; "_s);
+}
+
+namespace {
+// The tables the migrations make, found by running them on an empty database in memory.
+std::set<QString> tablesOf(const std::vector<const char*>& migrations)
+{
+    std::set<QString> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
+        for (const char* m : migrations)
+            sqlite3_exec(db, m, nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A store that others may read is made the user's alone, with the journal files beside it.
+void makePrivate(const QString& path)
+{
+    bool told = false;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QByteArray name = fs::encodeName(path) + suffix;
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0 || st.st_uid != ::geteuid())
+            continue;
+        if (::chmod(name.constData(), st.st_mode & 0700) == 0 && !told) {
+            qWarning().noquote() << u"%1 は他のユーザーも読める設定でした。持ち主だけが読み書きできるようにしました (0600)"_s.arg(
+                fs::shownName(path));
+            told = true;
+        }
+    }
+}
+
+bool readOnlyMedium(const QString& path)
+{
+    struct statvfs v;
+    return ::statvfs(fs::encodeName(path).constData(), &v) == 0 && (v.f_flag & ST_RDONLY);
+}
+} // namespace
+
+QString Database::foreignness(const Schema& schema)
+{
+    Statement id(*this, "PRAGMA application_id");
+    const qint64 have = id.step() ? id.integer(0) : -1;
+    if (!ok())
+        return error();
+    if (have == schema.applicationId)
+        return {};
+    if (have != 0)
+        return u"このプログラムのファイルではありません (application_id %1)"_s.arg(have);
+    // No mark: a new file, or one an earlier version made, holds no table the migrations do not make.
+    static std::map<const void*, std::set<QString>> known;
+    static std::mutex m;
+    std::set<QString> ours;
+    {
+        const std::lock_guard lock(m);
+        auto it = known.find(&schema.migrations);
+        if (it == known.end())
+            it = known.emplace(&schema.migrations, tablesOf(schema.migrations)).first;
+        ours = it->second;
+    }
+    Statement tables(*this, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    while (tables.step())
+        if (!ours.count(tables.text(0)))
+            return u"このプログラムのファイルではありません (表 %1 があります)"_s.arg(tables.text(0));
+    return ok() ? QString() : error();
+}
+
+bool Database::openStore(const QString& path, const Schema& schema, Access access, int busyMs)
+{
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
+    close();
+    clearError();
+    m_path = path;
+    const QByteArray name = fs::encodeName(path);
+    if (access == Access::Write) {
+        // Made here, not by SQLite, which would give it the umask's modes.
+        struct stat st;
+        const int fd = ::lstat(name.constData(), &st) == 0
+                           ? -2
+                           : ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        else if (fd == -1 && errno != EEXIST) {
+            fail(QString::fromLocal8Bit(std::strerror(errno)), SQLITE_CANTOPEN);
+            return false;
+        }
+    }
+    QByteArray target = name;
+    int flags = SQLITE_OPEN_NOFOLLOW | (access == Access::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (access == Access::Read && readOnlyMedium(path)) {
+        // Nothing can change it there, and SQLite need not make the journal's index beside it.
+        target = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    if (const int rc = sqlite3_open_v2(target.constData(), &m_db, flags, nullptr); rc != SQLITE_OK) {
+        fail(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : u"out of memory"_s, rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, busyMs);
+    if (const QString why = foreignness(schema); !why.isEmpty()) {
+        clearError();
+        fail(why, SQLITE_NOTADB);
+        close();
+        return false;
+    }
+    makePrivate(path);
+    if (access == Access::Read) {
+        const int v = version();
+        if (v > int(schema.migrations.size()))
+            fail(u"the file is of a newer version (%1) than this program knows (%2)"_s.arg(v).arg(schema.migrations.size()));
+        if (!ok()) {
+            close();
+            return false;
+        }
+        return true;
+    }
+    if (!settle(busyMs))
+        return false;
+    makePrivate(path); // the journal files just made
+    if (!migrate(schema.migrations, schema.applicationId)) {
+        close();
+        return false;
+    }
+    return true;
 }
 
 int Database::version()
@@ -189,7 +401,7 @@ int Database::version()
     return s.step() ? int(s.integer(0)) : -1;
 }
 
-bool Database::migrate(const std::vector<const char*>& migrations)
+bool Database::migrate(const std::vector<const char*>& migrations, qint32 applicationId)
 {
     const int have = version();
     if (have < 0)
@@ -203,8 +415,16 @@ bool Database::migrate(const std::vector<const char*>& migrations)
         // Read again under the write lock: a second program opening the same new file may have
         // migrated it while this one waited.
         const int v = version();
-        if (v < 0 || v >= int(migrations.size()))
-            return v >= 0;
+        if (v < 0)
+            return false;
+        bool marked = false; // the file's mark set now (a new file, or one an earlier version made)
+        if (applicationId != 0) {
+            Statement id(*this, "PRAGMA application_id");
+            marked = id.step() && id.integer(0) != applicationId
+                  && exec(QByteArray("PRAGMA application_id=" + QByteArray::number(applicationId)).constData());
+        }
+        if (v >= int(migrations.size()))
+            return marked ? t.commit() : ok();
         exec(migrations[std::size_t(v)]);
         exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
         if (!t.commit())
@@ -216,10 +436,13 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     db.clearError(); // a change is judged by its own statements only
     m_open = db.exec("BEGIN IMMEDIATE");
+    // Without its transaction, each statement of the change would be committed on its own.
+    db.m_halted = !m_open;
 }
 
 Transaction::~Transaction()
 {
+    m_db.m_halted = false;
     if (m_open)
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -9,4 +9,14 @@ inline QString u8(const char* s) { return QString::fromUtf8(s); }
 // An amount in yen as the windows and the CLI show it: "¥1230".
 inline QString yen(const QString& amount) { return QChar(u'¥') + amount; }
 
+// A sum as the windows beyond the designed ones show it, with thousands separators: "¥169,600",
+// "-¥1,900".
+inline QString yenGrouped(qint64 amount)
+{
+    QString digits = QString::number(amount < 0 ? -amount : amount);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return (amount < 0 ? QStringLiteral("-") : QString()) + yen(digits);
+}
+
 } // namespace ts

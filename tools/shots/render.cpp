@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv)
         QTest::qWait(50);
         const QString file = outDir + u'/' + shot.name + u".png";
         w->grab().save(file);
+        // With TS_SHOTS_SCREEN set (under a real X server: xvfb-run -s "-screen 0 1366x768x24"), the
+        // whole screen as well, to see where the windows open beside each other.
+        if (!qEnvironmentVariableIsEmpty("TS_SHOTS_SCREEN") && w->screen())
+            w->screen()->grabWindow(0).save(outDir + u'/' + shot.name + u"-screen.png");
         std::printf("%s\n", qPrintable(file));
         ++saved;
         for (QWidget* top : QApplication::topLevelWidgets())

@@ -12,13 +12,26 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
 
 namespace {
 
-const ts::shots::Register backtest("Backtest", []() -> QWidget* {
+// The window's room on a laptop's screen: 1366×768 at 1×, 2560×1440 at 2× (QT_SCALE_FACTOR=2), less
+// a title bar and a panel.
+QSize laptopRoom()
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize screen = ratio >= 2 ? QSize(2560, 1440) : QSize(1366, 768);
+    return QSize(int(screen.width() / ratio), int(screen.height() / ratio) - 64);
+}
+
+// After a run over a season split in July, at laptop size, on result tab `tab`.
+QWidget* afterRun(int tab)
+{
     using namespace ts;
     QTemporaryDir seasonRoot;
     QString error;
@@ -36,6 +49,7 @@ const ts::shots::Register backtest("Backtest", []() -> QWidget* {
         for (int k = 0; k < 3; ++k)
             store.setMark(QFileInfo(days[d]).fileName(), 11, 1 + (int(d) * 5 + k * 3) % 10, own::Mark(1 + k));
     auto* w = new backtest::BacktestWindow;
+    w->resize(laptopRoom());
     // Split in mid-season, so the parts show beside the whole.
     w->splitAt->setChecked(true);
     w->split->setDate(QDate(1996, 7, 1));
@@ -43,7 +57,22 @@ const ts::shots::Register backtest("Backtest", []() -> QWidget* {
     w->start();
     while (w->isRunning())
         QTest::qWait(20);
+    w->resultTabs->setCurrentIndex(tab);
     root::set(demoRoot);
+    return w;
+}
+
+const ts::shots::Register backtest("Backtest", [] { return afterRun(0); });
+const ts::shots::Register backtestParts("Backtest-parts", [] { return afterRun(1); });
+const ts::shots::Register backtestReturns("Backtest-returns", [] { return afterRun(2); });
+const ts::shots::Register backtestRates("Backtest-rates", [] { return afterRun(3); });
+const ts::shots::Register backtestOwn("Backtest-own", [] { return afterRun(4); });
+
+// Before a run: what to do first.
+const ts::shots::Register backtestEmpty("Backtest-empty", []() -> QWidget* {
+    auto* w = new ts::backtest::BacktestWindow;
+    w->resize(laptopRoom());
+    w->show();
     return w;
 });
 

@@ -79,8 +79,8 @@ const shots::Register ownMarks("OwnMarksWindow", []() -> QWidget* {
     if (!b || !b->race())
         return nullptr;
     writeOwnWork(*b->race());
-    ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks();
-    w->resize(760, 720);
+    b->showOwnMarks(shots::flow().ownStore().marks(b->race()->day, b->race()->race));
+    ownmarks::OwnMarksWindow* w = shots::flow().showOwnMarks(); // at its own size
     w->selectRunner(b->race()->prediction.recommended[3]);
     return w;
 });
@@ -90,17 +90,17 @@ const shots::Register ledgerShot("LedgerWindow", []() -> QWidget* {
     if (!b || !b->race())
         return nullptr;
     writeOwnWork(*b->race());
-    ledger::LedgerWindow* w = shots::flow().showLedger();
-    w->resize(1000, 760);
-    return w;
+    return shots::flow().showLedger(); // at its own size
 });
 
 // The board with its mark menu open over runner 5's row: the menu is a window of its own, so the
 // shot paints it over the board's picture where it opens.
 const shots::Register menuShot("Form14-ownmenu", []() -> QWidget* {
     board::Form14* b = board(11);
-    if (!b)
+    if (!b || !b->race())
         return nullptr;
+    writeOwnWork(*b->race());
+    b->showOwnMarks(shots::flow().ownStore().marks(b->race()->day, b->race()->race));
     QWidget* row = b->findChild<QWidget*>(ui::member("Bamei", 5));
     if (!row)
         return nullptr;

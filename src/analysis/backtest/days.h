@@ -36,7 +36,7 @@ struct DayCount {
 // Opens `day` into `files` (the reference files open already) and counts every race it announces.
 DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter);
 
-// Days are counted by a few workers, each with its own open files, and taken up in date order by
+// Days are counted by up to eight workers, each with its own open files, and taken up in date order by
 // the caller's thread, which does all the adding up and calls back. A worker keeps at most
 // `Ahead` days of the others' work waiting, so memory stays that of a few days.
 class DayQueue {

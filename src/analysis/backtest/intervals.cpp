@@ -204,23 +204,103 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
 
 std::optional<Interval> returnInterval(std::span<const Staked> races, int resamples)
 {
-    long long staked = 0;
+    return returnIntervals(races, 1, resamples, 1)[0];
+}
+
+std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> races, int rates, int resamples,
+                                                     int threads)
+{
+    std::vector<std::optional<Interval>> out(std::size_t(std::max(rates, 0)));
+    if (rates < 1 || resamples < 1 || races.size() % std::size_t(rates) != 0)
+        return out;
+    const std::size_t n = races.size() / std::size_t(rates), k = std::size_t(rates);
+    std::vector<long long> staked(k);
+    for (std::size_t i = 0; i < races.size(); ++i)
+        staked[i % k] += races[i].stake;
+    // One row of rates per resample.
+    std::vector<double> values(std::size_t(resamples) * k);
+    // The sums of one resample, the number of rates known to the compiler for the usual one or two.
+    // The amounts in 32 bits when they fit, stake then payback of each rate of a race: half the
+    // memory a draw touches. The sums stay in 64 bits.
+    bool fits = true;
     for (const Staked& r : races)
-        staked += r.stake;
-    if (staked == 0 || resamples < 1)
-        return std::nullopt;
-    std::vector<double> rates(static_cast<std::size_t>(resamples));
-    for (int b = 0; b < resamples; ++b) {
-        Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
-        long long stake = 0, payback = 0;
-        for (std::size_t i = 0; i < races.size(); ++i) {
-            const Staked& r = races[random.below(races.size())];
-            stake += r.stake;
-            payback += r.payback;
-        }
-        rates[std::size_t(b)] = stake ? double(payback) / double(stake) : std::nan("");
+        fits = fits && r.stake >= 0 && r.payback >= 0 && r.stake <= INT32_MAX && r.payback <= INT32_MAX;
+    std::vector<std::int32_t> yen(fits ? 2 * races.size() : 0);
+    for (std::size_t i = 0; i < yen.size() / 2; ++i) {
+        yen[2 * i] = std::int32_t(races[i].stake);
+        yen[2 * i + 1] = std::int32_t(races[i].payback);
     }
-    return percentiles(rates);
+    // The sums of one resample, the number of rates known to the compiler for the usual one or two.
+    // The races of a block are drawn first and then added, so that their loads overlap.
+    auto sums = [&]<std::size_t K>(int b) {
+        Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
+        std::array<long long, 2 * K> sum{};
+        constexpr std::size_t Block = 256;
+        std::array<std::uint32_t, Block> drawn;
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t m = std::min(Block, n - done);
+            // Two races from each random number, its low half first, as below() takes them.
+            std::size_t i = 0;
+            for (; i + 1 < m; i += 2) {
+                const std::uint64_t z = random.next();
+                drawn[i] = std::uint32_t(((z & 0xffffffff) * std::uint64_t(n)) >> 32);
+                drawn[i + 1] = std::uint32_t(((z >> 32) * std::uint64_t(n)) >> 32);
+            }
+            if (i < m) // the last of an odd block, which ends the resample
+                drawn[i] = std::uint32_t(((random.next() & 0xffffffff) * std::uint64_t(n)) >> 32);
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::int32_t* r = &yen[std::size_t(drawn[i]) * 2 * K];
+                for (std::size_t j = 0; j < 2 * K; ++j)
+                    sum[j] += r[j];
+            }
+            done += m;
+        }
+        for (std::size_t j = 0; j < K; ++j)
+            values[std::size_t(b) * K + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+    };
+    // Any other number of rates, or amounts beyond 32 bits.
+    auto anyRates = [&](int b) {
+        Random random{Seed ^ (std::uint64_t(b) * 0x9e3779b97f4a7c15)};
+        std::vector<long long> sum(2 * k);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Staked* r = &races[random.below(n) * k];
+            for (std::size_t j = 0; j < k; ++j) {
+                sum[2 * j] += r[j].stake;
+                sum[2 * j + 1] += r[j].payback;
+            }
+        }
+        for (std::size_t j = 0; j < k; ++j)
+            values[std::size_t(b) * k + j] = sum[2 * j] ? double(sum[2 * j + 1]) / double(sum[2 * j]) : std::nan("");
+    };
+    auto resample = [&](int b) {
+        if (fits && k == 1)
+            sums.template operator()<1>(b);
+        else if (fits && k == 2)
+            sums.template operator()<2>(b);
+        else
+            anyRates(b);
+    };
+    if (threads == 0)
+        threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::thread> pool;
+    for (int w = 1; w < threads; ++w)
+        pool.emplace_back([&, w] {
+            for (int b = w; b < resamples; b += threads)
+                resample(b);
+        });
+    for (int b = 0; b < resamples; b += threads)
+        resample(b);
+    for (std::thread& t : pool)
+        t.join();
+    for (std::size_t j = 0; j < k; ++j) {
+        if (staked[j] == 0)
+            continue;
+        std::vector<double> column(static_cast<std::size_t>(resamples));
+        for (std::size_t b = 0; b < column.size(); ++b)
+            column[b] = values[b * k + j];
+        out[j] = percentiles(column);
+    }
+    return out;
 }
 
 } // namespace ts::backtest

@@ -59,5 +59,11 @@ struct Staked {
     long long stake = 0, payback = 0;
 };
 std::optional<Interval> returnInterval(std::span<const Staked> races, int resamples = Resamples);
+// The same for `rates` return rates of the same races at once, each race's rates resampled
+// together: `races` holds race 1's rates, then race 2's, and so on. With `threads` 0 a few threads
+// share the resamples when there are enough races to be worth it; the intervals are the same
+// however many do.
+std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> races, int rates,
+                                                     int resamples = Resamples, int threads = 0);
 
 } // namespace ts::backtest

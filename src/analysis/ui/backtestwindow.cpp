@@ -10,6 +10,7 @@
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/help.h"
 #include "platform/text.h"
 
 #include <QAreaSeries>
@@ -21,6 +22,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeAxis>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -69,7 +76,7 @@ constexpr std::array<GroupFilter, 3> GroupFilters = {{
 
 
 // Room between a cell's text and its borders, on either side.
-constexpr int CellPadding = 6;
+constexpr int CellPadding = 4;
 
 // Cells drawn with their text CellPadding in from the borders.
 class PaddedCells : public QStyledItemDelegate {
@@ -136,6 +143,53 @@ QVBoxLayout* tableColumn(const char* title, QTableWidget* table, QLabel* under)
     return column;
 }
 
+constexpr qreal DayMs = 24.0 * 60 * 60 * 1000;
+
+// Where race `race` of the day `date` (yyyymmdd) stands on the returns chart: its day's start and
+// a thirteenth of the day a race, so that a day's twelve races keep their order.
+qreal raceX(int date, int race)
+{
+    const QDate d(date / 10000, date / 100 % 100, date % 100);
+    return qreal(QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch()) + race * DayMs / 13;
+}
+
+// "2000/01/01" of yyyymmdd.
+QString dateTitle(int date) { return QString::asprintf("%04d/%02d/%02d", date / 10000, date / 100 % 100, date % 100); }
+
+// The parts of a split as the window names them: "2000/01/01 前" and "2000/01/01 以降".
+std::array<QString, 2> splitTitles(int split)
+{
+    return {dateTitle(split) + u8(" 前"), dateTitle(split) + u8(" 以降")};
+}
+
+// A hint in place of what is not there yet.
+QLabel* hintLabel(const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMargin(24);
+    return l;
+}
+
+QWidget* page(QLayout* layout)
+{
+    auto* w = new QWidget;
+    w->setLayout(layout);
+    return w;
+}
+
+// A tab's page of tables, scrolling only when the window is smaller than the tables.
+QScrollArea* scrolled(QLayout* layout)
+{
+    auto* area = new QScrollArea;
+    area->setWidget(page(layout));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
 QLabel* linesLabel(const QString& name)
 {
     auto* l = new QLabel;
@@ -157,6 +211,7 @@ struct BacktestWindow::Run {
     std::optional<ownmarks::Counter> own; // made by the window, used on the run's thread only
     std::array<QList<QPointF>, LineCount> points;
     std::vector<RaceMoney> money; // of every race, for the band
+    QList<qreal> raceX;           // of every race, where its points stand
     std::array<QList<QPointF>, 2> band;
     Groups groups;
 };
@@ -170,6 +225,7 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     setFont(textFont());
 
     auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(8, 8, 8, 8); // the widest table's room at 2× on 2560 pixels
     auto* filters = new QHBoxLayout;
     buildFilters(filters);
     top->addLayout(filters);
@@ -178,63 +234,54 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     buildRunOptions(runOptions);
     top->addLayout(runOptions);
 
-    // The tables side by side above the two charts: the marks, and the tickets with the lines
-    // against the favourites (after a split, the parts' too); under them the parts of a split.
-    auto* tables = new QHBoxLayout;
+    // 成績: the marks, then the tickets with the lines against the favourites.
     marks = newTable(u"marks"_s);
     tickets = newTable(u"tickets"_s);
     parts = newTable(u"parts"_s);
     versus = linesLabel(u"versus"_s);
     partsVersus = linesLabel(u"partsVersus"_s);
-    auto* marksColumn = tableColumn("印別成績", marks, nullptr);
-    marksColumn->addStretch();
-    tables->addLayout(marksColumn);
-    tables->addSpacing(16);
-    auto* ticketsColumn = tableColumn("馬券別成績", tickets, versus);
-    ticketsColumn->addWidget(partsVersus);
-    ticketsColumn->addStretch();
-    tables->addLayout(ticketsColumn);
-    tables->addStretch();
-    top->addLayout(tables);
+    auto* figures = new QVBoxLayout;
+    figures->addLayout(tableColumn("印別成績", marks, nullptr));
+    figures->addSpacing(8);
+    figures->addLayout(tableColumn("馬券別成績", tickets, versus));
+    figures->addStretch();
+
+    // 分割前後: the parts of a split and their lines, or what a split is for.
     m_partsPanel = new QWidget;
-    auto* partsRow = new QHBoxLayout(m_partsPanel);
-    partsRow->setContentsMargins(0, 0, 0, 0);
-    auto* partsColumn = tableColumn("分割前後の成績", parts, nullptr);
-    partsColumn->addStretch();
-    partsRow->addLayout(partsColumn);
-    partsRow->addStretch();
-    m_partsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // never cut short
-    m_partsPanel->hide(); // until a run with a split
-    partsVersus->hide();
-    top->addWidget(m_partsPanel);
-    // Under them, the user's own marks against the program's over the races the user marked.
-    auto* ownRow = new QHBoxLayout;
+    auto* partsColumn = tableColumn("分割前後の成績", parts, partsVersus);
+    partsColumn->setContentsMargins(0, 0, 0, 0);
+    m_partsPanel->setLayout(partsColumn);
+    m_partsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // its tables' height, no more
+    partsHint = hintLabel(u"partsHint"_s,
+                          u8("「分割」に印を付けて実行すると、その日より前と、その日以降を分けて数えた成績がここに並びます。"
+                             "前の期間で見つけた傾向が後の期間でも続くかを確かめられます。"));
+    auto* partsPage = new QVBoxLayout;
+    partsPage->addWidget(m_partsPanel);
+    partsPage->addWidget(partsHint);
+    partsPage->addStretch();
+
+    // 自分の印: the user's own marks against the program's over the races the user marked.
     ownMarks = newTable(u"ownMarks"_s);
     ownWins = newTable(u"ownWins"_s);
     ownSummary = new QLabel(ownmarks::summaryText({}));
     ownSummary->setObjectName(u"ownSummary"_s);
-    auto* ownColumn = new QVBoxLayout;
-    ownColumn->addWidget(ownSummary);
-    ownColumn->addWidget(ownMarks);
-    ownRow->addLayout(ownColumn);
-    ownRow->addSpacing(16);
-    auto* winColumn = new QVBoxLayout;
-    winColumn->addWidget(caption("◎の単勝", ownWins));
-    winColumn->addWidget(ownWins);
-    winColumn->addStretch();
-    ownRow->addLayout(winColumn);
-    ownRow->addStretch();
-    top->addLayout(ownRow);
+    auto* ownPage = new QVBoxLayout;
+    ownPage->addWidget(ownSummary);
+    ownPage->addWidget(ownMarks);
+    ownPage->addSpacing(8);
+    ownPage->addWidget(caption("◎の単勝", ownWins));
+    ownPage->addWidget(ownWins);
+    ownPage->addStretch();
 
-    // The breakdown's chooser above its chart, so that the two charts line up.
-    auto* charts = new QGridLayout;
+    // 回収率の推移: the lines by date, the band, break-even and the split.
     returns = newChart(u"returns"_s, u8("回収率の推移（日付順・累計）"));
     const Table ticketRows = ticketsTable({}, {});
-    auto* races = valueAxis(u8("レース数"));
-    races->setLabelFormat(u"%d"_s);
+    auto* dates = new QDateTimeAxis;
+    dates->setFormat(u"yyyy/MM/dd"_s);
+    dates->setTitleText(u8("日付"));
     auto* rate = valueAxis(u8("回収率 (%)"));
     rate->setLabelFormat(u"%d"_s);
-    returns->chart()->addAxis(races, Qt::AlignBottom);
+    returns->chart()->addAxis(dates, Qt::AlignBottom);
     returns->chart()->addAxis(rate, Qt::AlignLeft);
     // Under the lines: the band of 単勝 推奨 in its own colour made pale, and the break-even line.
     returnBand = new QAreaSeries(new QLineSeries(this), new QLineSeries(this));
@@ -243,34 +290,35 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     breakEven = new QLineSeries;
     breakEven->setName(u8("損益分岐 100%"));
     breakEven->setPen(QPen(Qt::black, 1, Qt::DashLine));
+    splitLine = new QLineSeries;
+    splitLine->setName(u8("分割"));
+    splitLine->setPen(QPen(Qt::darkGray, 2, Qt::DashDotLine));
     returns->chart()->addSeries(returnBand);
     returns->chart()->addSeries(breakEven);
+    returns->chart()->addSeries(splitLine);
     for (int l = 0; l < LineCount; ++l) {
         returnLines[l] = new QLineSeries;
         returnLines[l]->setName(ticketRows.rows[std::size_t(l)][0]);
         returns->chart()->addSeries(returnLines[l]);
     }
     for (QAbstractSeries* series : returns->chart()->series()) {
-        series->attachAxis(races);
+        series->attachAxis(dates);
         series->attachAxis(rate);
     }
     QColor pale = returnLines[WinLine]->color();
     pale.setAlpha(60);
     returnBand->setBrush(pale);
     setAxisFonts(returns->chart());
-    charts->addWidget(returns, 1, 0);
 
-    // The breakdown's chooser at the right end above the chart it drives.
-    auto* choose = new QHBoxLayout;
+    // 区分別: the breakdown's chooser above the chart it drives.
     breakdown = new QComboBox;
     breakdown->setObjectName(u"breakdown"_s);
     for (std::size_t k = 0; k < Keys.size(); ++k)
         breakdown->addItem(u8(KeyTitles[k]), int(k));
-    choose->addStretch();
+    auto* choose = new QHBoxLayout;
     choose->addWidget(caption("区分", breakdown));
     choose->addWidget(breakdown);
-    charts->addLayout(choose, 0, 1);
-
+    choose->addStretch();
     rates = newChart(u"rates"_s, u8("◎の成績（区分別）"));
     rateBars = new QBarSeries;
     const QStringList breakdownHeadings = breakdownTable({}).headings;
@@ -287,9 +335,27 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     rateBars->attachAxis(share);
     setAxisFonts(rates->chart());
     m_whiskers = new Whiskers(rates->chart(), rateBars);
-    charts->addWidget(rates, 1, 1);
-    charts->setRowStretch(1, 1);
-    top->addLayout(charts, 1);
+    auto* ratesPage = new QVBoxLayout;
+    ratesPage->addLayout(choose);
+    ratesPage->addWidget(rates, 1);
+
+    // The results on tabs, each table page scrolling should a large font need more than its room.
+    resultTabs = new QTabWidget;
+    resultTabs->setObjectName(u"resultTabs"_s);
+    resultTabs->addTab(scrolled(figures), u8("成績"));
+    resultTabs->addTab(scrolled(partsPage), u8("分割前後"));
+    resultTabs->addTab(returns, u8("回収率の推移"));
+    resultTabs->addTab(page(ratesPage), u8("区分別"));
+    resultTabs->addTab(scrolled(ownPage), u8("自分の印"));
+    emptyHint = hintLabel(u"emptyHint"_s,
+                          u8("条件を選んで「実行」を押すと、整理済みの開催日のうち成績のあるすべてのレースで、"
+                             "予想印と推奨馬券の成績を数えます。結果は「成績」「分割前後」「回収率の推移」「区分別」"
+                             "「自分の印」のタブに分かれて並びます。"));
+    results = new QStackedWidget;
+    results->setObjectName(u"results"_s);
+    results->addWidget(emptyHint);
+    results->addWidget(resultTabs);
+    top->addWidget(results, 1);
 
     auto* bottom = new QHBoxLayout;
     progress = new QProgressBar;
@@ -297,7 +363,8 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     progress->setFormat(u8("%v / %m 日"));
     progress->setValue(0);
     progress->setMaximumWidth(ui::px(3000));
-    status = new QLabel;
+    progress->hide(); // until a run starts
+    status = new QLabel(u8("「実行」で集計を始めます"));
     status->setObjectName(u"status"_s);
     bottom->addWidget(progress);
     bottom->addWidget(status, 1);
@@ -311,22 +378,21 @@ BacktestWindow::BacktestWindow(QWidget* parent)
     connect(breakdown, &QComboBox::currentIndexChanged, this, &BacktestWindow::showRates);
 
     showTables();
-    resize(1320, 840);
+    // As large as it is worth, within the screen it opens on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1280, 720);
+    resize(QSize(1280, 800).boundedTo(room).expandedTo(minimumSizeHint()));
 }
 
 void BacktestWindow::buildFilters(QBoxLayout* into)
 {
     period = new QCheckBox(u8("期間"));
     period->setObjectName(u"period"_s);
-    from = new QDateEdit(QDate(1996, 1, 1));
-    to = new QDateEdit(QDate::currentDate());
-    from->setObjectName(u"from"_s);
-    to->setObjectName(u"to"_s);
+    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
+    to = filters::dateField(u"to"_s, QDate::currentDate());
     for (QDateEdit* d : {from, to}) {
         // The years two-digit years stand for under the century rule.
         d->setDateRange(QDate(era::fullYear(69), 1, 1), QDate(era::fullYear(68), 12, 31));
-        d->setDisplayFormat(u"yyyy/MM/dd"_s);
-        d->setCalendarPopup(true);
         d->setEnabled(false);
         connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
     }
@@ -352,27 +418,23 @@ void BacktestWindow::buildFilters(QBoxLayout* into)
         into->addWidget(c);
     }
     into->addStretch();
-    runButton = new QPushButton(u8("実行"));
-    runButton->setObjectName(u"run"_s);
-    stopButton = new QPushButton(u8("中止"));
-    stopButton->setObjectName(u"stop"_s);
-    stopButton->setEnabled(false);
-    into->addWidget(runButton);
-    into->addWidget(stopButton);
 }
 
 void BacktestWindow::buildRunOptions(QBoxLayout* into)
 {
     splitAt = new QCheckBox(u8("分割"));
     splitAt->setObjectName(u"splitAt"_s);
-    split = new QDateEdit(QDate(2000, 1, 1));
-    split->setObjectName(u"split"_s);
+    split = filters::dateField(u"split"_s, QDate(2000, 1, 1));
     split->setDateRange(QDate(1950, 1, 1), QDate(2049, 12, 31));
-    split->setDisplayFormat(u"yyyy/MM/dd"_s);
-    split->setCalendarPopup(true);
     split->setEnabled(false);
     split->setToolTip(u8("この日より前の日とこの日以降の日を分けても集計します"));
     connect(splitAt, &QCheckBox::toggled, split, &QWidget::setEnabled);
+    // Until the user picks a date, the split halves the filed days.
+    connect(split, &QDateEdit::dateChanged, this, [this] { m_splitChosen = m_splitChosen || !m_settingSplit; });
+    connect(splitAt, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && !m_splitChosen)
+            splitInTheMiddle();
+    });
     into->addWidget(splitAt);
     into->addWidget(split);
     into->addSpacing(12);
@@ -400,6 +462,16 @@ void BacktestWindow::buildRunOptions(QBoxLayout* into)
     into->addWidget(standardFile);
     into->addWidget(browseStandard);
     into->addStretch();
+    runButton = new QPushButton(u8("実行"));
+    runButton->setObjectName(u"run"_s);
+    stopButton = new QPushButton(u8("中止"));
+    stopButton->setObjectName(u"stop"_s);
+    stopButton->setEnabled(false);
+    helpButton = ui::helpButton(this, [this] { Q_EMIT helpRequested(); });
+    for (QPushButton* b : {runButton, stopButton, helpButton}) {
+        b->setAutoDefault(false);
+        into->addWidget(b);
+    }
 }
 
 BacktestWindow::~BacktestWindow()
@@ -455,11 +527,14 @@ bool BacktestWindow::start()
         run->own->add(race.day, race.race);
         add(sum, race.figures);
         run->money.push_back(moneyOf(race.figures));
+        // A day's races spread over its day, in race order; an undated day's where the last one was.
+        const qreal x = race.traits.date ? raceX(race.traits.date, race.race) : run->raceX.value(run->raceX.size() - 1);
+        run->raceX.append(x);
         const std::array<const TicketCounts*, LineCount> lines = {&sum.win, &sum.quinella, &sum.favouriteWin,
                                                                   &sum.favouriteQuinella};
         for (int l = 0; l < LineCount; ++l)
             if (lines[l]->stake > 0)
-                run->points[l].append(QPointF(sum.races, 100.0 * double(lines[l]->payback) / double(lines[l]->stake)));
+                run->points[l].append(QPointF(x, 100.0 * double(lines[l]->payback) / double(lines[l]->stake)));
         for (std::size_t k = 0; k < Keys.size(); ++k) {
             const GroupOf key = groupOf(Keys[k], race.traits);
             Group& g = run->groups[k][key.order];
@@ -476,12 +551,17 @@ bool BacktestWindow::start()
         FileTable files; // the run's own: the open race day of the board stays as it is
         shared->result = backtest::run(files, shared->options, shared->report);
         shared->band = bandOf(shared->money);
+        for (QList<QPointF>& end : shared->band) // from races counted to where the last of them stands
+            for (QPointF& p : end)
+                p.setX(shared->raceX.value(qsizetype(p.x()) - 1));
         if (!shared->stop)
             shared->done = shared->total.load(); // days are announced before they are counted
     });
     m_thread->setParent(this);
     connect(m_thread, &QThread::finished, this, &BacktestWindow::runEnded);
     m_busy.emplace();
+    m_splitShown = run->options.filter.split.value_or(0);
+    progress->show();
     runButton->setEnabled(false);
     stopButton->setEnabled(true);
     progress->setRange(0, 0);
@@ -489,6 +569,23 @@ bool BacktestWindow::start()
     m_progressTimer->start();
     m_thread->start();
     return true;
+}
+
+void BacktestWindow::splitInTheMiddle()
+{
+    std::vector<int> dates;
+    {
+        ui::BusyCursor busy;
+        for (const DayRef& d : daysToCount({}))
+            if (d.date)
+                dates.push_back(d.date);
+    }
+    if (dates.empty())
+        return;
+    const int middle = dates[dates.size() / 2]; // as many days before it as from it on, or one fewer
+    m_settingSplit = true;
+    split->setDate(QDate(middle / 10000, middle / 100 % 100, middle % 100));
+    m_settingSplit = false;
 }
 
 void BacktestWindow::stop()
@@ -520,15 +617,18 @@ void BacktestWindow::runEnded()
     const openday::ReferenceResult result = m_run->result;
     m_report = std::move(m_run->report);
     m_points = std::move(m_run->points);
+    m_raceX = std::move(m_run->raceX);
     m_band = std::move(m_run->band);
     m_groups = std::move(m_run->groups);
     m_own = m_run->own->counts();
+    m_ownError = m_run->own->error();
     m_run.reset();
 
     if (result != openday::ReferenceResult::Opened)
         status->setText(openday::message(result));
     else
         status->setText((stopped ? u8("中止  ") : QString()) + summaryText(m_report));
+    results->setCurrentWidget(resultTabs);
     showTables();
     showReturns();
     showRates();
@@ -541,18 +641,26 @@ void BacktestWindow::showTables()
     fillTable(tickets, ticketsTable(m_report.total, m_report.returns));
     versus->setText(m_report.total.races ? versusFavouriteLines(m_report.total, m_report.returns).join(u'\n') : QString());
     m_partsPanel->setVisible(!m_report.parts.empty());
-    partsVersus->setVisible(!m_report.parts.empty());
+    partsHint->setVisible(m_report.parts.empty());
     if (!m_report.parts.empty()) {
-        fillTable(parts, partsTable(m_report));
+        // The parts by their full date, which a six-digit one would leave ambiguous ("200701前").
+        const std::array<QString, 2> core = partLabels(m_splitShown), shown = splitTitles(m_splitShown);
+        const auto title = [&](const QString& label) {
+            return label == core[0] ? shown[0] : label == core[1] ? shown[1] : label;
+        };
+        Table table = partsTable(m_report);
+        for (QStringList& row : table.rows)
+            row[0] = title(row[0]);
+        fillTable(parts, table);
         QStringList lines;
         for (const Group& part : m_report.parts)
             for (const QString& line : versusFavouriteLines(part.figures, part.returns))
-                lines << part.key.label + u"  " + line;
+                lines << title(part.key.label) + u"  " + line;
         partsVersus->setText(lines.join(u'\n'));
     }
-    ownSummary->setText(ownmarks::summaryText(m_own));
-    fillTable(ownMarks, ownmarks::marksTable(m_own));
-    fillTable(ownWins, ownmarks::winTable(m_own));
+    ownSummary->setText(m_ownError.isEmpty() ? ownmarks::summaryText(m_own) : m_ownError);
+    fillTable(ownMarks, ownmarks::marksTable(m_ownError.isEmpty() ? m_own : ownmarks::Counts{}));
+    fillTable(ownWins, ownmarks::winTable(m_ownError.isEmpty() ? m_own : ownmarks::Counts{}));
 }
 
 void BacktestWindow::showReturns()
@@ -565,11 +673,10 @@ void BacktestWindow::showReturns()
             high = std::max(high, points[i].y());
         }
     // The scales first: each change of a scale lays out every point again.
-    auto* races = static_cast<QValueAxis*>(returns->chart()->axes(Qt::Horizontal).front());
-    races->setRange(0, std::max(1, m_report.total.races));
-    races->setTickType(QValueAxis::TicksDynamic);
-    races->setTickAnchor(0);
-    races->setTickInterval(tickStep(m_report.total.races));
+    const qreal first = m_raceX.isEmpty() ? 0 : m_raceX.front() - DayMs, last = m_raceX.isEmpty() ? DayMs : m_raceX.back() + DayMs;
+    auto* dates = static_cast<QDateTimeAxis*>(returns->chart()->axes(Qt::Horizontal).front());
+    dates->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first)), QDateTime::fromMSecsSinceEpoch(qint64(last)));
+    dates->setTickCount(6);
     auto* rate = static_cast<QValueAxis*>(returns->chart()->axes(Qt::Vertical).front());
     rate->setRange(std::max(0.0, std::floor(low / 10) * 10 - 10), std::ceil(high / 10) * 10 + 10);
     rate->applyNiceNumbers();
@@ -577,7 +684,16 @@ void BacktestWindow::showReturns()
         returnLines[l]->replace(m_points[l]);
     returnBand->lowerSeries()->replace(m_band[0]);
     returnBand->upperSeries()->replace(m_band[1]);
-    breakEven->replace(QList<QPointF>{{0, 100}, {double(std::max(1, m_report.total.races)), 100}});
+    breakEven->replace(QList<QPointF>{{first, 100}, {last, 100}});
+    // The split upright across the scale, named by its date.
+    if (m_splitShown && !m_raceX.isEmpty()) {
+        const qreal x = raceX(m_splitShown, 0);
+        splitLine->replace(QList<QPointF>{{x, rate->min()}, {x, rate->max()}});
+        splitLine->setName(u8("分割 ") + dateTitle(m_splitShown));
+    } else {
+        splitLine->clear();
+        splitLine->setName(u8("分割"));
+    }
 }
 
 void BacktestWindow::showRates()

@@ -1,8 +1,11 @@
 #pragma once
-// The backtest window: filters, the marks and tickets tables of a run with their 95 % intervals,
-// the cumulative return rate race by race with the interval of the recommended win tickets as a
-// band, and the ◎ rates per group of a breakdown with their intervals as whiskers. A run goes on a thread of its own, so the
-// window stays live, shows how far it is and can stop it; closing the window stops it too.
+// The backtest window: filters, then a run's results on tabs (so that it fits a laptop's screen):
+// the marks and tickets tables with their 95 % intervals, the parts of a split, the cumulative
+// return rate by date with the interval of the recommended win tickets as a band and the split
+// marked, the ◎ rates per group of a breakdown with their intervals as whiskers, and the user's
+// own marks beside the program's. Before the first run it says how to start one. A run goes on a
+// thread of its own, so the window stays live, shows how far it is and can stop it; closing the
+// window stops it too.
 #include "analysis/backtest/backtest.h"
 #include "analysis/ui/backtestcharts.h"
 #include "analysis/ownmarkstats.h"
@@ -28,6 +31,8 @@ class QLabel;
 class QLineEdit;
 class QLineSeries;
 class QProgressBar;
+class QStackedWidget;
+class QTabWidget;
 class QPushButton;
 class QTableWidget;
 class QThread;
@@ -41,6 +46,9 @@ class BacktestWindow : public QWidget {
 public:
     explicit BacktestWindow(QWidget* parent = nullptr);
     ~BacktestWindow() override;
+
+    // Its page of the help file.
+    static constexpr const char* HelpPage = "backtest";
 
 
     // Starts a run with the filters as they are set; false, and nothing started, while one is going.
@@ -74,6 +82,11 @@ public:
     QPushButton* browseStandard = nullptr;
     QPushButton* runButton = nullptr;
     QPushButton* stopButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QStackedWidget* results = nullptr; // `emptyHint` until the first run, then `resultTabs`
+    QLabel* emptyHint = nullptr;
+    QTabWidget* resultTabs = nullptr;  // 成績, 分割前後, 回収率の推移, 区分別, 自分の印
+    QLabel* partsHint = nullptr;       // on 分割前後 after a run without a split
     QTableWidget* marks = nullptr;
     QTableWidget* tickets = nullptr;
     QLabel* versus = nullptr;       // the recommended tickets against the favourites
@@ -86,6 +99,7 @@ public:
     std::array<QLineSeries*, LineCount> returnLines{};
     QAreaSeries* returnBand = nullptr; // the 95 % interval of 単勝 推奨 so far
     QLineSeries* breakEven = nullptr;  // 100 %
+    QLineSeries* splitLine = nullptr;  // upright at the split date; empty without a split
     QComboBox* breakdown = nullptr; // data: the Key
     QChartView* rates = nullptr;
     QBarSeries* rateBars = nullptr; // ◎1着率 and ◎3着内率, one entry per group
@@ -95,6 +109,7 @@ public:
 Q_SIGNALS:
     // A run ended, completed or stopped, and its figures are shown.
     void finished();
+    void helpRequested();
 
 private:
     struct Run;
@@ -105,6 +120,8 @@ private:
     void buildFilters(QBoxLayout* into);
     void buildRunOptions(QBoxLayout* into);
     void runEnded();
+    // The split date at the middle of the filed days with results.
+    void splitInTheMiddle();
     void showProgress();
     void showTables();
     void showReturns();
@@ -116,11 +133,16 @@ private:
     std::optional<ui::BusyCursor> m_busy;
     Report m_report;
     ownmarks::Counts m_own;
-    std::array<QList<QPointF>, LineCount> m_points; // x: races counted, y: return rate in percent
+    QString m_ownError; // why the own marks could not be read, shown in place of their counts
+    std::array<QList<QPointF>, LineCount> m_points; // x: the race's place in time (raceX), y: return rate in percent
+    QList<qreal> m_raceX;                           // of each race counted, in order
     std::array<QList<QPointF>, 2> m_band;           // low and high ends of the band
     Groups m_groups;
     Whiskers* m_whiskers = nullptr;
     QWidget* m_partsPanel = nullptr; // the parts table and its lines
+    int m_splitShown = 0;            // the split of the results shown (yyyymmdd); 0 for none
+    bool m_splitChosen = false;      // the user set the split date: it is not put in the middle
+    bool m_settingSplit = false;
 };
 
 } // namespace ts::backtest

@@ -316,7 +316,20 @@ Form14::Form14(const FileTable& files, QWidget* parent)
 
     buildToolbar();
     watchLabels();
+    std::array<QLabel*, board::OwnMarkRows + 1> names{};
+    for (int n = 1; n <= MaxRows; ++n)
+        names[std::size_t(n)] = m_ui.get<QLabel>("Bamei", n);
+    m_ownView = std::make_unique<OwnMarksView>(content, names, [this, content](int n) {
+        const QWidget* first = m_ui.widget(ui::member("Waku", n));
+        const QWidget* last = m_ui.widget(ui::member("Sou1", n));
+        return QRect(first->mapTo(content, QPoint(0, 0)), last->mapTo(content, QPoint(last->width(), last->height())))
+            .adjusted(0, 0, -1, -1);
+    });
 }
+
+Form14::~Form14() = default;
+
+void Form14::showOwnMarks(const std::map<int, own::Mark>& marks) { m_ownView->setMarks(marks); }
 
 void Form14::buildToolbar()
 {
@@ -362,8 +375,9 @@ void Form14::buildMenu()
     QMenu* show = menuBar()->addMenu(u"表示(&O)"_s);
     action(show, "RP", "ﾚｰｼﾝｸﾞﾌﾟﾛｸﾞﾗﾑ", Qt::CTRL | Qt::Key_R, &Form14::raceCardRequested);
     action(show, "Backtest", "バックテスト…", Qt::CTRL | Qt::Key_B, &Form14::backtestRequested);
-    action(show, "OwnMarks", "自分の印・メモ…", Qt::CTRL | Qt::Key_M, &Form14::ownMarksRequested);
+    action(show, "OwnMarks", "自分の印・メモ・馬券…", Qt::CTRL | Qt::Key_M, &Form14::ownMarksRequested);
     action(show, "Ledger", "収支…", Qt::CTRL | Qt::Key_L, &Form14::ledgerRequested);
+    action(show, "Stats", "条件別成績…", Qt::CTRL | Qt::Key_J, &Form14::statsRequested);
     QMenu* help = menuBar()->addMenu(u"ﾍﾙﾌﾟ(&H)"_s);
     action(help, "Mokuji", "目次", Qt::CTRL | Qt::Key_H, &Form14::helpRequested);
     help->addSeparator();
@@ -462,13 +476,14 @@ void Form14::clicked(const Target& t)
 void Form14::select(int row)
 {
     m_selected = row;
+    m_ownView->setSelected(row);
     Q_EMIT runnerSelected(row);
 }
 
 QMenu* Form14::ownMarkMenu(int runner)
 {
     select(runner);
-    return board::ownMarkMenu(this, [this, runner](own::Mark mark) {
+    return board::ownMarkMenu(this, m_ownView->markOf(runner), [this, runner](own::Mark mark) {
         if (m_race)
             Q_EMIT ownMarkRequested(*m_race, runner, mark);
     });
@@ -529,6 +544,8 @@ void Form14::selectRace(int race)
         frame->resize(frame->width(), ui::px(FramePerRow * v.runners));
     }
     m_selected = 0;
+    m_ownView->setSelected(0);
+    m_ownView->setMarks({}); // the flow gives the race's own marks when it is shown
     Q_EMIT raceShown(v);
 }
 

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -17,12 +19,14 @@ class QPushButton;
 
 namespace ts::board {
 
+class OwnMarksView;
 class PictureButton;
 
 class Form14 : public QMainWindow {
     Q_OBJECT
 public:
     explicit Form14(const FileTable& files, QWidget* parent = nullptr);
+    ~Form14() override;
 
     // Race k of the toolbar, as its button does; a race the card file lacks is ignored.
     void selectRace(int race);
@@ -32,6 +36,8 @@ public:
     int selectedRunner() const { return m_selected; }
     // The menu of the user's marks, as a right-click on row `runner` opens it (not shown).
     QMenu* ownMarkMenu(int runner);
+    // The user's marks of the race shown, by horse number, each at the right end of its row's name.
+    void showOwnMarks(const std::map<int, own::Mark>& marks);
 
     // The switchable columns; each shows one of its views at a time.
     enum Column { BameiColumn, SeiColumn, SekiColumn, KishuColumn, ColumnCount };
@@ -57,8 +63,9 @@ Q_SIGNALS:
     // The user's mark for a runner, from the row's menu or the keys 1 to 6 and Delete.
     void ownMarkRequested(const RaceView& race, int runner, ts::own::Mark mark);
     void runnerSelected(int runner);
-    void ownMarksRequested(); // the menu's 自分の印・メモ… entry
+    void ownMarksRequested(); // the menu's 自分の印・メモ・馬券… entry
     void ledgerRequested();   // the menu's 収支… entry
+    void statsRequested();    // the menu's 条件別成績… entry
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +108,7 @@ private:
     std::optional<RaceView> m_race;
     std::array<int, ColumnCount> m_view{};
     int m_selected = 0;
+    std::unique_ptr<OwnMarksView> m_ownView;
 };
 
 } // namespace ts::board

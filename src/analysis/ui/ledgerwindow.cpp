@@ -2,23 +2,31 @@
 
 #include "analysis/ui/filterparts.h"
 #include "datastore/racecourse.h"
+#include "platform/csvwriter.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messages.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeAxis>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -32,9 +40,6 @@ namespace {
 QFont textFont() { return ui::font(ui::Gothic, 10.5); }
 QFont smallFont() { return ui::font(ui::Gothic, 9); }
 
-
-
-
 QTableWidget* newTable(const QString& name, const QStringList& headings)
 {
     auto* t = new QTableWidget(0, int(headings.size()));
@@ -42,6 +47,7 @@ QTableWidget* newTable(const QString& name, const QStringList& headings)
     t->setHorizontalHeaderLabels(headings);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setTabKeyNavigation(false);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setFont(textFont());
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
@@ -57,16 +63,56 @@ void setRow(QTableWidget* t, int row, const QStringList& cells, int leftColumns)
     }
 }
 
-QString yenText(qint64 v) { return yen(QString::number(v)); }
+QLabel* hint(const QString& name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setMargin(24);
+    return l;
+}
+
+// The groups' columns after 区分; 95%区間 is the one a reason can stand for.
+constexpr int IntervalColumn = 6;
 
 QStringList totalsCells(const Totals& t)
 {
-    return {QString::number(t.bets), QString::number(t.hits), yenText(t.stake), yenText(t.payout),
-            returnText(t),           return95Text(t),         yenText(t.profit()),     QString::number(t.open)};
+    return {QString::number(t.bets), QString::number(t.hits), yenGrouped(t.stake), yenGrouped(t.payout),
+            returnText(t),           return95Text(t),         yenGrouped(t.profit()), QString::number(t.open)};
 }
 
-constexpr std::array<std::pair<By, const char*>, 4> ByTitles = {
-    {{By::Month, "月別"}, {By::Year, "年別"}, {By::Course, "競馬場別"}, {By::Ticket, "券種別"}}};
+constexpr std::array<std::pair<By, const char*>, 9> ByTitles = {{{By::Month, "月別"},
+                                                                  {By::Year, "年別"},
+                                                                  {By::Course, "競馬場別"},
+                                                                  {By::Ticket, "券種別"},
+                                                                  {By::Mark, "自分の印別"},
+                                                                  {By::Surface, "芝・ダート別"},
+                                                                  {By::Distance, "距離別"},
+                                                                  {By::Class, "クラス別"},
+                                                                  {By::Jockey, "騎手別"}}};
+
+qint64 msOf(const QDate& d) { return QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch(); }
+QDate dateOf(int yyyymmdd) { return QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100); }
+
+// A month's profit as a bar from its 3rd day to three days before its end, drawn as the outline
+// that its area series fills down to 0.
+void addBar(QLineSeries* upper, QLineSeries* lower, int yyyymm, qint64 profit)
+{
+    const QDate first(yyyymm / 100, yyyymm % 100, 1);
+    const qreal left = qreal(msOf(first.addDays(2))), right = qreal(msOf(first.addMonths(1).addDays(-3)));
+    upper->append({{left, 0}, {left, qreal(profit)}, {right, qreal(profit)}, {right, 0}});
+    lower->append({{left, 0}, {right, 0}});
+}
+
+QAreaSeries* newBars(const QString& name, const QColor& colour)
+{
+    auto* bars = new QAreaSeries(new QLineSeries, new QLineSeries);
+    bars->setName(name);
+    bars->setPen(Qt::NoPen);
+    bars->setBrush(colour);
+    return bars;
+}
 
 } // namespace
 
@@ -74,20 +120,15 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
 {
     setObjectName(u"LedgerWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"収支"_s);
+    setWindowTitle(u"収支 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setFont(textFont());
 
     period = new QCheckBox(u"期間"_s);
     period->setObjectName(u"period"_s);
-    from = new QDateEdit(QDate(1996, 1, 1));
-    from->setObjectName(u"from"_s);
-    to = new QDateEdit(QDate::currentDate());
-    to->setObjectName(u"to"_s);
-    for (QDateEdit* d : {from, to}) {
-        d->setDisplayFormat(u"yyyy/MM/dd"_s);
-        d->setCalendarPopup(true);
+    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
+    to = filters::dateField(u"to"_s, QDate::currentDate());
+    for (QDateEdit* d : {from, to})
         d->setEnabled(false);
-    }
     connect(period, &QCheckBox::toggled, from, &QWidget::setEnabled);
     connect(period, &QCheckBox::toggled, to, &QWidget::setEnabled);
     course = filters::allCombo(u"course"_s);
@@ -103,7 +144,9 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     csvButton = new QPushButton(u"CSV 出力…"_s);
     csvButton->setObjectName(u"csvButton"_s);
     csvButton->setAutoDefault(false);
+    csvButton->setToolTip(u"表示中の馬券を表計算ソフト向けの CSV (UTF-8、BOM 付き) に書き出します"_s);
     connect(csvButton, &QPushButton::clicked, this, &LedgerWindow::chooseCsvFile);
+    helpButton = ui::helpButton(this, [this] { Q_EMIT helpRequested(); });
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(period);
@@ -117,11 +160,17 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     }
     filters->addStretch();
     filters->addWidget(csvButton);
+    filters->addWidget(helpButton);
 
-    bets = newTable(u"bets"_s, {u"日付"_s, u"開催日"_s, u"R"_s, u"券種"_s, u"買い目"_s, u"自分の印"_s, u"金額"_s,
-                                u"結果"_s, u"払戻"_s});
+    bets = newTable(u"bets"_s,
+                    {u"開催日"_s, u"R"_s, u"券種"_s, u"買い目"_s, u"自分の印"_s, u"金額"_s, u"結果"_s, u"払戻"_s});
+    betsHint = hint(u"betsHint"_s);
+    betsArea = new QStackedWidget;
+    betsArea->addWidget(bets);
+    betsArea->addWidget(betsHint);
     totals = new QLabel;
     totals->setObjectName(u"totals"_s);
+    totals->setWordWrap(true);
 
     groupBy = new QComboBox;
     groupBy->setObjectName(u"groupBy"_s);
@@ -132,43 +181,57 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     connect(groupBy, &QComboBox::currentIndexChanged, this, &LedgerWindow::fillGroups);
 
     auto* chart = new QChart;
-    chart->setTitle(u"収支の推移"_s);
+    chart->setTitle(u"収支の推移（日ごとの累計と月ごとの収支）"_s);
     chart->setTitleFont(textFont());
-    chart->legend()->hide();
+    gainBars = newBars(u"プラスの月"_s, QColor(120, 190, 120, 150));
+    lossBars = newBars(u"マイナスの月"_s, QColor(220, 110, 110, 150));
     profitLine = new QLineSeries;
-    profitLine->setName(u"収支"_s);
-    chart->addSeries(profitLine);
-    auto* x = new QValueAxis;
-    x->setTitleText(u"確定した馬券"_s);
-    x->setLabelFormat(u"%d"_s);
+    profitLine->setName(u"累計"_s);
+    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{gainBars, lossBars, profitLine})
+        chart->addSeries(series);
+    auto* x = new QDateTimeAxis;
+    x->setFormat(u"yyyy/MM"_s);
     auto* y = new QValueAxis;
     y->setTitleText(u"円"_s);
     y->setLabelFormat(u"%d"_s);
-    for (QValueAxis* a : {x, y}) {
+    for (QAbstractAxis* a : std::initializer_list<QAbstractAxis*>{x, y}) {
         a->setLabelsFont(smallFont());
         a->setTitleFont(smallFont());
     }
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    profitLine->attachAxis(x);
-    profitLine->attachAxis(y);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(smallFont());
     profit = new QChartView(chart);
     profit->setObjectName(u"profit"_s);
     profit->setRenderHint(QPainter::Antialiasing);
     profit->setMinimumSize(420, 260);
+    chartHint = hint(u"chartHint"_s);
+    chartHint->setText(u"確定した馬券がまだありません。成績が整理されると、日ごとの収支の累計と月ごとの収支をここに描きます。"_s);
+    chartArea = new QStackedWidget;
+    chartArea->addWidget(profit);
+    chartArea->addWidget(chartHint);
 
     auto* grid = new QGridLayout;
     auto* groupSide = new QVBoxLayout;
-    groupSide->addWidget(groupBy, 0, Qt::AlignLeft);
+    auto* chooser = new QHBoxLayout;
+    chooser->addWidget(new QLabel(u"集計"_s));
+    chooser->addWidget(groupBy);
+    chooser->addStretch();
+    groupSide->addLayout(chooser);
     groupSide->addWidget(groups);
     grid->addLayout(groupSide, 0, 0);
-    grid->addWidget(profit, 0, 1);
+    grid->addWidget(chartArea, 0, 1);
     grid->setColumnStretch(0, 3); // the groups' nine columns, intervals among them, before the chart
     grid->setColumnStretch(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(bets, 3);
+    layout->addWidget(betsArea, 3);
     layout->addWidget(totals);
     layout->addLayout(grid, 2);
 
@@ -177,7 +240,10 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     connect(period, &QCheckBox::toggled, this, &LedgerWindow::fillBets);
     connect(from, &QDateEdit::dateChanged, this, &LedgerWindow::fillBets);
     connect(to, &QDateEdit::dateChanged, this, &LedgerWindow::fillBets);
-    resize(1000, 700);
+    // As large as it is worth, within the screen it opens on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1000, 700);
+    resize(QSize(1000, 700).boundedTo(room).expandedTo(minimumSizeHint()));
     refresh();
 }
 
@@ -215,17 +281,24 @@ void LedgerWindow::fillBets()
         for (own::Mark m : e.marks)
             marks << (m == own::Mark::None ? u"－"_s : own::markText(m));
         setRow(bets, i,
-               {dateText(e.date), e.bet.day, QString::number(e.bet.race), own::ticketText(e.bet.ticket), e.bet.numbers,
-                marks.join(u' '), yenText(e.bet.stake),
-                !e.result.settled ? u"未確定"_s : e.result.hit ? u"的中"_s : u"外れ"_s,
-                e.result.settled ? yenText(e.result.payout) : QString()},
-               6);
+               {dayText(e), QString::number(e.bet.race), own::ticketText(e.bet.ticket), e.bet.numbers, marks.join(u' '),
+                yenGrouped(e.bet.stake), !e.result.settled ? u"未確定"_s : e.result.hit ? u"的中"_s : u"外れ"_s,
+                e.result.settled ? yenGrouped(e.result.payout) : QString()},
+               5);
     }
     bets->resizeColumnsToContents();
+    betsHint->setText(m_all.empty()
+                          ? u"まだ馬券の記録がありません。出馬表画面の 表示(O) → 自分の印・メモ・馬券…（Ctrl+M）で"
+                            u"馬券を記録すると、ここに成績で精算して並びます。"_s
+                          : u"条件に合う馬券がありません。上の期間・競馬場・券種・自分の印を変えてください。"_s);
+    betsArea->setCurrentWidget(m_shown.empty() ? static_cast<QWidget*>(betsHint) : bets);
+
     const Totals t = ledger::totals(m_shown);
+    const QString reason = noIntervalReason(t);
     totals->setText(u"点数 %1  的中 %2  投資 %3  払戻 %4  回収率 %5 (95%区間 %6)  収支 %7  未確定 %8"_s.arg(t.bets)
                         .arg(t.hits)
-                        .arg(yenText(t.stake), yenText(t.payout), returnText(t), return95Text(t), yenText(t.profit()))
+                        .arg(yenGrouped(t.stake), yenGrouped(t.payout), returnText(t),
+                             reason.isEmpty() ? return95Text(t) : u"なし: "_s + reason, yenGrouped(t.profit()))
                         .arg(t.open));
     fillGroups();
     fillChart();
@@ -235,26 +308,54 @@ void LedgerWindow::fillGroups()
 {
     const std::vector<Group> g = ledger::groups(m_shown, By(groupBy->currentData().toInt()));
     groups->setRowCount(int(g.size()) + 1);
+    auto fill = [this](int row, const QString& label, const Totals& t) {
+        setRow(groups, row, QStringList{label} + totalsCells(t), 1);
+        groups->item(row, IntervalColumn)->setToolTip(noIntervalReason(t));
+    };
     for (int i = 0; i < int(g.size()); ++i)
-        setRow(groups, i, QStringList{g[std::size_t(i)].label} + totalsCells(g[std::size_t(i)].totals), 1);
-    setRow(groups, int(g.size()), QStringList{u"合計"_s} + totalsCells(ledger::totals(m_shown)), 1);
+        fill(i, g[std::size_t(i)].label, g[std::size_t(i)].totals);
+    fill(int(g.size()), u"合計"_s, ledger::totals(m_shown));
     groups->resizeColumnsToContents();
 }
 
 void LedgerWindow::fillChart()
 {
-    QList<QPointF> points{{0, 0}};
+    const std::vector<std::pair<int, qint64>> running = runningProfit(m_shown);
+    chartArea->setCurrentWidget(running.empty() ? static_cast<QWidget*>(chartHint) : profit);
+    QList<QPointF> line;
     qint64 low = 0, high = 0;
-    for (const auto& [date, sum] : runningProfit(m_shown)) {
-        points.append(QPointF(double(points.size()), double(sum)));
+    for (const auto& [date, sum] : running) {
+        const qreal x = qreal(msOf(dateOf(date)));
+        if (line.isEmpty())
+            line.append({qreal(msOf(dateOf(date).addDays(-1))), 0}); // from nothing, the day before
+        if (line.back().x() == x)
+            line.back().setY(qreal(sum)); // one point a day: its last bet
+        else
+            line.append({x, qreal(sum)});
         low = std::min(low, sum);
         high = std::max(high, sum);
     }
-    profitLine->replace(points);
+    profitLine->replace(line);
+    for (QAreaSeries* bars : {gainBars, lossBars}) {
+        bars->upperSeries()->clear();
+        bars->lowerSeries()->clear();
+    }
+    const std::vector<std::pair<int, qint64>> months = monthlyProfit(m_shown);
+    for (const auto& [month, sum] : months) {
+        QAreaSeries* bars = sum >= 0 ? gainBars : lossBars;
+        addBar(bars->upperSeries(), bars->lowerSeries(), month, sum);
+        low = std::min(low, sum);
+        high = std::max(high, sum);
+    }
+    if (running.empty())
+        return;
     QChart* chart = profit->chart();
-    auto* x = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* x = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
     auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
-    x->setRange(0, std::max<qsizetype>(1, points.size() - 1));
+    const QDate first(months.front().first / 100, months.front().first % 100, 1);
+    const QDate last = QDate(months.back().first / 100, months.back().first % 100, 1).addMonths(1);
+    x->setRange(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)));
+    x->setTickCount(int(std::clamp<qint64>(first.daysTo(last) / 30 + 1, 2, 7)));
     const double margin = std::max<double>(100, double(high - low) / 10);
     y->setRange(double(low) - margin, double(high) + margin);
     y->applyNiceNumbers();
@@ -262,8 +363,9 @@ void LedgerWindow::fillChart()
 
 bool LedgerWindow::exportCsv(const QString& path)
 {
-    if (!fs::writeAtomically(path, (csvLines(m_shown).join(u'\n') + u'\n').toUtf8())) {
-        ui::warn(this, u"CSV を書き込めませんでした。\n("_s + path + u')');
+    QString why;
+    if (!fs::writeAtomically(path, csv::spreadsheetBytes(spreadsheetRows(m_shown)), &why)) {
+        ui::warn(this, u"CSV を書き込めませんでした。\n(%1: %2)"_s.arg(path, why));
         return false;
     }
     return true;

@@ -1,8 +1,11 @@
 #include "analysis/ui/ownmarkswindow.h"
 
 #include "analysis/ledger.h"
+#include "analysis/ui/boardownmarks.h"
+#include "datastore/racecard.h"
 #include "platform/text.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messages.h"
 
 #include <QComboBox>
@@ -10,12 +13,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -45,8 +52,40 @@ QTableWidget* newTable(const QString& name, const QStringList& headings)
     t->verticalHeader()->hide();
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 5);
+    t->setTabKeyNavigation(false); // Tab leaves the table for the bet controls
     return t;
+}
+
+// The height that shows `rows` rows of `t` and its heading without a scroll bar.
+int heightFor(const QTableWidget* t, int rows)
+{
+    return t->horizontalHeader()->sizeHint().height() + rows * t->verticalHeader()->defaultSectionSize()
+         + 2 * t->frameWidth();
+}
+
+// What the numbers of a ticket type are, for a bet that cannot be recorded.
+QString numbersHint(own::Ticket t)
+{
+    switch (t) {
+    case own::Ticket::Win:
+    case own::Ticket::Place: return u"%1は馬番を 1 つ (1～18)、例: 4"_s.arg(own::ticketText(t));
+    case own::Ticket::Bracket: return u"枠連は枠番を 2 つ - でつないで (1～8)、例: 2-6"_s;
+    case own::Ticket::Quinella: return u"馬連は違う馬番を 2 つ - でつないで (1～18)、例: 4-11"_s;
+    }
+    return own::ticketText(t) + u"の買い目を確かめてください"_s;
+}
+
+// "単勝  1, 2" and "馬連  1-2, 1-3" lines of the bets, by ticket type in the menus' order.
+QString listed(const std::vector<own::Bet>& bets)
+{
+    std::map<int, QStringList> byTicket;
+    for (const own::Bet& b : bets)
+        byTicket[int(b.ticket)] << b.numbers;
+    QStringList lines;
+    for (const auto& [t, numbers] : byTicket)
+        lines << own::ticketText(own::Ticket(t)) + u"  "_s + numbers.join(u", "_s);
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -55,7 +94,7 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
 {
     setObjectName(u"OwnMarksWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"自分の印・メモ・馬券"_s);
+    setWindowTitle(u8(Title) + u" (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setFont(textFont());
 
     heading = new QLabel;
@@ -65,16 +104,29 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
     for (const char* h : Headings)
         headings << u8(h);
     runners = newTable(u"runners"_s, headings);
-    runners->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::AnyKeyPressed);
+    // A note is written after a double-click or F2: keys 1 to 6 and Delete mark the row, as on the board.
+    runners->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     runners->horizontalHeader()->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
+    runners->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    runners->setMinimumHeight(heightFor(runners, card::MaxRunners)); // every runner of a full field
+    runners->installEventFilter(this);
     connect(runners, &QTableWidget::itemChanged, this, &OwnMarksWindow::noteEdited);
+    connect(runners, &QTableWidget::currentCellChanged, this, &OwnMarksWindow::showNote);
+
+    noteView = new QLabel;
+    noteView->setObjectName(u"noteView"_s);
+    noteView->setWordWrap(true);
+    noteView->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noteView->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    noteView->setMinimumHeight(2 * noteView->fontMetrics().lineSpacing());
 
     QStringList betHeadings;
     for (const char* h : BetHeadings)
         betHeadings << u8(h);
     bets = newTable(u"bets"_s, betHeadings);
     bets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bets->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    bets->setMinimumHeight(heightFor(bets, 3));
     betTotals = new QLabel;
     betTotals->setObjectName(u"betTotals"_s);
 
@@ -96,14 +148,17 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
     addButton->setObjectName(u"addButton"_s);
     fromTickets = new QPushButton(u"推奨馬券から"_s);
     fromTickets->setObjectName(u"fromTickets"_s);
+    fromTickets->setToolTip(u"推奨馬券画面の単勝・馬連の買い目を金額欄の額で記録します（記録済みの買い目は除きます）"_s);
     removeButton = new QPushButton(u"削除"_s);
     removeButton->setObjectName(u"removeButton"_s);
+    removeButton->setToolTip(u"選んだ馬券を削除します（Ctrl・Shift を押しながらクリックで複数）"_s);
     for (QPushButton* b : {addButton, fromTickets, removeButton})
         b->setAutoDefault(false);
     connect(addButton, &QPushButton::clicked, this, &OwnMarksWindow::addBet);
     connect(numbers, &QLineEdit::returnPressed, this, &OwnMarksWindow::addBet);
     connect(fromTickets, &QPushButton::clicked, this, &OwnMarksWindow::addRecommended);
-    connect(removeButton, &QPushButton::clicked, this, &OwnMarksWindow::removeBet);
+    connect(removeButton, &QPushButton::clicked, this, &OwnMarksWindow::removeBets);
+    helpButton = ui::helpButton(this, [this] { Q_EMIT helpRequested(); });
 
     auto* entry = new QHBoxLayout;
     entry->addWidget(ticket);
@@ -113,6 +168,7 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
     entry->addWidget(fromTickets);
     entry->addStretch();
     entry->addWidget(removeButton);
+    entry->addWidget(helpButton);
     auto* betBox = new QGroupBox(u"このレースの馬券"_s);
     auto* betLayout = new QVBoxLayout(betBox);
     betLayout->addWidget(bets);
@@ -121,9 +177,10 @@ OwnMarksWindow::OwnMarksWindow(own::Store& store, QWidget* parent) : QWidget(par
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addWidget(runners, 1);
+    layout->addWidget(runners);
+    layout->addWidget(noteView);
     layout->addWidget(betBox, 1);
-    resize(720, 640);
+    resize(680, minimumSizeHint().height());
     showRace({});
 }
 
@@ -167,6 +224,7 @@ void OwnMarksWindow::fillRunners()
             if (!mark) {
                 mark = new QComboBox;
                 mark->setObjectName(u"OwnMark"_s + QString::number(n));
+                mark->setFocusPolicy(Qt::ClickFocus); // Tab goes on to the bets; keys mark the row
                 for (int m = 0; m < own::MarkCount; ++m)
                     mark->addItem(m == 0 ? u"－"_s : own::markText(own::Mark(m)));
                 connect(mark, &QComboBox::activated, this, [this, n](int index) { markChosen(n, index); });
@@ -179,21 +237,22 @@ void OwnMarksWindow::fillRunners()
             auto* note = new QTableWidgetItem(notes.empty() ? QString() : notes.front().text);
             note->setFlags(r.bornYear ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                                       : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            // The older notes of the horse, with their dates, when there are any.
-            QStringList older;
-            for (std::size_t i = 1; i < notes.size(); ++i)
-                older << notes[i].written.toString(Qt::ISODate) + u"  "_s + notes[i].text;
-            note->setToolTip(older.join(u'\n'));
+            // Every note of the horse in full, the latest first, with their dates.
+            QStringList all;
+            for (const own::Note& n : notes)
+                all << n.written.toString(Qt::ISODate) + u"  "_s + n.text;
+            note->setToolTip(all.join(u'\n'));
             runners->setItem(row, NoteColumn, note);
             runners->setItem(row, WrittenColumn,
                              fixedItem(notes.empty() ? QString() : notes.front().written.toString(Qt::ISODate)));
         }
     }
-    runners->resizeColumnToContents(NameColumn);
-    runners->resizeColumnToContents(WrittenColumn);
+    for (int column : {UmaColumn, NameColumn, ProgramColumn, OwnColumn, WrittenColumn})
+        runners->resizeColumnToContents(column);
     if (selected >= 0 && selected < runners->rowCount())
         runners->selectRow(selected);
     m_filling = false;
+    showNote();
     if (!m_store.error().isEmpty())
         ui::warn(this, m_store.error());
 }
@@ -213,17 +272,16 @@ void OwnMarksWindow::fillBets()
         open += s.settled ? 0 : 1;
         bets->setItem(i, 0, fixedItem(own::ticketText(b.ticket)));
         bets->setItem(i, 1, fixedItem(b.numbers));
-        bets->setItem(i, 2, fixedItem(yen(QString::number(b.stake)), Qt::AlignVCenter | Qt::AlignRight));
+        bets->setItem(i, 2, fixedItem(yenGrouped(b.stake), Qt::AlignVCenter | Qt::AlignRight));
         bets->setItem(i, 3, fixedItem(!s.settled ? u"未確定"_s : s.hit ? u"的中"_s : u"外れ"_s, Qt::AlignCenter));
-        bets->setItem(i, 4, fixedItem(s.settled ? yen(QString::number(s.payout)) : QString(),
+        bets->setItem(i, 4, fixedItem(s.settled ? yenGrouped(s.payout) : QString(),
                                       Qt::AlignVCenter | Qt::AlignRight));
     }
     bets->resizeColumnsToContents();
     betTotals->setText(m_bets.empty() ? QString()
-                       : open          ? u"%1点  投資 %2  未確定"_s.arg(m_bets.size()).arg(yen(QString::number(stake)))
+                       : open          ? u"%1点  投資 %2  未確定"_s.arg(m_bets.size()).arg(yenGrouped(stake))
                                        : u"%1点  投資 %2  払戻 %3  収支 %4"_s.arg(m_bets.size())
-                                    .arg(yen(QString::number(stake)), yen(QString::number(payout)),
-                                         yen(QString::number(payout - stake))));
+                                    .arg(yenGrouped(stake), yenGrouped(payout), yenGrouped(payout - stake)));
 }
 
 bool OwnMarksWindow::stored(bool ok)
@@ -257,9 +315,10 @@ void OwnMarksWindow::addBet()
         return;
     const own::Bet b{0, m_race->day, m_race->race, own::Ticket(ticket->currentIndex()), numbers->text().trimmed(),
                      stake->value()};
-    if (const QString why = own::Store::checkBet(b); !why.isEmpty()) {
-        ui::warn(this, u"買い目が正しくありません（単勝・複勝は馬番 1 つ、枠連は枠番 2 つ、馬連は馬番 2 つを - でつないで）。\n("_s
-                           + why + u')');
+    if (!own::Store::checkBet(b).isEmpty()) {
+        ui::warn(this, own::normalNumbers(b.ticket, b.numbers).isEmpty()
+                           ? u"買い目が正しくありません。"_s + numbersHint(b.ticket) + u'。'
+                           : u"金額は 100 円単位で入れてください。"_s);
         return;
     }
     if (stored(m_store.addBets({b})))
@@ -272,22 +331,86 @@ void OwnMarksWindow::addRecommended()
 {
     if (!m_race)
         return;
-    const std::vector<own::Bet> recommended = ledger::recommendedBets(*m_race, stake->value());
-    if (recommended.empty())
+    // The same ticket of the race is not recorded twice, whatever its stake.
+    std::vector<own::Bet> fresh;
+    int already = 0;
+    for (const own::Bet& b : ledger::recommendedBets(*m_race, stake->value())) {
+        const bool recorded = std::any_of(m_bets.begin(), m_bets.end(), [&](const own::Bet& r) {
+            return r.ticket == b.ticket && r.numbers == b.numbers;
+        });
+        if (recorded)
+            ++already;
+        else
+            fresh.push_back(b);
+    }
+    if (fresh.empty()) {
+        ui::show({this, ui::appTitle(),
+                  already ? u"推奨馬券の %1 点はすべて記録してあります。"_s.arg(already)
+                          : u"このレースには推奨馬券がありません。"_s,
+                  ui::Icon::Information, ui::Buttons::Ok});
         return;
-    stored(m_store.addBets(recommended));
+    }
+    QString text = u"推奨馬券の次の %1 点を各 %2 で記録します。\n\n"_s.arg(fresh.size()).arg(yenGrouped(stake->value()))
+                 + listed(fresh);
+    if (already)
+        text += u"\n\n（記録済みの %1 点は除きます）"_s.arg(already);
+    if (!ui::confirm(this, text))
+        return;
+    stored(m_store.addBets(fresh));
     fillBets();
     Q_EMIT changed();
 }
 
-void OwnMarksWindow::removeBet()
+void OwnMarksWindow::removeBets()
 {
-    const int row = bets->currentRow();
-    if (row < 0 || row >= int(m_bets.size()))
+    std::vector<own::Bet> chosen;
+    for (const QModelIndex& i : bets->selectionModel()->selectedRows())
+        if (i.row() < int(m_bets.size()))
+            chosen.push_back(m_bets[std::size_t(i.row())]);
+    if (chosen.empty())
         return;
-    stored(m_store.removeBet(m_bets[std::size_t(row)].id));
+    if (chosen.size() > 1
+        && !ui::confirm(this, u"選んだ %1 点の馬券を削除します。\n\n"_s.arg(chosen.size()) + listed(chosen)))
+        return;
+    std::vector<qint64> ids;
+    for (const own::Bet& b : chosen)
+        ids.push_back(b.id);
+    stored(m_store.removeBets(ids));
     fillBets();
     Q_EMIT changed();
+}
+
+void OwnMarksWindow::showNote()
+{
+    const int row = runners->currentRow();
+    if (!m_race || row < 0 || row >= m_race->runners) {
+        noteView->setText(m_race ? u"馬を選ぶと、いちばん新しいメモをここに全文で示します。"_s : QString());
+        return;
+    }
+    const RunnerView& r = m_race->at(row + 1);
+    const own::Horse horse = own::horseOf(r.bamei, r.bornYear);
+    const std::vector<own::Note> notes = m_store.notes(horse);
+    if (notes.empty()) {
+        noteView->setText(u"%1: メモはありません（メモの欄をダブルクリックで書けます）"_s.arg(horse.name));
+        return;
+    }
+    QString text = u"%1（%2 記入）: %3"_s.arg(horse.name, notes.front().written.toString(Qt::ISODate), notes.front().text);
+    if (notes.size() > 1)
+        text += u"  ［ほかに %1 件、メモの欄にマウスを置くと出ます］"_s.arg(notes.size() - 1);
+    noteView->setText(text);
+}
+
+bool OwnMarksWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys 1 to 6 and Delete mark the selected runner, as on the board.
+    if (watched == runners && event->type() == QEvent::KeyPress && m_race) {
+        const int row = runners->currentRow();
+        if (const auto mark = board::ownMarkOfKey(*static_cast<QKeyEvent*>(event)); mark && row >= 0) {
+            markChosen(row + 1, int(*mark));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace ts::ownmarks

@@ -1,7 +1,8 @@
 #pragma once
 // The user's own work on the race on the runner board: each runner with the program's mark, the
 // user's mark and the latest note on the horse (with the date it was written), both edited in
-// place, and the bets recorded for the race. It follows the board: a new race refills it.
+// place (a mark also by keys 1 to 6 and Delete on the selected row), the selected horse's latest
+// note in full, and the bets recorded for the race. It follows the board: a new race refills it.
 #include "analysis/raceview.h"
 #include "datastore/own/ownstore.h"
 
@@ -24,6 +25,11 @@ class OwnMarksWindow : public QWidget {
 public:
     explicit OwnMarksWindow(own::Store& store, QWidget* parent = nullptr);
 
+    // Its page of the help file.
+    static constexpr const char* HelpPage = "ownmarks";
+    // The caption, and the board's menu entry that opens it (with "…").
+    static constexpr const char* Title = "自分の印・メモ・馬券";
+
     // Fills the window with `race` and what the store holds for it.
     void showRace(const RaceView& race);
     // Reads the store again for the race shown (after a change made elsewhere).
@@ -37,7 +43,8 @@ public:
 
     QLabel* heading = nullptr;
     QTableWidget* runners = nullptr; // the own mark a QComboBox per row (objectName "OwnMark<n>")
-    QTableWidget* bets = nullptr;
+    QLabel* noteView = nullptr;      // the selected horse's latest note in full, with its date
+    QTableWidget* bets = nullptr;    // several rows may be selected for 削除
     QLabel* betTotals = nullptr; // the race's stake, and its return once the results are filed
     QComboBox* ticket = nullptr;
     QLineEdit* numbers = nullptr;
@@ -45,10 +52,15 @@ public:
     QPushButton* addButton = nullptr;
     QPushButton* fromTickets = nullptr; // the recommended tickets of the race, at the stake set
     QPushButton* removeButton = nullptr;
+    QPushButton* helpButton = nullptr;
 
 Q_SIGNALS:
     // A mark, a note or a bet was changed here (the ledger window refills).
     void changed();
+    void helpRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillRunners();
@@ -57,7 +69,8 @@ private:
     void noteEdited(QTableWidgetItem* item);
     void addBet();
     void addRecommended();
-    void removeBet();
+    void removeBets();
+    void showNote();
     bool stored(bool ok); // warns with the store's message on failure
 
     own::Store& m_store;

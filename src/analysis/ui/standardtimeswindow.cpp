@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/help.h"
 #include "platform/ui/messages.h"
 #include "platform/writerlock.h"
 
@@ -26,6 +27,7 @@ namespace ts::standardtimes {
 namespace {
 
 constexpr const char* Headings[] = {"競馬場", "芝・ダート", "距離", "現在", "算出", "差", "レース数", "置き換え"};
+constexpr int ReplacedColumn = 7;
 
 
 
@@ -42,16 +44,12 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     auto* settings = new QHBoxLayout;
     period = new QCheckBox(u8("期間"));
     period->setObjectName(u"period"_s);
-    from = new QDateEdit(QDate(1996, 1, 1));
-    to = new QDateEdit(QDate::currentDate());
+    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
+    to = filters::dateField(u"to"_s, QDate::currentDate());
     for (QDateEdit* d : {from, to}) {
-        d->setDisplayFormat(u"yyyy/MM/dd"_s);
-        d->setCalendarPopup(true);
         d->setEnabled(false);
         connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
     }
-    from->setObjectName(u"from"_s);
-    to->setObjectName(u"to"_s);
     minRaces = new QSpinBox;
     minRaces->setObjectName(u"minRaces"_s);
     minRaces->setRange(1, 999);
@@ -72,9 +70,11 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     settings->addWidget(deriveButton);
     settings->addWidget(writeButton);
     settings->addStretch();
+    helpButton = ui::helpButton(this, [this] { Q_EMIT helpRequested(); });
+    settings->addWidget(helpButton);
     top->addLayout(settings);
 
-    auto* recipe = new QLabel(u8("500万下・良馬場・平地のレースの勝ちタイムの中央値を、競馬場・芝ダート・距離の区画ごとに求めます。"));
+    auto* recipe = new QLabel(u8("500万以下・良馬場・平地のレースの勝ちタイムの中央値を、競馬場・芝ダート・距離の区画ごとに求めます。"));
     recipe->setWordWrap(true);
     top->addWidget(recipe);
 
@@ -87,7 +87,10 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     cells->verticalHeader()->hide();
     cells->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cells->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    cells->horizontalHeader()->setStretchLastSection(true);
+    // Rows as tall as their text, so that a screen shows many cells; the ○ column as wide as its
+    // heading, the ○ under it.
+    cells->verticalHeader()->setDefaultSectionSize(cells->fontMetrics().height() + 4);
+    cells->setSelectionBehavior(QAbstractItemView::SelectRows);
     top->addWidget(cells, 1);
 
     status = new QLabel;
@@ -102,7 +105,7 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     connect(from, &QDateEdit::dateChanged, this, stale);
     connect(to, &QDateEdit::dateChanged, this, stale);
     connect(minRaces, &QSpinBox::valueChanged, this, stale);
-    resize(760, 620);
+    resize(800, 680);
 }
 
 bool StandardTimesWindow::derive()
@@ -149,7 +152,9 @@ void StandardTimesWindow::showDerivation(const Derivation& d)
                                    c.replaced ? u8("○") : QString()};
         for (int col = 0; col < texts.size(); ++col) {
             auto* item = new QTableWidgetItem(texts[col]);
-            item->setTextAlignment(col >= 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            item->setTextAlignment(col == ReplacedColumn ? Qt::AlignCenter
+                                   : col >= 2            ? Qt::AlignRight | Qt::AlignVCenter
+                                                         : Qt::AlignLeft | Qt::AlignVCenter);
             cells->setItem(row, col, item);
         }
         ++row;

@@ -19,6 +19,9 @@ class StandardTimesWindow : public QWidget {
 public:
     explicit StandardTimesWindow(QWidget* parent = nullptr);
 
+    // Its page of the help file.
+    static constexpr const char* HelpPage = "standardtimes";
+
     // Derives the table with the settings as they are and shows it; false when the current
     // standard-time file cannot be read (the status says so).
     bool derive();
@@ -33,12 +36,14 @@ public:
     QSpinBox* minRaces = nullptr;
     QPushButton* deriveButton = nullptr;
     QPushButton* writeButton = nullptr;
+    QPushButton* helpButton = nullptr;
     QTableWidget* cells = nullptr;
     QLabel* status = nullptr;
 
 Q_SIGNALS:
     // The root's table was replaced.
     void written();
+    void helpRequested();
 
 private:
     void showDerivation(const Derivation& d);

@@ -137,7 +137,20 @@ std::optional<Pool> poolOf(const QString& name)
     if (n == u"複勝") return Pool::Place;
     if (n == u"枠連") return Pool::Bracket;
     if (n == u"馬連") return Pool::Quinella;
+    if (n == u"ワイド") return Pool::Wide;
+    if (n == u"馬単") return Pool::Exacta;
+    if (n == u"3連複" || n == u"３連複" || n == u"三連複") return Pool::Trio;
+    if (n == u"3連単" || n == u"３連単" || n == u"三連単") return Pool::Trifecta;
     return std::nullopt;
+}
+
+int numbersOf(Pool p)
+{
+    switch (p) {
+    case Pool::Win: case Pool::Place: return 1;
+    case Pool::Trio: case Pool::Trifecta: return 3;
+    default: return 2;
+    }
 }
 
 std::optional<Recognised> recognise(const QStringList& fileHeader, QString* problem, const ColumnMap* map)
@@ -237,15 +250,16 @@ QStringList fieldsOfColumns(const QStringList& fileHeader, const ColumnMap* map)
 
 std::optional<WideField> wideField(const QString& header)
 {
-    static const QRegularExpression wide(u"^(単勝|複勝|枠連|馬連)(\\d+)_(馬番|オッズ|払戻金?|組合せ(\\d))$"_s);
+    static const QRegularExpression wide(u"^(単勝|複勝|枠連|馬連|ワイド|馬単|3連複|三連複|3連単|三連単)(\\d+)_(馬番|オッズ|払戻金?|組合せ(\\d))$"_s);
     const auto m = wide.match(headerKey(header));
     if (!m.hasMatch())
         return std::nullopt;
     const QString what = m.captured(3);
     const int part = what == u"馬番" ? 1 : what.startsWith(u"組合せ") ? m.captured(4).toInt() : 0;
-    if (part > 2)
+    const Pool pool = *poolOf(m.captured(1));
+    if (part > numbersOf(pool))
         return std::nullopt;
-    return WideField{*poolOf(m.captured(1)), m.captured(2).toInt(), part};
+    return WideField{pool, m.captured(2).toInt(), part};
 }
 
 } // namespace ts::csvin

@@ -42,13 +42,15 @@ struct ResultsColumns {
     int operator[](Col c) const { return at[std::size_t(c)]; }
 };
 
-// Payout pools the files hold.
-enum class Pool { Win = 1, Place = 2, Bracket = 3, Quinella = 4 };
+// Payout pools the files give: the day files hold the first four, the run store all.
+enum class Pool { Win = 1, Place = 2, Bracket = 3, Quinella = 4, Wide = 5, Exacta = 6, Trio = 7, Trifecta = 8 };
+// How many numbers a combination of the pool has: 1, 2 or 3.
+int numbersOf(Pool p);
 
 struct WideColumn {
     Pool pool;
     int entry;   // 1-based number of the combination in its pool
-    int part;    // 0 the amount; 1, 2 the first and second number
+    int part;    // 0 the amount; 1, 2, 3 the first, second and third number
     int index;   // column
 };
 
@@ -81,7 +83,7 @@ struct WideField {
 };
 std::optional<WideField> wideField(const QString& header);
 
-// 単勝 複勝 枠連 馬連 as a pool; none for the pools not filed.
+// 単勝 複勝 枠連 馬連 ワイド 馬単 3連複 3連単 (also 三連複, 三連単) as a pool; none for any other.
 std::optional<Pool> poolOf(const QString& name);
 
 } // namespace ts::csvin

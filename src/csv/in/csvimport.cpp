@@ -10,6 +10,7 @@
 #include "csv/in/meetings.h"
 #include "csv/in/daybuilder.h"
 #include "csv/in/records.h"
+#include "csv/in/rowpipe.h"
 #include "csv/in/runstore.h"
 #include "platform/datatree.h"
 #include "platform/newfile.h"
@@ -188,11 +189,11 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
         CsvReader& reader = *f.reader;
         const QString shown = reader.name();
         const bool payoutsFile = f.rec.kind == FileKind::PayoutsWide || f.rec.kind == FileKind::PayoutsLong;
-        Row row;
+        RowPipe pipe(reader, f.rec, shown);
+        ParsedLine line;
         qint64 n = 0;
-        while (reader.next(&row)) {
-            Problem p{shown, row.line, 0, {}};
-            row.cells += f.rec.constants;
+        while (pipe.next(&line)) {
+            Problem& p = line.problem;
             // A constant of the map is named by the map's line.
             const auto named = [&] {
                 if (p.column > f.headerSize && f.map) {
@@ -205,22 +206,24 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                 return p;
             };
             if (payoutsFile) {
-                const auto pays = parsePayoutsRow(f.rec, row.cells, &p);
+                const auto& pays = line.pays;
                 if (!pays) {
                     counts->problem(named());
                 } else {
                     ++counts->payoutRows;
                     for (const PayRecord& pay : *pays) {
                         auto& [origin, list] = payouts[pay.raceId];
-                        if (list.empty())
+                        if (list.empty()) {
                             origin = p;
+                            origin.column = f.rec.payouts.raceId + 1; // a race no results row gives: its id's cell
+                        }
                         PayRecord numbered = pay;
                         if (f.rec.kind == FileKind::PayoutsLong)
                             numbered.entry = int(std::count_if(list.begin(), list.end(), [&](const PayRecord& x) { return x.pool == pay.pool; })) + 1;
                         list.push_back(numbered);
                     }
                 }
-            } else if (const auto parsed = parseResultsRow(f.rec.results, row.cells, &p); !parsed) {
+            } else if (const auto& parsed = line.row; !parsed) {
                 counts->problem(named());
             } else if (parsed->race.foreign) {
                 ++counts->foreignRows;
@@ -234,7 +237,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                 if (it == raceIndex.constEnd()) {
                     index = int(races.size());
                     raceIndex.insert(race.raceId, index);
-                    races.push_back({race, fi, row.line});
+                    races.push_back({race, fi, p.line});
                     ++races.back().rows;
                 } else {
                     index = *it;
@@ -255,7 +258,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                     const qint64 key = qint64(index) * 32 + run.uma;
                     const MergeField<RunnerRecord>* field = nullptr;
                     if (f.rec.kind == FileKind::Odds) {
-                        const auto [h, fresh] = odds.try_emplace(key, Held{run, fi, row.line});
+                        const auto [h, fresh] = odds.try_emplace(key, Held{run, fi, p.line});
                         if (!fresh && !merge(h->second.runner, run, RunnerFields, &field)) {
                             p.column = f.rec.results[field->col] + 1;
                             conflict(&p, field->name, valueText(run, *field), valueText(h->second.runner, *field),
@@ -286,7 +289,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                 else
                     counts->problem(named());
             }
-            if (++n % 4096 == 0 && progress && !progress(int(900 * std::min<qint64>(done + reader.position(), total) / std::max<qint64>(1, total))))
+            if (++n % 4096 == 0 && progress && !progress(int(900 * std::min<qint64>(done + pipe.position(), total) / std::max<qint64>(1, total))))
                 return false;
         }
         if (!reader.error().isEmpty()) {
@@ -761,7 +764,16 @@ Summary importFiles(const QStringList& paths, const Options& o)
     if (!writePending(store, &s, o))
         return s;
 
+    // A load larger than the store builds the indexes afresh after it (within the transaction).
+    qint64 input = 0;
+    for (const QString& path : paths)
+        input += QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+    const bool reindex = input > store.bytes();
     sql::Transaction t(store.db());
+    if (reindex && !store.dropIndexes()) {
+        s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
+        return s;
+    }
     // Codes in use: the store's and those of the people files there.
     std::array<QSet<QString>, 3> used;
     std::array<QHash<QString, std::pair<QString, int>>, 3> known; // name → code, kind
@@ -866,6 +878,14 @@ Summary importFiles(const QStringList& paths, const Options& o)
         return s;
     }
     s.rowsSkipped = c.bad;
+    if (reindex && !store.buildIndexes()) {
+        s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
+        return s;
+    }
+    if (!store.joinHorses(&minDate, &s.problems)) {
+        s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
+        return s;
+    }
 
     // Every day from the earliest date that changed: their past runs and statistics may have.
     if (minDate != std::numeric_limits<int>::max()) {

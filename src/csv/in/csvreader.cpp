@@ -21,7 +21,7 @@ namespace {
 
 constexpr qint64 ChunkSize = 1 << 20;
 
-bool isAscii(const QByteArray& b)
+bool isAscii(QByteArrayView b)
 {
     for (char c : b)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -201,22 +201,23 @@ void CsvReader::setBytes(const QByteArray& bytes, const QString& name)
 void CsvReader::onField(void* data, size_t len, void* self)
 {
     auto* r = static_cast<CsvReader*>(self);
-    QByteArray cell(static_cast<const char*>(data), qsizetype(len));
+    const QByteArrayView cell(static_cast<const char*>(data), qsizetype(len));
     r->m_line += cell.count('\n'); // a quoted cell may hold line ends
     if (r->m_current.ascii && !isAscii(cell))
         r->m_current.ascii = false;
-    r->m_current.cells.push_back(std::move(cell));
+    r->m_current.bytes += cell;
+    r->m_current.ends.push_back(r->m_current.bytes.size());
 }
 
 void CsvReader::onRow(int c, void* self)
 {
     auto* r = static_cast<CsvReader*>(self);
-    if (!r->m_current.cells.empty())
+    if (!r->m_current.ends.empty())
         r->m_ready.push_back(std::move(r->m_current));
     // With CSV_REPALL_NL every line feed outside a record is reported: CR LF ends one row once.
     if (c == '\n')
         ++r->m_line;
-    r->m_current = Raw{r->m_line, {}, true};
+    r->m_current = Raw{r->m_line, {}, {}, true};
 }
 
 // The next piece of the input, empty at its end; false when reading fails (the input is then
@@ -270,15 +271,19 @@ bool CsvReader::decode(Raw& raw, Row* row)
 {
     row->line = raw.line;
     row->cells.clear();
-    row->cells.reserve(qsizetype(raw.cells.size()));
+    row->cells.reserve(qsizetype(raw.ends.size()));
+    const auto eachCell = [&](const auto& convert) {
+        qsizetype start = 0;
+        for (const qsizetype end : raw.ends) {
+            row->cells << convert(QByteArrayView(raw.bytes).sliced(start, end - start));
+            start = end;
+        }
+    };
     if (raw.ascii) {
-        for (const QByteArray& c : raw.cells)
-            row->cells << QString::fromLatin1(c);
+        eachCell([](QByteArrayView c) { return QString::fromLatin1(c); });
         return true;
     }
-    QByteArray all;
-    for (const QByteArray& c : raw.cells)
-        all += c;
+    const QByteArray& all = raw.bytes;
     if (m_encoding == Encoding::Undecided) {
         QString ignored;
         if (validUtf8(all))
@@ -297,8 +302,10 @@ bool CsvReader::decode(Raw& raw, Row* row)
         m_error = u"%1:%2: UTF-8 としても CP932 としても読めない文字があります"_s.arg(m_name).arg(raw.line);
         return false;
     }
-    for (const QByteArray& c : raw.cells)
-        row->cells << (utf8 ? QString::fromUtf8(c) : cp932::decode(c));
+    if (utf8)
+        eachCell([](QByteArrayView c) { return QString::fromUtf8(c); });
+    else
+        eachCell([](QByteArrayView c) { return cp932::decode(c); });
     return true;
 }
 

@@ -51,9 +51,11 @@ public:
     qint64 position() const { return m_position; }
 
 private:
+    // A row as split: its cells' bytes one after the other, and where each cell ends.
     struct Raw {
         qint64 line;
-        std::vector<QByteArray> cells;
+        QByteArray bytes;
+        std::vector<qsizetype> ends;
         bool ascii;
     };
     static void onField(void* data, size_t len, void* self);
@@ -67,7 +69,7 @@ private:
     QString m_name;
     std::unique_ptr<csv_parser> m_parser;
     std::deque<Raw> m_ready;
-    Raw m_current{1, {}, true};
+    Raw m_current{1, {}, {}, true};
     qint64 m_line = 1;
     qint64 m_size = 0, m_position = 0;
     bool m_atEnd = false;

@@ -459,7 +459,7 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
                 const auto n = wholeNumber(v);
                 if (!n || *n < 1 || *n > 18)
                     return fail(w.index, u"馬番・枠番が読めません: \"%1\""_s.arg(v.trimmed()));
-                (w.part == 1 ? p.first : p.second) = *n;
+                (w.part == 1 ? p.first : w.part == 2 ? p.second : p.third) = *n;
             }
         }
         for (auto& [key, p] : entries)
@@ -474,14 +474,13 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
     p.raceId = raceId;
     p.pool = *pool;
     const QStringList nums = narrow(cell(c.numbers)).split(QRegularExpression(u"\\s*[-－=→ ]\\s*"_s), Qt::SkipEmptyParts);
-    const bool pair = *pool == Pool::Bracket || *pool == Pool::Quinella;
-    if (nums.size() != (pair ? 2 : 1))
+    if (nums.size() != numbersOf(*pool))
         return fail(c.numbers, u"組番が読めません: \"%1\""_s.arg(cell(c.numbers).trimmed()));
     for (int i = 0; i < nums.size(); ++i) {
         const auto n = wholeNumber(nums[i]);
         if (!n || *n < 1 || *n > 18)
             return fail(c.numbers, u"組番が読めません: \"%1\""_s.arg(cell(c.numbers).trimmed()));
-        (i == 0 ? p.first : p.second) = *n;
+        (i == 0 ? p.first : i == 1 ? p.second : p.third) = *n;
     }
     const auto amount = yen(cell(c.yen));
     if (!amount)

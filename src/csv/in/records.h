@@ -108,6 +108,7 @@ struct PayRecord {
     int entry = 0;   // 1-based within the pool
     int first = 0, second = 0;
     qint64 yen = 0;
+    int third = 0;   // 3連複, 3連単
 };
 // A payouts row: every paid combination it holds (wide: many, long: one).
 std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& r, const QStringList& cells,

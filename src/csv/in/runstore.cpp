@@ -1,9 +1,12 @@
 #include "csv/in/runstore.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace ts::csvin {
 
@@ -32,6 +35,10 @@ const std::vector<const char*> Migrations = {
         kind INTEGER, PRIMARY KEY(role, key), UNIQUE(role, code));
     CREATE TABLE own_days(day_key TEXT PRIMARY KEY);
     CREATE TABLE pending(day_key TEXT PRIMARY KEY);)",
+    // Horses known by name and birth year that joined a horse known by its id.
+    "CREATE TABLE horse_ids(name_key TEXT PRIMARY KEY, id_key TEXT NOT NULL) WITHOUT ROWID;",
+    // The third number of a 3連複 or 3連単 combination.
+    "ALTER TABLE payouts ADD COLUMN third INTEGER;",
 };
 
 // The race's columns after race_id and day_key, and the runner's after race_id and uma.
@@ -89,7 +96,7 @@ int intAt(const sql::Statement& s, int c) { return s.isNull(c) ? -1 : int(s.inte
 
 bool RunStore::open(const QString& rootDir)
 {
-    if (!m_db.open(rootDir + QLatin1String(RunStoreName)) || !m_db.migrate(Migrations))
+    if (!m_db.openStore(rootDir + QLatin1String(RunStoreName), {RunStoreId, Migrations}, sql::Access::Write))
         return false;
     m_db.exec("PRAGMA cache_size=-65536;");
     static const char* const raceKey[2] = {"race_id", "day_key"};
@@ -101,11 +108,12 @@ bool RunStore::open(const QString& rootDir)
     m_putRace = std::make_unique<sql::Statement>(m_db, race.constData());
     m_putRunner = std::make_unique<sql::Statement>(m_db, run.constData());
     m_payouts = std::make_unique<sql::Statement>(
-        m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+        m_db, "SELECT pool, entry, first, second, yen, third FROM payouts WHERE race_id = ? ORDER BY pool, entry");
     m_deletePayouts = std::make_unique<sql::Statement>(m_db, "DELETE FROM payouts WHERE race_id = ?");
-    m_insertPayout = std::make_unique<sql::Statement>(
-        m_db, "INSERT INTO payouts(race_id, pool, entry, first, second, yen) VALUES(?, ?, ?, ?, ?, ?)");
     m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
+    sql::Statement joined(m_db, "SELECT name_key, id_key FROM horse_ids");
+    while (joined.step())
+        m_joined.emplace(joined.text(0), joined.text(1));
     return m_db.ok();
 }
 
@@ -143,7 +151,8 @@ bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
     s.bind(i++, qint64(r.uma));
     bindInt(s, i++, r.frame);
     bindInt(s, i++, r.place);
-    s.bind(i++, r.horseKey);
+    const auto joined = m_joined.find(r.horseKey);
+    s.bind(i++, joined == m_joined.end() ? r.horseKey : joined->second);
     bindText(s, i++, r.horseName);
     for (int v : {r.sex, r.age, r.birthYear, r.birthDate, r.weight})
         bindInt(s, i++, v);
@@ -174,27 +183,95 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
     s.reset();
     s.bind(1, raceId);
     while (s.step())
-        stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4)});
+        stored.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4),
+                          int(s.integer(5))});
     s.reset();
     const auto same = [](const PayRecord& a, const PayRecord& b) {
-        return a.pool == b.pool && a.entry == b.entry && a.first == b.first && a.second == b.second && a.yen == b.yen;
+        return a.pool == b.pool && a.entry == b.entry && a.first == b.first && a.second == b.second && a.third == b.third
+            && a.yen == b.yen;
     };
     *changed = !std::equal(stored.begin(), stored.end(), pays.begin(), pays.end(), same);
     if (!*changed)
         return true;
-    sql::Statement& del = *m_deletePayouts;
-    del.reset();
-    del.bind(1, raceId);
-    if (!del.run())
-        return false;
-    sql::Statement& ins = *m_insertPayout;
-    for (const PayRecord& p : pays) {
+    if (!stored.empty()) {
+        sql::Statement& del = *m_deletePayouts;
+        del.reset();
+        del.bind(1, raceId);
+        if (!del.run())
+            return false;
+    }
+    // A race's combinations in one statement of as many rows (of up to 64), kept for the next race
+    // of as many.
+    constexpr std::size_t Most = 64;
+    for (std::size_t from = 0; from < pays.size(); from += Most) {
+        const std::size_t rows = std::min(Most, pays.size() - from);
+        std::unique_ptr<sql::Statement>& insert = m_insertPayouts[rows];
+        if (!insert) {
+            QByteArray text = "INSERT INTO payouts(race_id, pool, entry, first, second, yen, third) VALUES(?, ?, ?, ?, ?, ?, ?)";
+            for (std::size_t i = 1; i < rows; ++i)
+                text += ", (?, ?, ?, ?, ?, ?, ?)";
+            insert = std::make_unique<sql::Statement>(m_db, text.constData());
+        }
+        sql::Statement& ins = *insert;
         ins.reset();
-        ins.bind(1, raceId).bind(2, qint64(p.pool)).bind(3, qint64(p.entry)).bind(4, qint64(p.first));
-        ins.bind(5, qint64(p.second)).bind(6, p.yen);
+        int i = 1;
+        for (std::size_t k = from; k < from + rows; ++k, i += 7) {
+            const PayRecord& p = pays[k];
+            ins.bind(i, raceId).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
+            ins.bind(i + 4, qint64(p.second)).bind(i + 5, p.yen).bind(i + 6, qint64(p.third));
+        }
         if (!ins.run())
             return false;
     }
+    return true;
+}
+
+bool RunStore::openToRead(const QString& rootDir)
+{
+    const QString path = rootDir + QLatin1String(RunStoreName);
+    return QFileInfo(path).isFile() && m_db.openStore(path, {RunStoreId, Migrations}, sql::Access::Read);
+}
+
+std::vector<PayRecord> RunStore::payouts(const QString& raceId)
+{
+    std::vector<PayRecord> out;
+    sql::Statement s(m_db, "SELECT pool, entry, first, second, yen, third FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    s.bind(1, raceId);
+    while (s.step())
+        out.push_back({raceId, Pool(s.integer(0)), int(s.integer(1)), int(s.integer(2)), int(s.integer(3)), s.integer(4),
+                       int(s.integer(5))});
+    return out;
+}
+
+qint64 RunStore::bytes()
+{
+    sql::Statement s(m_db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    return s.step() ? s.integer(0) : 0;
+}
+
+bool RunStore::dropIndexes()
+{
+    m_dropped.clear();
+    QList<QByteArray> names;
+    {
+        // Those of a key or a UNIQUE have no definition of their own and stay.
+        sql::Statement s(m_db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
+        while (s.step()) {
+            names << s.text(0).toUtf8();
+            m_dropped << s.text(1).toUtf8();
+        }
+    }
+    for (const QByteArray& name : names)
+        if (!m_db.exec(QByteArray("DROP INDEX \"" + name + "\"").constData()))
+            return false;
+    return m_db.ok();
+}
+
+bool RunStore::buildIndexes()
+{
+    for (const QByteArray& definition : std::exchange(m_dropped, {}))
+        if (!m_db.exec(definition.constData()))
+            return false;
     return true;
 }
 
@@ -266,9 +343,14 @@ QStringList RunStore::daysFrom(int from)
 
 int RunStore::dateOfRace(const QString& raceId)
 {
-    sql::Statement s(m_db, "SELECT date FROM races WHERE race_id = ?");
+    if (!m_dateOfRace)
+        m_dateOfRace = std::make_unique<sql::Statement>(m_db, "SELECT date FROM races WHERE race_id = ?");
+    sql::Statement& s = *m_dateOfRace;
+    s.reset();
     s.bind(1, raceId);
-    return s.step() ? intAt(s, 0) : -1;
+    const int date = s.step() ? intAt(s, 0) : -1;
+    s.reset();
+    return date;
 }
 
 std::optional<RaceRecord> RunStore::race(const QString& raceId)
@@ -330,7 +412,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
     sql::Statement u(m_db, "SELECT uma, frame, place, horse_key, horse_name, sex, age, birth_year, birth_date, weight, "
                            "jockey, trainer, time, c1, c2, c3, c4, last3f, odds, popularity, body_weight, owner, "
                            "coat, sire, dam, dam_sire, dam_dam, jockey_key, trainer_key FROM runs WHERE race_id = ? ORDER BY uma");
-    sql::Statement p(m_db, "SELECT pool, entry, first, second, yen FROM payouts WHERE race_id = ? ORDER BY pool, entry");
+    sql::Statement p(m_db, "SELECT pool, entry, first, second, yen, third FROM payouts WHERE race_id = ? ORDER BY pool, entry");
     for (StoredRace& sr : out) {
         u.reset();
         u.bind(1, sr.race.raceId);
@@ -353,7 +435,7 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
         p.bind(1, sr.race.raceId);
         while (p.step())
             sr.payouts.push_back({sr.race.raceId, Pool(p.integer(0)), int(p.integer(1)), int(p.integer(2)),
-                                  int(p.integer(3)), p.integer(4)});
+                                  int(p.integer(3)), p.integer(4), int(p.integer(5))});
     }
     return out;
 }
@@ -431,6 +513,51 @@ std::vector<HistoryRun> RunStore::history(const QString& horseKey)
             h.winnerTime = winner->time;
     }
     return out;
+}
+
+bool RunStore::joinHorses(int* earliest, QStringList* problems)
+{
+    // The keys are ranges of the index: names from "name:", ids from "id:".
+    const auto any = [&](const char* from, const char* to) {
+        sql::Statement s(m_db, "SELECT 1 FROM runs WHERE horse_key >= ? AND horse_key < ? LIMIT 1");
+        s.bind(1, QString::fromLatin1(from)).bind(2, QString::fromLatin1(to));
+        return s.step();
+    };
+    if (!any("name:", "name;") || !any("id:", "id;"))
+        return m_db.ok();
+    std::map<QString, QStringList> ids; // name key → the ids of its name and year
+    {
+        sql::Statement s(m_db, "SELECT n.horse_key, i.horse_key FROM "
+                               "(SELECT DISTINCT horse_key, horse_name, birth_year FROM runs "
+                               " WHERE horse_key >= 'name:' AND horse_key < 'name;') n JOIN "
+                               "(SELECT DISTINCT horse_key, horse_name, birth_year FROM runs "
+                               " WHERE horse_key >= 'id:' AND horse_key < 'id;') i "
+                               "ON i.horse_name = n.horse_name AND i.birth_year = n.birth_year ORDER BY 1, 2");
+        while (s.step())
+            ids[s.text(0)] << s.text(1);
+    }
+    for (const auto& [nameKey, list] : ids) {
+        if (list.size() > 1) {
+            QStringList shown;
+            for (const QString& id : list)
+                shown << id.mid(3);
+            problems->append(u"馬 %1 (%2 年生) は horse_id %3 のどれか決まりません。別の馬として取り込みました"_s
+                                 .arg(nameKey.mid(5).section(u'|', 0, 0), nameKey.section(u'|', 1), shown.join(u", ")));
+            continue;
+        }
+        sql::Statement first(m_db, "SELECT MIN(ra.date) FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ?");
+        first.bind(1, nameKey);
+        if (first.step() && !first.isNull(0))
+            *earliest = std::min(*earliest, int(first.integer(0)));
+        sql::Statement move(m_db, "UPDATE runs SET horse_key = ? WHERE horse_key = ?");
+        move.bind(1, list.front()).bind(2, nameKey);
+        sql::Statement keep(m_db, "INSERT OR REPLACE INTO horse_ids(name_key, id_key) VALUES(?, ?)");
+        keep.bind(1, nameKey).bind(2, list.front());
+        if (!move.run() || !keep.run())
+            return false;
+        m_joined[nameKey] = list.front();
+    }
+    return m_db.ok();
 }
 
 std::vector<RunStore::Person> RunStore::people(int role)

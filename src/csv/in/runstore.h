@@ -6,6 +6,7 @@
 #include "csv/in/records.h"
 #include "platform/sqlite.h"
 
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -17,6 +18,8 @@
 namespace ts::csvin {
 
 inline const char* const RunStoreName = "runs.sqlite";
+// The mark in its header (PRAGMA application_id): "TSRN".
+inline constexpr qint32 RunStoreId = 0x5453524e;
 
 // A past run as a horse record holds it, with what the other rows of its race tell.
 struct HistoryRun {
@@ -52,7 +55,20 @@ public:
     bool putRunner(const RunnerRecord& r, bool* changed);
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
+    // Opens the store of `rootDir` only to read it (never created, never migrated): for the pools the
+    // day files do not hold. False when there is none or it cannot be read.
+    bool openToRead(const QString& rootDir);
+    // Every paid combination of a race, by pool and entry.
+    std::vector<PayRecord> payouts(const QString& raceId);
     bool hasRace(const QString& raceId);
+
+    // The file's size in bytes, as far as this connection sees it.
+    qint64 bytes();
+    // For a load larger than the store: the indexes beside the tables' keys taken out, to be built
+    // afresh once the rows are in (buildIndexes, in the same transaction, with the definitions
+    // they had), which is much faster than keeping them up row by row.
+    bool dropIndexes();
+    bool buildIndexes();
 
     // Days filed from the store, and days whose files are still to be written.
     bool isOwnDay(const QString& dayKey);
@@ -73,6 +89,12 @@ public:
 
     std::vector<StoredRace> day(const QString& dayKey);
     std::vector<HistoryRun> history(const QString& horseKey);
+
+    // One horse across sources: a horse known by name and birth year ("name:…") whose name and year
+    // are those of exactly one horse known by its id ("id:…") is that horse; its runs take the id,
+    // now and in every later import. A name and year that agree with two or more ids are reported in
+    // `problems` and kept apart. *earliest becomes the earliest date of a run that joined, if sooner.
+    bool joinHorses(int* earliest, QStringList* problems);
 
     // People by their key (RunnerRecord::jockeyKey): the code given (kept once given), the name and
     // the kind known last.
@@ -99,8 +121,11 @@ private:
 
     sql::Database m_db;
     std::unordered_map<QString, RaceSummary> m_summaries;
+    std::unordered_map<QString, QString> m_joined; // name key → the id key it joined
     std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
-        m_deletePayouts, m_insertPayout, m_summary;
+        m_deletePayouts, m_summary, m_dateOfRace;
+    std::unordered_map<std::size_t, std::unique_ptr<sql::Statement>> m_insertPayouts; // by rows
+    QList<QByteArray> m_dropped; // the definitions of the indexes taken out
 };
 
 // The entry of the pending list that stands for the jockey and trainer files.

@@ -3,6 +3,8 @@
 // CSV import: one row per runner per race, one per paid combination, and a row for each past run a
 // horse file holds of a race day that is not filed (marked in 過去走のみ). The columns and what each
 // carries are listed in docs/csv.md.
+#include "platform/csvwriter.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -58,6 +60,8 @@ enum class Form {
 };
 // Both files in `dir` (made when missing). Each replaces an earlier file of its name only once it
 // is complete, and neither does when the tree cannot be read. Empty on success, else what went wrong.
-QString writeExport(const QString& dir, const Period& period, Form form, ExportSummary* summary);
+// Style::Spreadsheet guards formula cells and begins the files with the byte order mark.
+QString writeExport(const QString& dir, const Period& period, Form form, ExportSummary* summary,
+                    Style style = Style::Exact);
 
 } // namespace ts::csv

@@ -73,8 +73,8 @@ QStringList wideOddsRow(const QString& raceId, const std::vector<Paid>& paid)
 namespace {
 class FileSink : public ExportSink {
 public:
-    FileSink(const QString& results, const QString& payouts, Form form)
-        : m_results(results), m_payouts(payouts), m_form(form)
+    FileSink(const QString& results, const QString& payouts, Form form, Style style)
+        : m_results(results, style), m_payouts(payouts, style), m_form(form)
     {
     }
     QString open()
@@ -111,7 +111,7 @@ private:
 };
 } // namespace
 
-QString writeExport(const QString& dir, const Period& period, Form form, ExportSummary* summary)
+QString writeExport(const QString& dir, const Period& period, Form form, ExportSummary* summary, Style style)
 {
     QString error;
     if (!fs::createFolder(QDir(dir).absolutePath() + u'/', &error))
@@ -119,7 +119,7 @@ QString writeExport(const QString& dir, const Period& period, Form form, ExportS
     const QDir out(dir);
     const bool dataset = form == Form::Dataset;
     FileSink sink(out.filePath(dataset ? u"race_result.csv"_s : u"results.csv"_s),
-                  out.filePath(dataset ? u"odds.csv"_s : u"payouts.csv"_s), form);
+                  out.filePath(dataset ? u"odds.csv"_s : u"payouts.csv"_s), form, style);
     if (QString e = sink.open(); !e.isEmpty())
         return e;
     if (QString e = exportTree(period, sink, summary); !e.isEmpty())

@@ -28,6 +28,8 @@ std::optional<QByteArray> Store::exportJson()
     for (const Note& n : allNotes())
         notes.append(QJsonObject{{u"horse"_s, n.horse}, {u"born"_s, n.born}, {u"text"_s, n.text},
                                  {u"written"_s, dateText(n.written)}});
+    if (!m_error.isEmpty())
+        return std::nullopt;
     for (const Bet& b : this->bets())
         bets.append(QJsonObject{{u"day"_s, b.day}, {u"race"_s, b.race}, {u"ticket"_s, ticketText(b.ticket)},
                                 {u"numbers"_s, b.numbers}, {u"stake"_s, b.stake}});
@@ -172,7 +174,7 @@ ImportResult Store::importJson(const QByteArray& json)
             const auto ticketValue = r.text(o, at, "ticket");
             const auto ticket = ticketValue ? ticketNamed(*ticketValue) : std::nullopt;
             if (ticketValue && !ticket)
-                r.fail(at + u".ticket: one of 単勝 複勝 枠連 馬連"_s);
+                r.fail(at + u".ticket: one of 単勝 複勝 枠連 馬連 ワイド 馬単 3連複 3連単"_s);
             const auto numbers = r.text(o, at, "numbers");
             const auto stake = r.integer(o, at, "stake", 100, 1'000'000'000);
             if (!r.error.isEmpty())

@@ -43,21 +43,37 @@ bool Store::failed(const QString& reason)
 bool Store::opened(bool create)
 {
     m_error.clear();
-    if (m_db.isOpen())
+    m_db.clearError(); // each call is judged by its own statements
+    // A store read so far was opened read-only: a change opens it again for writing.
+    if (m_db.isOpen() && (m_writable || !create))
         return true;
+    m_db.close();
     if (m_path.isEmpty()) {
         m_error = u"自分の記録の場所が決まっていません。"_s;
         return false;
     }
     if (!create && !QFileInfo::exists(m_path))
         return false; // nothing recorded yet
-    if (!m_db.open(m_path, create) || !m_db.migrate(Migrations)) {
+    if (!m_db.openStore(m_path, {StoreId, Migrations}, create ? sql::Access::Write : sql::Access::Read)) {
         m_error = u"自分の記録 ("_s + u8(StoreName) + u") を開けませんでした。"_s
             + (create ? u"変更は保存されていません。"_s : QString()) + u"\n("_s + m_db.error() + u')';
         m_db.close();
         return false;
     }
+    m_writable = create;
     return true;
+}
+
+bool Store::readWhole(const sql::Statement& s)
+{
+    if (s.done() && m_db.ok())
+        return true;
+    if (m_db.damaged())
+        m_error = u"%1 が壊れています。読めたところまでの記録も使いません。\n(PRAGMA integrity_check: %2)"_s.arg(
+            u8(StoreName), m_db.integrity());
+    else
+        m_error = u"自分の記録 (%1) を読めませんでした。\n(%2)"_s.arg(u8(StoreName), m_db.error());
+    return false;
 }
 
 bool Store::openForRead() { return opened(false); }

@@ -3,6 +3,9 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
+#include <set>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::own {
@@ -12,7 +15,7 @@ namespace {
 constexpr int MaxFrame = 8;
 
 const std::array<const char*, MarkCount> MarkTexts = {"", "◎", "○", "▲", "△", "☆", "×"};
-const std::array<const char*, TicketCount> TicketTexts = {"単勝", "複勝", "枠連", "馬連"};
+const std::array<const char*, TicketCount> TicketTexts = {"単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "3連複", "3連単"};
 
 } // namespace
 
@@ -42,11 +45,21 @@ bool isDayName(const QString& day)
         && !day.contains(u'/') && !day.contains(u'\\') && !day.contains(QChar(0));
 }
 
+int numbersOf(Ticket t)
+{
+    switch (t) {
+    case Ticket::Win: case Ticket::Place: return 1;
+    case Ticket::Trio: case Ticket::Trifecta: return 3;
+    default: return 2;
+    }
+}
+
+bool ordered(Ticket t) { return t == Ticket::Exacta || t == Ticket::Trifecta; }
+
 QString normalNumbers(Ticket t, const QString& text)
 {
     const QStringList parts = text.split(u'-');
-    const bool pair = t == Ticket::Bracket || t == Ticket::Quinella;
-    if (parts.size() != (pair ? 2 : 1))
+    if (parts.size() != numbersOf(t))
         return {};
     const int top = t == Ticket::Bracket ? MaxFrame : MaxHorse;
     std::vector<int> n;
@@ -57,11 +70,17 @@ QString normalNumbers(Ticket t, const QString& text)
             return {};
         n.push_back(v);
     }
-    if (!pair)
+    if (n.size() == 1)
         return QString::number(n[0]);
-    if (t == Ticket::Quinella && n[0] == n[1])
+    // Horses are different horses; a bracket quinella may name one frame twice.
+    if (t != Ticket::Bracket && std::set<int>(n.begin(), n.end()).size() != n.size())
         return {};
-    return QString::number(std::min(n[0], n[1])) + u'-' + QString::number(std::max(n[0], n[1]));
+    if (!ordered(t))
+        std::sort(n.begin(), n.end());
+    QStringList out;
+    for (int v : n)
+        out << QString::number(v);
+    return out.join(u'-');
 }
 
 Horse horseOf(const QString& paddedName, int bornYear)
@@ -85,6 +104,8 @@ std::map<int, Mark> Store::marks(const QString& day, int race)
     while (s.step())
         if (const auto m = markNamed(s.text(1)); m && *m != Mark::None)
             out[int(s.integer(0))] = *m;
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -97,6 +118,8 @@ std::vector<MarkEntry> Store::allMarks()
     while (s.step())
         if (const auto m = markNamed(s.text(3)); m && *m != Mark::None)
             out.push_back({s.text(0), int(s.integer(1)), int(s.integer(2)), *m});
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -128,6 +151,8 @@ std::vector<Note> Store::notes(const Horse& horse)
     s.bind(1, horse.name).bind(2, horse.bornYear);
     while (s.step())
         out.push_back(noteFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -139,6 +164,8 @@ std::vector<Note> Store::allNotes()
     sql::Statement s(m_db, "SELECT id, horse, born, text, written FROM notes ORDER BY horse, born_year, written, id");
     while (s.step())
         out.push_back(noteFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -177,6 +204,8 @@ std::vector<Bet> Store::bets()
     sql::Statement s(m_db, "SELECT id, day, race, ticket, numbers, stake FROM bets ORDER BY id");
     while (s.step())
         out.push_back(betFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -189,6 +218,8 @@ std::vector<Bet> Store::bets(const QString& day, int race)
     s.bind(1, day).bind(2, race);
     while (s.step())
         out.push_back(betFrom(s));
+    if (!readWhole(s))
+        out.clear();
     return out;
 }
 
@@ -199,9 +230,10 @@ QString Store::checkBet(const Bet& bet)
     if (bet.race < 1 || bet.race > MaxRace)
         return u"race: 1 to 12"_s;
     if (normalNumbers(bet.ticket, bet.numbers).isEmpty())
-        return bet.ticket == Ticket::Bracket  ? u"numbers: two frames 1 to 8 such as 2-6"_s
-             : bet.ticket == Ticket::Quinella ? u"numbers: two different horses 1 to 18 such as 4-11"_s
-                                              : u"numbers: one horse 1 to 18"_s;
+        return bet.ticket == Ticket::Bracket ? u"numbers: two frames 1 to 8 such as 2-6"_s
+             : numbersOf(bet.ticket) == 2   ? u"numbers: two different horses 1 to 18 such as 4-11"_s
+             : numbersOf(bet.ticket) == 3   ? u"numbers: three different horses 1 to 18 such as 4-11-7"_s
+                                            : u"numbers: one horse 1 to 18"_s;
     if (bet.stake <= 0 || bet.stake % 100 != 0 || bet.stake > 1'000'000'000)
         return u"stake: yen in hundreds, such as 1000"_s;
     return {};
@@ -224,13 +256,16 @@ bool Store::addBets(const std::vector<Bet>& bets)
     return finish(t);
 }
 
-bool Store::removeBet(qint64 id)
+bool Store::removeBets(const std::vector<qint64>& ids)
 {
     if (!openForWrite())
         return false;
     sql::Transaction t(m_db);
     sql::Statement s(m_db, "DELETE FROM bets WHERE id = ?");
-    s.bind(1, id).run();
+    for (qint64 id : ids) {
+        s.bind(1, id).run();
+        s.reset();
+    }
     return finish(t);
 }
 

@@ -18,6 +18,8 @@
 namespace ts::own {
 
 inline const char* const StoreName = "own.sqlite";
+// The mark in its header (PRAGMA application_id): "TSOW".
+inline constexpr qint32 StoreId = 0x54534f57;
 
 // The user's marks, in the order the menus offer them (keys 1 to 6).
 enum class Mark { None, Honmei, Taikou, Tanana, Renka, Hoshi, Batsu };
@@ -26,8 +28,11 @@ inline constexpr int MarkCount = 7;
 QString markText(Mark m);
 std::optional<Mark> markNamed(const QString& text); // "" is Mark::None
 
-enum class Ticket { Win, Place, Bracket, Quinella };
-inline constexpr int TicketCount = 4;
+enum class Ticket { Win, Place, Bracket, Quinella, Wide, Exacta, Trio, Trifecta };
+inline constexpr int TicketCount = 8;
+// How many numbers a ticket names (1 to 3), and whether their order counts (馬単, 3連単).
+int numbersOf(Ticket t);
+bool ordered(Ticket t);
 // "単勝", "複勝", "枠連", "馬連".
 QString ticketText(Ticket t);
 std::optional<Ticket> ticketNamed(const QString& text);
@@ -35,9 +40,9 @@ std::optional<Ticket> ticketNamed(const QString& text);
 // A filed day's card file name ("96東京41.dat"): a plain file name, so that it can never name a
 // path outside the data tree when the day's files are looked up.
 bool isDayName(const QString& day);
-// The numbers of a ticket as `race --json` writes payouts ("4", "2-6"), a pair smaller first;
-// empty when `text` is no valid choice for the ticket type (horses 1 to 18, frames 1 to 8, two
-// different horses for a quinella).
+// The numbers of a ticket as `race --json` writes payouts ("4", "2-6", "3-7-12"): smaller first, but
+// in the order given for 馬単 and 3連単, whose order counts; empty when `text` is no valid choice for
+// the ticket type (horses 1 to 18, frames 1 to 8, different horses for every ticket on two or three).
 QString normalNumbers(Ticket t, const QString& text);
 
 struct MarkEntry {
@@ -115,7 +120,8 @@ public:
     std::vector<Bet> bets(const QString& day, int race);
     // Records the bets together (one transaction); each is checked first (checkBet).
     bool addBets(const std::vector<Bet>& bets);
-    bool removeBet(qint64 id);
+    // Removes the bets of these ids together (one transaction).
+    bool removeBets(const std::vector<qint64>& ids);
     // Empty when the bet can be recorded, else what is wrong with it ("stake: ...").
     static QString checkBet(const Bet& bet);
 
@@ -133,10 +139,14 @@ private:
     bool opened(bool create);
     bool failed(const QString& reason);
     bool finish(sql::Transaction& t);
+    // Whether the read loop of `s` ended at its last row; else m_error says why (a damaged file
+    // named as such, with SQLite's own check of it) and the caller returns nothing of what it read.
+    bool readWhole(const sql::Statement& s);
 
     QString m_path;
     QString m_error;
     sql::Database m_db;
+    bool m_writable = false; // m_db was opened for changes, not only to read
 };
 
 } // namespace ts::own

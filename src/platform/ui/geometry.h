@@ -24,5 +24,9 @@ void alignOutline(QPainter& p, int width);
 void setFixedTwips(QWidget* w, int width, int height);
 // left = (screen width - window width) / xDiv, top = (screen height - window height) / yDiv.
 void placeOnScreen(QWidget* w, double xDiv, double yDiv);
+// Places `w` beside `anchor` on its screen, top edges level: to its right when there is room, else
+// to its left, else at the screen's right edge, with `anchor` moved to the left edge when that
+// makes room for both.
+void placeBeside(QWidget* w, QWidget* anchor);
 
 } // namespace ts::ui

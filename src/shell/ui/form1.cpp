@@ -140,6 +140,8 @@ void Form1::buildMenus()
     connect(Backtest, &QAction::triggered, this, &Form1::backtestRequested);
     Ledger = item(Yosou, "Ledger", "収支…", Qt::CTRL | Qt::Key_L);
     connect(Ledger, &QAction::triggered, this, &Form1::ledgerRequested);
+    Stats = item(Yosou, "Stats", "条件別成績…", Qt::CTRL | Qt::Key_J);
+    connect(Stats, &QAction::triggered, this, &Form1::statsRequested);
     KAIT = menu("KAIT", "解凍(&K)");
     Kyousou = item(KAIT, "Kyousou", "競争解凍(F2)", Qt::Key_F2);
     Seiseki = item(KAIT, "Seiseki", "成績解凍(F3)", Qt::Key_F3);

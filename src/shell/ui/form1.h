@@ -43,12 +43,14 @@ public:
     QAction* StandardTimes = nullptr; // appended to ﾃﾞｨﾚｸﾄﾘｰ: opens the standard-time window
 
     QAction* Ledger = nullptr;   // appended to 予想 after it: opens the ledger of the user's bets
+    QAction* Stats = nullptr;    // appended to 予想 after that: opens 条件別成績
 
 Q_SIGNALS:
     void backtestRequested();
     void csvImportRequested();
     void standardTimesRequested();
     void ledgerRequested();
+    void statsRequested();
 
 Q_SIGNALS:
     // What the user asked for; the flow shows it.

@@ -11,6 +11,7 @@
 #include "analysis/ui/form5.h"
 #include "analysis/ui/form7.h"
 #include "analysis/ui/ledgerwindow.h"
+#include "analysis/ui/statswindow.h"
 #include "analysis/ui/ownmarkswindow.h"
 #include "datastore/openday.h"
 #include "datastore/ui/form4.h"
@@ -28,11 +29,19 @@
 #include "shell/ui/form17.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextBrowser>
 
 namespace ts::shell {
 
 namespace {
+
+// A window's ヘルプ (F1) opens the help file at the window's own page.
+template <class W> void connectHelpOf(WindowFlow* flow, W* w)
+{
+    QObject::connect(w, &W::helpRequested, flow, [flow, w] { flow->showHelp(w, u8(W::HelpPage)); });
+}
+
 // Shows the window on top and gives it the focus.
 template <class W> W* present(W* window)
 {
@@ -58,7 +67,7 @@ WindowFlow::~WindowFlow()
         + QList<QPointer<QWidget>>{m_board.data(), m_selection.data(), m_raceDataUnpacking.data(),
                                    m_resultsUnpacking.data(), m_settings.data(), m_version.data(), m_help.data(),
                                    m_main.data(), m_splash.data(), m_backtest.data(), m_csvImport.data(),
-                                   m_standardTimes.data(), m_ownMarks.data(), m_ledger.data()};
+                                   m_standardTimes.data(), m_ownMarks.data(), m_ledger.data(), m_stats.data()};
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
 }
@@ -90,6 +99,7 @@ Form1* WindowFlow::showMainWindow()
         connect(m_main, &Form1::csvImportRequested, this, &WindowFlow::showCsvImport);
         connect(m_main, &Form1::standardTimesRequested, this, &WindowFlow::showStandardTimes);
         connect(m_main, &Form1::ledgerRequested, this, &WindowFlow::showLedger);
+        connect(m_main, &Form1::statsRequested, this, &WindowFlow::showStats);
     }
     present(m_main.data());
     for (const QString& archive : std::exchange(m_pendingArchives, {}))
@@ -150,8 +160,10 @@ board::Form14* WindowFlow::showBoard()
         connect(b, &Form14::backtestRequested, this, &WindowFlow::showBacktest);
         connect(b, &Form14::ownMarksRequested, this, &WindowFlow::showOwnMarks);
         connect(b, &Form14::ledgerRequested, this, &WindowFlow::showLedger);
+        connect(b, &Form14::statsRequested, this, &WindowFlow::showStats);
         connect(b, &Form14::ownMarkRequested, this, &WindowFlow::setOwnMark);
-        connect(b, &Form14::raceShown, this, [this](const RaceView& race) {
+        connect(b, &Form14::raceShown, this, [this, b](const RaceView& race) {
+            b->showOwnMarks(ownStore().marks(race.day, race.race));
             if (m_ownMarks)
                 m_ownMarks->showRace(race);
         });
@@ -244,6 +256,7 @@ backtest::BacktestWindow* WindowFlow::showBacktest()
 {
     if (!isOpen(m_backtest)) {
         m_backtest = new backtest::BacktestWindow;
+        connectHelpOf(this, m_backtest.data());
         ui::placeOnScreen(m_backtest, 2, 2);
     }
     return present(m_backtest.data());
@@ -262,6 +275,7 @@ standardtimes::StandardTimesWindow* WindowFlow::showStandardTimes()
 {
     if (!isOpen(m_standardTimes)) {
         m_standardTimes = new standardtimes::StandardTimesWindow;
+        connectHelpOf(this, m_standardTimes.data());
         ui::placeOnScreen(m_standardTimes, 2, 2);
     }
     return present(m_standardTimes.data());
@@ -278,12 +292,18 @@ ownmarks::OwnMarksWindow* WindowFlow::showOwnMarks()
     if (!isOpen(m_ownMarks)) {
         m_ownMarks = new ownmarks::OwnMarksWindow(ownStore());
         connect(m_ownMarks, &ownmarks::OwnMarksWindow::changed, this, [this] {
+            if (m_board && m_board->race())
+                m_board->showOwnMarks(ownStore().marks(m_board->race()->day, m_board->race()->race));
             if (m_ledger)
                 m_ledger->refresh();
         });
+        connectHelpOf(this, m_ownMarks.data());
         if (m_board && m_board->race())
             m_ownMarks->showRace(*m_board->race());
-        ui::placeOnScreen(m_ownMarks, 2, 2);
+        if (m_board)
+            ui::placeBeside(m_ownMarks, m_board); // it follows the board: both in view
+        else
+            ui::placeOnScreen(m_ownMarks, 2, 2);
     }
     return present(m_ownMarks.data());
 }
@@ -292,11 +312,48 @@ ledger::LedgerWindow* WindowFlow::showLedger()
 {
     if (!isOpen(m_ledger)) {
         m_ledger = new ledger::LedgerWindow(ownStore());
+        connectHelpOf(this, m_ledger.data());
         ui::placeOnScreen(m_ledger, 2, 2);
     } else {
         m_ledger->refresh(); // results filed since it opened settle their bets
     }
     return present(m_ledger.data());
+}
+
+stats::StatsWindow* WindowFlow::showStats()
+{
+    if (!isOpen(m_stats)) {
+        m_stats = new stats::StatsWindow;
+        connect(m_stats, &stats::StatsWindow::raceRequested, this,
+                [this](const QString& day, int race) { showRaceOnBoard(m_stats, day, race); });
+        ui::placeOnScreen(m_stats, 2, 2);
+    }
+    return present(m_stats.data());
+}
+
+void WindowFlow::showRaceOnBoard(QWidget* owner, const QString& day, int race)
+{
+    const QString card = openday::findCardFile(day);
+    if (card.isEmpty()) {
+        ui::warn(owner, u8("出馬表ファイルがありません: ") + day);
+        return;
+    }
+    // Another day: the board and the windows of its race go, as when a day is opened anew.
+    closeDetails();
+    if (m_ownMarks)
+        m_ownMarks->close();
+    delete m_board.data();
+    const openday::ReferenceResult r = openday::openReferenceFiles(m_files);
+    if (r != openday::ReferenceResult::Opened) {
+        ui::warn(owner, openday::message(r));
+        return;
+    }
+    const QFileInfo file(card);
+    if (openday::openDay(m_files, file.absolutePath() + u'/', file.fileName()) != openday::DayResult::Opened) {
+        ui::warn(owner, u8("馬ファイルがありません: ") + day);
+        return;
+    }
+    showBoard()->selectRace(race);
 }
 
 void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
@@ -305,6 +362,8 @@ void WindowFlow::setOwnMark(const RaceView& race, int runner, own::Mark mark)
         return;
     if (!ownStore().setMark(race.day, race.race, runner, mark))
         ui::warn(m_board, m_own.error());
+    if (m_board)
+        m_board->showOwnMarks(m_own.marks(race.day, race.race)); // what the store holds, also after a failure
     if (m_ownMarks)
         m_ownMarks->refresh();
     if (m_ledger)

@@ -35,6 +35,9 @@ class Form14;
 namespace ledger {
 class LedgerWindow;
 }
+namespace stats {
+class StatsWindow;
+}
 namespace ownmarks {
 class OwnMarksWindow;
 }
@@ -118,6 +121,12 @@ public:
     // The ledger of the user's bets, from the main window's and the board's menus; it reads the
     // store and the results on its own, so it stays open across the flow's days.
     ledger::LedgerWindow* showLedger();
+    // The statistics of every runner (条件別成績), from the main window's and the board's menus; it
+    // reads the data tree on its own and asks for a race on the board by its day and number.
+    stats::StatsWindow* showStats();
+    // Opens the filed day `day` (a card file's name) and shows race `race` on the board, in place
+    // of the day the board showed; a message over `owner` when the day cannot be opened.
+    void showRaceOnBoard(QWidget* owner, const QString& day, int race);
     // The user's mark for a runner of the board's race; a failure is reported over the board.
     void setOwnMark(const RaceView& race, int runner, own::Mark mark);
     // The store of the user's own work in the data root.
@@ -156,6 +165,7 @@ private:
     QPointer<standardtimes::StandardTimesWindow> m_standardTimes;
     QPointer<ownmarks::OwnMarksWindow> m_ownMarks;
     QPointer<ledger::LedgerWindow> m_ledger;
+    QPointer<stats::StatsWindow> m_stats;
     own::Store m_own;
 
     QPointer<Form2> m_raceCard;

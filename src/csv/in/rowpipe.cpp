@@ -1,0 +1,115 @@
+#include "csv/in/rowpipe.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace ts::csvin {
+
+namespace {
+
+constexpr std::size_t BatchRows = 512;
+// Batches read and not yet taken, enough to keep the parsers busy while memory stays a few MB.
+constexpr std::size_t InFlight = 32;
+
+bool isPayouts(FileKind k) { return k == FileKind::PayoutsWide || k == FileKind::PayoutsLong; }
+
+} // namespace
+
+RowPipe::RowPipe(CsvReader& reader, const Recognised& rec, const QString& shown)
+    : m_reader(reader), m_rec(rec), m_shown(shown)
+{
+    const int parsers = std::clamp(QThread::idealThreadCount() - 2, 1, 4);
+    m_threads.emplace_back([this] { read(); });
+    for (int k = 0; k < parsers; ++k)
+        m_threads.emplace_back([this] { parse(); });
+}
+
+RowPipe::~RowPipe()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+void RowPipe::read()
+{
+    for (bool more = true; more;) {
+        auto batch = std::make_shared<Batch>();
+        batch->rows.resize(BatchRows);
+        std::size_t n = 0;
+        while (n < BatchRows && (more = m_reader.next(&batch->rows[n])))
+            batch->rows[n++].cells += m_rec.constants;
+        batch->rows.resize(n);
+        batch->position = m_reader.position();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || m_inOrder.size() < InFlight; });
+        if (m_stop)
+            return;
+        if (n > 0) {
+            m_inOrder.push_back(batch);
+            m_toParse.push_back(std::move(batch));
+        }
+        if (!more)
+            m_readAll = true;
+        lock.unlock();
+        m_changed.notify_all();
+    }
+}
+
+void RowPipe::parse()
+{
+    for (;;) {
+        std::shared_ptr<Batch> batch;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop || !m_toParse.empty() || m_readAll; });
+            if (m_stop || m_toParse.empty())
+                return;
+            batch = std::move(m_toParse.front());
+            m_toParse.pop_front();
+        }
+        batch->lines.resize(batch->rows.size());
+        for (std::size_t i = 0; i < batch->rows.size(); ++i) {
+            const Row& row = batch->rows[i];
+            ParsedLine& line = batch->lines[i];
+            line.problem = {m_shown, row.line, 0, {}};
+            if (isPayouts(m_rec.kind))
+                line.pays = parsePayoutsRow(m_rec, row.cells, &line.problem);
+            else
+                line.row = parseResultsRow(m_rec.results, row.cells, &line.problem);
+        }
+        batch->rows = {};
+        {
+            const std::lock_guard lock(m_mutex);
+            batch->parsed = true;
+        }
+        m_changed.notify_all();
+    }
+}
+
+bool RowPipe::next(ParsedLine* line)
+{
+    if (!m_current || m_at == m_current->lines.size()) {
+        std::unique_lock lock(m_mutex);
+        if (m_current) {
+            m_inOrder.pop_front();
+            m_current.reset();
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [&] { return (!m_inOrder.empty() && m_inOrder.front()->parsed) || (m_inOrder.empty() && m_readAll); });
+        if (m_inOrder.empty())
+            return false;
+        m_current = m_inOrder.front();
+        m_at = 0;
+        m_position = m_current->position;
+    }
+    *line = std::move(m_current->lines[m_at++]);
+    return true;
+}
+
+} // namespace ts::csvin

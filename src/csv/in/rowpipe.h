@@ -1,0 +1,63 @@
+#pragma once
+// The rows of one input read ahead of the import on other threads: one thread splits and decodes
+// them (the reader decides the encoding from the rows in order), a few others parse batches of them
+// into records, and the caller takes them in file order. A row parses by itself, so the records are
+// those parsing it in turn would give; merging rows, which needs them in order, stays the caller's.
+#include "csv/in/columns.h"
+#include "csv/in/csvreader.h"
+#include "csv/in/records.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace ts::csvin {
+
+struct ParsedLine {
+    Problem problem;                            // the file and line; the text set when the row is bad
+    std::optional<ParsedRow> row;               // a results, odds or races row that parsed
+    std::optional<std::vector<PayRecord>> pays; // a payouts row that parsed
+};
+
+class RowPipe {
+public:
+    // `reader` is open and past its header row; the map's constants are appended to every row.
+    RowPipe(CsvReader& reader, const Recognised& rec, const QString& shown);
+    ~RowPipe();
+    RowPipe(const RowPipe&) = delete;
+    RowPipe& operator=(const RowPipe&) = delete;
+
+    // The next row in file order; false at the end or once the reader failed (its error() says).
+    bool next(ParsedLine* line);
+    // How far the reader had read when the row last taken was read.
+    qint64 position() const { return m_position; }
+
+private:
+    struct Batch {
+        std::vector<Row> rows;
+        std::vector<ParsedLine> lines;
+        qint64 position = 0;
+        bool parsed = false;
+    };
+    void read();
+    void parse();
+
+    CsvReader& m_reader;
+    const Recognised& m_rec;
+    const QString m_shown;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::shared_ptr<Batch>> m_inOrder; // read, parsed or not, oldest first
+    std::deque<std::shared_ptr<Batch>> m_toParse;
+    bool m_readAll = false, m_stop = false;
+    std::shared_ptr<Batch> m_current;
+    std::size_t m_at = 0;
+    qint64 m_position = 0;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace ts::csvin
