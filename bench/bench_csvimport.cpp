@@ -80,7 +80,7 @@ struct Writer {
         payouts.open(QIODevice::WriteOnly);
         results.write("race_id,レース日付,レース名,競争条件,リステッド・重賞競走,芝・ダート区分,右左回り・直線区分,距離(m),"
                       "天候,馬場状態1,着順,枠番,馬番,馬名,性別,馬齢,斤量,騎手,調教師,タイム,通過,上り,単勝,人気,馬体重,"
-                      "場体重増減,馬主,horse_id\n");
+                      "場体重増減,馬主\n");
         payouts.write("race_id,単勝1_馬番,単勝1_オッズ,複勝1_馬番,複勝1_オッズ,複勝2_馬番,複勝2_オッズ,複勝3_馬番,複勝3_オッズ,"
                       "枠連1_組合せ1,枠連1_組合せ2,枠連1_オッズ,馬連1_組合せ1,馬連1_組合せ2,馬連1_オッズ\n");
     }
@@ -111,7 +111,7 @@ struct Writer {
                      + ",[西]調教　" + kana(horse % 200) + ',' + num(t / 600) + ':' + num(t % 600 / 10, 2) + '.' + num(t % 10)
                      + ',' + num(place) + '-' + num(place) + ",3" + num(4 + place % 5) + '.' + num(place % 10) + ','
                      + num(1 + k % 30) + '.' + num(k % 10) + ',' + num((quint32(k + 2) + seed / 3) % quint32(n) + 1) + ',' + num(440 + horse % 60)
-                     + ",+2,テスト商事," + num(horse) + '\n';
+                     + ",+2,テスト商事\n";
                 ++rows;
             }
             pays += id + ',' + num(winner) + ",340," + num(winner) + ",150," + num(second) + ",210," + num(third) + ",300,"
@@ -130,6 +130,7 @@ double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is there
     const QString bin = QCoreApplication::applicationDirPath();
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"35"_qs;
     QTemporaryDir temp;
@@ -198,7 +199,8 @@ int main(int argc, char** argv)
             std::printf("pandas failed (exit %d)\n", p.exit);
     }
 
-    // A later week: about 3,500 rows at four racecourses on the first days of the next season.
+    // A later week: about 3,500 rows at four racecourses on the first days of the next season, its
+    // horses known by name as the seasons' are (no horse_id column).
     Writer week;
     week.open(work, u"week"_qs);
     int lastYear = FirstYear;

@@ -2,7 +2,7 @@
 # Runs fuzz targets side by side for a while and prints each one's closing figures.
 #   fuzz/run.sh [-b BUILD] [-t SECONDS] [-w WORKERS] [TARGET...]
 # BUILD defaults to build-fuzz (configured with -DTS_FUZZ=ON), SECONDS to 600, WORKERS (processes
-# per target) to 2, TARGET to all of race people standard filing installer diskarchive. Corpora, findings
+# per target) to 2, TARGET to all of race people standard filing installer diskarchive csv. Corpora, findings
 # and logs go under $TS_FUZZ_OUT (default /tmp/turfscan-fuzz); the seeds come from the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ while getopts "b:t:w:" opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(race people standard filing installer diskarchive)
+[ ${#targets[@]} -eq 0 ] && targets=(race people standard filing installer diskarchive csv)
 out=${TS_FUZZ_OUT:-/tmp/turfscan-fuzz}
 build=$(cd "$build" && pwd)
 src=$(pwd)

@@ -3,6 +3,7 @@
 // disk's script, so the seeds follow the formats as the code writes them.
 #include "fuzzsupport.h"
 
+#include "csv/out/export.h"
 #include "datastore/settingsfile.h"
 #include "platform/cp932.h"
 #include "model/demodata.h"
@@ -228,6 +229,39 @@ void filingSeeds(const QString& dir)
     list("members-hostile", hostile);
 }
 
+// The CSV import's seeds: the sample day and one day of each other racecourse, exported in both
+// forms (results and payouts; the public dataset's wide form), UTF-8 and CP932, whole and cut short.
+void csvSeeds(const QString& dir)
+{
+    Corpus c(dir, "csv");
+    FixtureRoot root;
+    TS_FUZZ_CHECK(root.fileDay(firstRaces(sampleDay(), 3), firstResults(sampleResults(), 3)));
+    for (const SimDay* d : otherDays())
+        TS_FUZZ_CHECK(root.fileDay(firstRaces(d->day, 2), firstResults(d->results, 2)));
+    const QString previous = QDir::currentPath();
+    TS_FUZZ_CHECK(root::set(root.path()));
+    for (const csv::Form form : {csv::Form::Export, csv::Form::Dataset}) {
+        QTemporaryDir out;
+        csv::ExportSummary summary;
+        TS_FUZZ_CHECK(csv::writeExport(out.path(), {}, form, &summary).isEmpty());
+        const bool dataset = form == csv::Form::Dataset;
+        const QByteArray results = fuzz::read(out.filePath(dataset ? QStringLiteral("race_result.csv") : QStringLiteral("results.csv")));
+        const QByteArray payouts = fuzz::read(out.filePath(dataset ? QStringLiteral("odds.csv") : QStringLiteral("payouts.csv")));
+        const QString name = dataset ? QStringLiteral("dataset") : QStringLiteral("export");
+        c.add(qPrintable(name), {results, payouts});
+        c.add(qPrintable(name + u"-cp932"), {cp932::encode(QString::fromUtf8(results)), cp932::encode(QString::fromUtf8(payouts))});
+        const auto lines = [](const QByteArray& b, int n) {
+            qsizetype at = 0;
+            for (int i = 0; i < n && at >= 0; ++i)
+                at = b.indexOf('\n', at + 1);
+            return at < 0 ? b : b.left(at + 1);
+        };
+        c.add(qPrintable(name + u"-short"), {lines(results, 12), lines(payouts, 4)});
+        c.add(qPrintable(name + u"-results-only"), {lines(results, 30), QByteArray()});
+    }
+    QDir::setCurrent(previous);
+}
+
 void diskArchiveSeeds(const QString& dir)
 {
     Corpus c(dir, "diskarchive");
@@ -291,6 +325,7 @@ int main(int argc, char** argv)
     peopleSeeds(dir);
     standardSeeds(dir);
     filingSeeds(dir);
+    csvSeeds(dir);
     diskArchiveSeeds(dir);
     installerSeeds(dir);
     return 0;

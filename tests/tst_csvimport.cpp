@@ -551,6 +551,45 @@ private Q_SLOTS:
                                                  << u"レース 202105010101 の馬番 1 の行が二つあります"_s << false;
         QTest::newRow("time") << u"タイム"_s << u"1分34秒"_s << u"r.csv:4:20"_s << u"タイム が読めません: \"1分34秒\""_s << false;
         QTest::newRow("after a line break in a cell") << u"馬番"_s << QString() << u"r.csv:5:13"_s << u"馬番がありません"_s << true;
+        for (const QString& day : {u"2021-02-31"_s, u"2021-04-31"_s, u"2021-02-29"_s})
+            QTest::newRow(qPrintable(u"no such day " + day)) << u"レース日付"_s << day << u"r.csv:4:2"_s
+                                                            << u"日付 が読めません: \"%1\""_s.arg(day) << false;
+        for (const QString& n : {u"1e308"_s, u"inf"_s, u"1e+23"_s})
+            QTest::newRow(qPrintable(u"whole number " + n)) << u"距離(m)"_s << n << u"r.csv:4:8"_s
+                                                           << u"距離 が読めません: \"%1\""_s.arg(n) << false;
+    }
+
+    // A payout the results record cannot hold (seven digits, eight for a quinella) is a bad row,
+    // never an amount cut to the digits that fit.
+    void payoutsBeyondTheRecord_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("win, 8 digits") << u"単勝1_オッズ"_s << u"10000000"_s << u"o.csv:2:3: 払戻金 10000000 円は記録できる 7 桁を超えます"_s;
+        QTest::newRow("quinella, 9 digits") << u"馬連1_オッズ"_s << u"100000000"_s
+                                            << u"o.csv:2:13: 払戻金 100000000 円は記録できる 8 桁を超えます"_s;
+        QTest::newRow("20 digits") << u"単勝1_オッズ"_s << u"12345678901234567890"_s
+                                   << u"o.csv:2:3: 払戻金が読めません: \"12345678901234567890\""_s;
+    }
+    void payoutsBeyondTheRecord()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, value);
+        QFETCH(QString, what);
+        Root r;
+        Csv csv = makeRows(World{});
+        csv.payouts[0][int(PayoutsHeader.indexOf(header))] = value;
+        const QString results = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        const QString payouts = writeCsv(r.file(u"o.csv"_s), PayoutsHeader, csv.payouts, Enc::Utf8);
+        QJsonObject s;
+        QCOMPARE(runCsv(r.dir, {results, payouts}, &s), 1);
+        QCOMPARE(s[u"problems"].toVariant().toStringList().join(u'\n'), what);
+        // Quinella of 8 digits fits.
+        csv.payouts[0][int(PayoutsHeader.indexOf(u"馬連1_オッズ"_s))] = u"99999999"_s;
+        csv.payouts[0][int(PayoutsHeader.indexOf(u"単勝1_オッズ"_s))] = u"9999999"_s;
+        writeCsv(payouts, PayoutsHeader, csv.payouts, Enc::Utf8);
+        QCOMPARE(runCsv(r.dir, {results, payouts}, &s), 0);
     }
     void badRowsAreRefused()
     {

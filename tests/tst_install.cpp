@@ -11,6 +11,7 @@
 #include "platform/ui/messages.h"
 #include "shell/ui/launch.h"
 #include "shell/ui/windowflow.h"
+#include "support/tmpfs.h"
 #include "support/fixtureroot.h"
 #include "model/lhaarchive.h"
 #include "support/ui/windows.h"
@@ -401,6 +402,47 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(u8("96053301.lzh")), qPrintable(r.err));
         QCOMPARE(demoFiles(mine), QStringList{u8("lzh/96053301.lzh")});
+    }
+
+    // Killed at every file-system step of init --demo, the next run completes the demo: the copy's
+    // own temporary files are never taken for the user's, and none is left behind.
+    void cliInitDemoKilledAnywhere()
+    {
+        test::Tmpfs disk("64m");
+        if (!disk.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString killable = QStringLiteral(TS_BIN_DIR "/turfscan-cli-killable");
+        const QString cli = QStringLiteral(TS_BIN_DIR "/turfscan-cli");
+        const QStringList demo = demoFiles(install::demoDir());
+        const auto run = [&](const QString& dir, int step) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u8("TS_KILL_AT_STEP"), QString::number(step));
+            return runProgram(killable, {u8("init"), u8("--demo"), u8("--root"), dir}, env);
+        };
+        const Run counted = run(disk.path() + u8("/count"), 0);
+        QVERIFY2(counted.code == 0, qPrintable(counted.err));
+        const int steps = counted.err.section(u8("steps "), 1).trimmed().toInt();
+        QVERIFY2(steps > demo.size(), qPrintable(counted.err));
+        const auto everything = [](const QString& dir) {
+            QStringList files;
+            QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files << QDir(dir).relativeFilePath(it.next());
+            files.sort();
+            return files;
+        };
+        const QStringList whole = everything(disk.path() + u8("/count"));
+        for (int step = 1; step <= steps; ++step) {
+            const QString dir = disk.path() + u8("/k") + QString::number(step);
+            QCOMPARE(run(dir, step).code, -1);
+            const Run again = runProgram(cli, {u8("init"), u8("--demo"), u8("--root"), dir});
+            QVERIFY2(again.code == 0, qPrintable(u8("step ") + QString::number(step) + u8(": ") + again.err));
+            QCOMPARE(everything(dir), whole);
+            for (const QString& name : demo)
+                QVERIFY2(readAll(dir + u'/' + name) == readAll(install::demoDir() + u'/' + name), qPrintable(name));
+            QDir(dir).removeRecursively();
+        }
+        qInfo("%d kills, each run again to the whole demo", steps);
     }
 
     void versions()

@@ -160,6 +160,33 @@ private Q_SLOTS:
         QVERIFY(w.groups->item(row, column)->text().startsWith(QString::number(100 * *first.figures.counts.top3Rate(), 'f', 1)));
     }
 
+    // The filter chosen from the lists narrows the runners as the core's does; a name no runner
+    // has is said, and nothing is counted.
+    void filter()
+    {
+        FixtureRoot root;
+        QVERIFY(root.fileDay(sampleDay(), sampleResults()));
+        stats::StatsWindow w;
+        w.rowKey->setCurrentIndex(w.rowKey->findData(int(stats::Key::Frame)));
+        w.whereKey->setCurrentIndex(w.whereKey->findData(int(stats::Key::Surface)));
+        QCOMPARE(w.whereValue->itemText(0), u8("芝"));
+        w.whereValue->setCurrentIndex(1); // ダート
+        QVERIFY(runToEnd(w));
+        stats::Facts facts;
+        QCOMPARE(stats::load(facts), stats::LoadResult::Loaded);
+        stats::Query q;
+        q.by = {stats::Key::Frame};
+        q.where = {{stats::Key::Surface, {u8("ダート")}}};
+        QCOMPARE(w.table().baseline.counts.runners, stats::compute(facts, q, {}).baseline.counts.runners);
+        QVERIFY(w.table().baseline.counts.runners > 0);
+
+        w.whereKey->setCurrentIndex(w.whereKey->findData(int(stats::Key::Jockey)));
+        QVERIFY(w.whereValue->count() > 10); // the jockeys of the days counted
+        w.whereValue->setCurrentText(u8("誰でもない"));
+        QVERIFY(runToEnd(w));
+        QCOMPARE(w.status->text(), u8("条件に合う出走馬がいません: 騎手＝誰でもない"));
+    }
+
     // 中止 while the days are read: nothing is shown, and the next run counts them all.
     void stopDuringTheFirstPass()
     {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::newroot {
@@ -50,8 +52,18 @@ Report addDemo(const QString& dir, const QString& demoDir)
         r.error = u"デモデータが %1 にありません"_s.arg(source);
         return r;
     }
-    // A file that is not the demo's own is the user's: the demo goes only where there is none.
+    // A file that is not the demo's own is the user's: the demo goes only where there is none. The
+    // temporary file of a copy that was killed is the demo's, and goes.
     for (const QString& name : treeFiles(r.dir)) {
+        const QFileInfo f(name);
+        const QString folder = f.path() == u"." ? QString() : f.path() + u'/';
+        if (std::any_of(demo.begin(), demo.end(), [&](const QString& d) {
+                return d.startsWith(folder) && !d.mid(folder.size()).contains(u'/')
+                    && fs::isTemporaryOf(f.fileName(), d.mid(folder.size()));
+            })) {
+            fs::remove(r.dir + name);
+            continue;
+        }
         bool ours = false, theirs = false;
         const QByteArray mine = contents(r.dir + name, &ours);
         if (!demo.contains(name) || !ours || contents(source + name, &theirs) != mine || !theirs) {

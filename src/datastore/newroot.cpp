@@ -32,6 +32,7 @@ bool makeFolder(Report& r, const QString& name)
 
 bool placeFile(Report& r, const QString& name, const QByteArray& bytes)
 {
+    fs::removeTemporaries(r.dir + name); // of a run that was killed
     const fs::Move m = fs::createNew(r.dir + name, bytes);
     switch (m.result) {
     case fs::MoveResult::Moved: r.created << name; return true;
@@ -46,6 +47,7 @@ bool copyFrom(Report& r, const QString& sourceDir, const char* fileName)
 {
     const QString name = u8(fileName);
     if (fs::exists(r.dir + name)) {
+        fs::removeTemporaries(r.dir + name); // of a run that was killed
         r.kept << name;
         return true;
     }

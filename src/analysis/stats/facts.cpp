@@ -37,7 +37,7 @@ namespace ts::stats {
 namespace {
 
 // Bumped whenever Runner, Race or what is read into them changes: an older cache is then read anew.
-constexpr char Magic[8] = {'T', 'S', 'S', 'T', 'A', 'T', 'S', '3'};
+constexpr char Magic[8] = {'T', 'S', 'S', 'T', 'A', 'T', 'S', '4'};
 
 // A file as a cache entry knows it: a change of size or modification time is a changed file.
 struct Stamp {

@@ -108,8 +108,8 @@ void wilsons(Figures& f)
     f.top3_95 = backtest::wilson(c.top3, c.runners);
 }
 
-// The bootstraps of the tallies: the large ones one after another, each shared out among a few
-// threads, then the rest side by side, one a thread.
+// The bootstraps of the tallies. One larger than a thread's share of all of them is shared out among
+// a few threads, one after another; the rest run side by side, one a thread, the largest first.
 void bootstrapAll(std::vector<Tally*>& tallies)
 {
     std::sort(tallies.begin(), tallies.end(), [](const Tally* a, const Tally* b) { return a->money.size() > b->money.size(); });
@@ -119,12 +119,14 @@ void bootstrapAll(std::vector<Tally*>& tallies)
         t.figures->placeReturn95 = i[1];
         t.money = {};
     };
-    constexpr std::size_t Large = 2 * 2000; // races (two rates each) worth threads of their own
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::size_t all = 0;
+    for (const Tally* t : tallies)
+        all += t->money.size();
     std::size_t first = 0;
-    for (; first < tallies.size() && tallies[first]->money.size() >= Large; ++first)
+    for (; first < tallies.size() && tallies[first]->money.size() > all / std::size_t(threads); ++first)
         run(*tallies[first], 0);
     std::atomic<std::size_t> next = first;
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::vector<std::thread> pool;
     for (int w = 0; w < threads; ++w)
         pool.emplace_back([&] {

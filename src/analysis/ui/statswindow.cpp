@@ -479,7 +479,7 @@ void StatsWindow::runEnded()
     m_own = std::move(run->own);
     fillWhereValues();
     if (!run->problem.isEmpty()) {
-        status->setText(u8("条件: ") + run->problem);
+        status->setText(u8("条件に合う出走馬がいません: %1＝%2").arg(keyTitle(run->where.front().first), run->where.front().second));
         return;
     }
     m_query = run->query;

@@ -217,7 +217,7 @@ void CsvReader::onRow(int c, void* self)
     // With CSV_REPALL_NL every line feed outside a record is reported: CR LF ends one row once.
     if (c == '\n')
         ++r->m_line;
-    r->m_current = Raw{r->m_line, {}, {}, true};
+    r->m_current = RawRow{r->m_line, {}, {}, true, false};
 }
 
 // The next piece of the input, empty at its end; false when reading fails (the input is then
@@ -267,22 +267,30 @@ bool CsvReader::fill()
     return true;
 }
 
-bool CsvReader::decode(Raw& raw, Row* row)
+void RawRow::decode(Row* row) const
 {
-    row->line = raw.line;
+    row->line = line;
     row->cells.clear();
-    row->cells.reserve(qsizetype(raw.ends.size()));
+    row->cells.reserve(qsizetype(ends.size()));
     const auto eachCell = [&](const auto& convert) {
         qsizetype start = 0;
-        for (const qsizetype end : raw.ends) {
-            row->cells << convert(QByteArrayView(raw.bytes).sliced(start, end - start));
+        for (const qsizetype end : ends) {
+            row->cells << convert(QByteArrayView(bytes).sliced(start, end - start));
             start = end;
         }
     };
-    if (raw.ascii) {
+    if (ascii)
         eachCell([](QByteArrayView c) { return QString::fromLatin1(c); });
+    else if (utf8)
+        eachCell([](QByteArrayView c) { return QString::fromUtf8(c); });
+    else
+        eachCell([](QByteArrayView c) { return cp932::decode(c); });
+}
+
+bool CsvReader::check(RawRow& raw)
+{
+    if (raw.ascii)
         return true;
-    }
     const QByteArray& all = raw.bytes;
     if (m_encoding == Encoding::Undecided) {
         QString ignored;
@@ -296,20 +304,16 @@ bool CsvReader::decode(Raw& raw, Row* row)
         } else if (validCp932(all, &ignored))
             m_encoding = Encoding::Cp932;
     }
-    const bool utf8 = m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Bom;
+    raw.utf8 = m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Bom;
     QString text;
-    if (utf8 ? !validUtf8(all) : !validCp932(all, &text)) {
+    if (raw.utf8 ? !validUtf8(all) : !validCp932(all, &text)) {
         m_error = u"%1:%2: UTF-8 としても CP932 としても読めない文字があります"_s.arg(m_name).arg(raw.line);
         return false;
     }
-    if (utf8)
-        eachCell([](QByteArrayView c) { return QString::fromUtf8(c); });
-    else
-        eachCell([](QByteArrayView c) { return cp932::decode(c); });
     return true;
 }
 
-bool CsvReader::next(Row* row)
+bool CsvReader::nextRaw(RawRow* row)
 {
     while (m_ready.empty()) {
         if (!m_error.isEmpty() || !fill())
@@ -317,9 +321,18 @@ bool CsvReader::next(Row* row)
         if (m_atEnd && m_ready.empty())
             return false;
     }
-    Raw raw = std::move(m_ready.front());
+    *row = std::move(m_ready.front());
     m_ready.pop_front();
-    return decode(raw, row);
+    return check(*row);
+}
+
+bool CsvReader::next(Row* row)
+{
+    RawRow raw;
+    if (!nextRaw(&raw))
+        return false;
+    raw.decode(row);
+    return true;
 }
 
 } // namespace ts::csvin

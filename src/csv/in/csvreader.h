@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 struct csv_parser;
 
@@ -22,6 +23,17 @@ enum class Encoding { Undecided, Utf8, Utf8Bom, Cp932 };
 struct Row {
     qint64 line = 0; // 1-based line where the row starts
     QStringList cells;
+};
+
+// A row as split and checked, before its cells are decoded: their bytes one after the other and
+// where each cell ends. Decoding needs nothing of the reader, so it may happen on another thread.
+struct RawRow {
+    qint64 line = 0;
+    QByteArray bytes;
+    std::vector<qsizetype> ends;
+    bool ascii = true;
+    bool utf8 = false; // how the cells decode when the row is not plain ASCII
+    void decode(Row* row) const;
 };
 
 // The name an input is shown by in messages: the file's name, "-" for standard input.
@@ -43,6 +55,8 @@ public:
     void setBytes(const QByteArray& bytes, const QString& name);
     // The next row with at least one cell; false at the end or on a failure (error() then says).
     bool next(Row* row);
+    // The same row split and checked, its cells to be decoded by the caller.
+    bool nextRaw(RawRow* row);
     QString error() const { return m_error; }
     QString name() const { return m_name; }
     char separator() const { return m_separator; }
@@ -51,25 +65,18 @@ public:
     qint64 position() const { return m_position; }
 
 private:
-    // A row as split: its cells' bytes one after the other, and where each cell ends.
-    struct Raw {
-        qint64 line;
-        QByteArray bytes;
-        std::vector<qsizetype> ends;
-        bool ascii;
-    };
     static void onField(void* data, size_t len, void* self);
     static void onRow(int c, void* self);
     bool readChunk(QByteArray* chunk);
     bool fill();
-    bool decode(Raw& raw, Row* row);
+    bool check(RawRow& raw);
 
     int m_fd = -1;
     QByteArray m_bytes; // the input when given in memory
     QString m_name;
     std::unique_ptr<csv_parser> m_parser;
-    std::deque<Raw> m_ready;
-    Raw m_current{1, {}, {}, true};
+    std::deque<RawRow> m_ready;
+    RawRow m_current{1, {}, {}, true, false};
     qint64 m_line = 1;
     qint64 m_size = 0, m_position = 0;
     bool m_atEnd = false;

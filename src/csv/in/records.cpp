@@ -2,9 +2,11 @@
 
 #include "datastore/codetables.h"
 #include "datastore/era.h"
+#include "datastore/results.h"
 #include "csv/in/values.h"
 #include "platform/text.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <map>
@@ -154,6 +156,10 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
         race.raceNo = m.captured(5).toInt();
         fullId = true;
     } else if (const auto d = dated.match(id.toUpper()); fromId && d.hasMatch()) {
+        if (!QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt()).isValid()) {
+            r.fail(Col::RaceId, u"レースID の日付が暦にありません: \"%1\""_s.arg(r.cell(Col::RaceId).trimmed()));
+            return std::nullopt;
+        }
         race.date = d.captured(1).toInt() * 10000 + d.captured(2).toInt() * 100 + d.captured(3).toInt();
         race.year = race.date / 10000;
         race.course = jra(d.captured(4));
@@ -434,11 +440,20 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
         const qint64 v = t.toLongLong(&ok);
         if (!ok) {
             const double d = t.toDouble(&ok);
-            if (!ok || d < 0)
+            if (!ok || !(d >= 0 && d < 1e15))
                 return std::nullopt;
             return qint64(d);
         }
         return v >= 0 ? std::optional(v) : std::nullopt;
+    };
+    // What the results record holds: seven digits, eight for a quinella. A larger amount is a bad
+    // row, never one cut to the digits that fit.
+    const auto tooLarge = [&](int col, Pool pool, qint64 amount) {
+        const int digits = pool == Pool::Quinella ? results::UmaPay.chars : results::WinPay.chars;
+        if (QString::number(amount).size() <= digits)
+            return false;
+        fail(col, u"払戻金 %1 円は記録できる %2 桁を超えます"_s.arg(amount).arg(digits));
+        return true;
     };
     if (rec.kind == FileKind::PayoutsWide) {
         std::map<std::pair<int, int>, PayRecord> entries; // (pool, entry)
@@ -454,6 +469,8 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
                 const auto amount = yen(v);
                 if (!amount)
                     return fail(w.index, u"払戻金が読めません: \"%1\""_s.arg(v.trimmed()));
+                if (tooLarge(w.index, w.pool, *amount))
+                    return std::nullopt;
                 p.yen = *amount;
             } else {
                 const auto n = wholeNumber(v);
@@ -485,6 +502,8 @@ std::optional<std::vector<PayRecord>> parsePayoutsRow(const Recognised& rec, con
     const auto amount = yen(cell(c.yen));
     if (!amount)
         return fail(c.yen, u"払戻金が読めません: \"%1\""_s.arg(cell(c.yen).trimmed()));
+    if (tooLarge(c.yen, *pool, *amount))
+        return std::nullopt;
     p.yen = *amount;
     out.push_back(p);
     return out;

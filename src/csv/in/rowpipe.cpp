@@ -42,8 +42,8 @@ void RowPipe::read()
         auto batch = std::make_shared<Batch>();
         batch->rows.resize(BatchRows);
         std::size_t n = 0;
-        while (n < BatchRows && (more = m_reader.next(&batch->rows[n])))
-            batch->rows[n++].cells += m_rec.constants;
+        while (n < BatchRows && (more = m_reader.nextRaw(&batch->rows[n])))
+            ++n;
         batch->rows.resize(n);
         batch->position = m_reader.position();
         std::unique_lock lock(m_mutex);
@@ -74,8 +74,10 @@ void RowPipe::parse()
             m_toParse.pop_front();
         }
         batch->lines.resize(batch->rows.size());
+        Row row;
         for (std::size_t i = 0; i < batch->rows.size(); ++i) {
-            const Row& row = batch->rows[i];
+            batch->rows[i].decode(&row);
+            row.cells += m_rec.constants;
             ParsedLine& line = batch->lines[i];
             line.problem = {m_shown, row.line, 0, {}};
             if (isPayouts(m_rec.kind))

@@ -1,7 +1,7 @@
 #pragma once
-// The rows of one input read ahead of the import on other threads: one thread splits and decodes
-// them (the reader decides the encoding from the rows in order), a few others parse batches of them
-// into records, and the caller takes them in file order. A row parses by itself, so the records are
+// The rows of one input read ahead of the import on other threads: one thread splits and checks
+// them (the reader decides the encoding from the rows in order), a few others decode and parse
+// batches of them into records, and the caller takes them in file order. A row parses by itself, so the records are
 // those parsing it in turn would give; merging rows, which needs them in order, stays the caller's.
 #include "csv/in/columns.h"
 #include "csv/in/csvreader.h"
@@ -38,7 +38,7 @@ public:
 
 private:
     struct Batch {
-        std::vector<Row> rows;
+        std::vector<RawRow> rows;
         std::vector<ParsedLine> lines;
         qint64 position = 0;
         bool parsed = false;

@@ -3,7 +3,10 @@
 #include "datastore/racecourse.h"
 #include "platform/text.h"
 
+#include <QDate>
 #include <QRegularExpression>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +45,8 @@ std::optional<int> wholeNumber(const QString& cell)
     if (!ok) {
         // "55.0" and the like: a whole number written with a zero fraction.
         const double d = s.toDouble(&ok);
-        if (!ok || d != double(qint64(d)) || d > 1e9 || d < -1e9)
+        // The range first: converting inf or 1e308 to an integer is undefined.
+        if (!ok || !(d >= -1e9 && d <= 1e9) || d != std::floor(d))
             return std::nullopt;
         return int(d);
     }
@@ -105,7 +109,8 @@ std::optional<int> date(const QString& cell, std::optional<int> year)
     } else {
         return std::nullopt;
     }
-    if (m < 1 || m > 12 || d < 1 || d > 31)
+    // A day the calendar does not have (2018-02-31, 2019-02-29) is no date.
+    if (!QDate(y, m, d).isValid())
         return std::nullopt;
     return y * 10000 + m * 100 + d;
 }
