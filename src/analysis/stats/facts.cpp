@@ -97,18 +97,21 @@ struct LocalNames {
 struct People {
     const RecordFile* file = nullptr;
     const people::Layout* layout = nullptr;
-    QHash<QByteArray, QString> names;
-    QString of(const QByteArray& code)
+    QHash<quint32, QString> names; // by the code's four bytes
+    QString of(QByteArrayView code)
     {
-        if (const auto it = names.constFind(code); it != names.cend())
+        quint32 key = 0;
+        for (qsizetype i = 0; i < std::min<qsizetype>(code.size(), 4); ++i)
+            key = key << 8 | quint8(code[i]);
+        if (const auto it = names.constFind(key); it != names.cend())
             return *it;
         QString name;
-        if (const auto r = people::find(*file, *layout, code)) {
+        if (const auto r = people::find(*file, *layout, code.toByteArray())) {
             const people::StoredName n = people::storedName(*file, *layout, *r);
             const QString family = trimmedName(n.family), given = trimmedName(n.given);
             name = family + (given.isEmpty() ? QString() : u"\u3000"_s + given);
         }
-        names.insert(code, name);
+        names.insert(key, name);
         return name;
     }
 };
@@ -160,13 +163,17 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
     copyCode(race.track, 2, h.track);
     copyCode(race.category, 2, h.category);
     copyCode(race.classCode, 3, h.classCode);
-    const results::Particulars part = results::readParticulars(*res, r);
-    race.going = part.going.size() == 1 ? char(part.going[0].toLatin1()) : ' ';
+    // The race's date and going from its results record.
+    const qint64 rb = results::raceBase(r);
+    const QByteArrayView going = res->bytes(rb + results::Going.pos, results::Going.bytes);
+    race.going = going.size() == 1 ? going[0] : ' ';
     std::optional<int> raceDate;
-    if (part.year.value && part.month.value && part.day.value) {
-        const int y = era::fullYear(*part.year.value);
-        if (QDate(y, *part.month.value, *part.day.value).isValid())
-            raceDate = y * 10000 + *part.month.value * 100 + *part.day.value;
+    const std::optional<int> yy = res->number(results::Year, rb), mm = res->number(results::Month, rb),
+                             dd = res->number(results::Day, rb);
+    if (yy && mm && dd) {
+        const int y = era::fullYear(*yy);
+        if (QDate(y, *mm, *dd).isValid())
+            raceDate = y * 10000 + *mm * 100 + *dd;
     }
     race.date = raceDate.value_or(dayDate);
 
@@ -195,8 +202,8 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
     const QDate today = dateOf(race.date);
     const std::int32_t raceIndex = std::int32_t(block.races.size());
     for (int n = 1; n <= runners; ++n) {
-        const results::ResultLine line = results::readLine(*res, r, n);
-        const int place = line.place.value.value_or(0);
+        const qint64 lb = results::lineBase(r, n);
+        const int place = res->number(results::LinePlace, lb).value_or(0);
         if (place < 1 || place > runners) {
             ++block.unplaced;
             continue;
@@ -208,12 +215,12 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         x.race = raceIndex;
         x.number = std::uint8_t(n);
         x.place = std::uint8_t(place);
-        const int frame = line.frame.value.value_or(0);
+        const int frame = res->number(results::LineFrame, lb).value_or(0);
         x.frame = std::uint8_t(frame >= 1 && frame <= 8 ? frame : frameOf(runners, n));
-        const int popularity = line.popularity.value.value_or(0);
+        const int popularity = res->number(results::LinePopularity, lb).value_or(0);
         x.popularity = std::uint8_t(popularity >= 1 && popularity <= card::MaxRunners ? popularity : 0);
-        if (line.bodyWeight.value && *line.bodyWeight.value > 0)
-            x.body = clamp16(*line.bodyWeight.value);
+        if (const auto body = res->number(results::LineBodyWeight, lb); body && *body > 0)
+            x.body = clamp16(*body);
         if (const auto w = number(e.weight); w && *w > 0)
             x.carried = clamp16(*w);
         if (const auto born = horseFile.number(horse::BirthYear, hb); born && raceYear) {
@@ -223,8 +230,8 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         x.sex = std::uint8_t(e.sex == u"1" ? 1 : e.sex == u"2" ? 2 : e.sex == u"3" ? 3 : 0);
         x.mark = std::uint8_t(markOf(predicted.mark[std::size_t(n)]));
         const qint64 eb = card::entryBase(r, n);
-        const QString jockey = jockeys.of(cardFile.bytes(eb + card::JockeyCode.pos, card::JockeyCode.bytes).toByteArray());
-        const QString trainer = trainers.of(cardFile.bytes(eb + card::TrainerCode.pos, card::TrainerCode.bytes).toByteArray());
+        const QString jockey = jockeys.of(cardFile.bytes(eb + card::JockeyCode.pos, card::JockeyCode.bytes));
+        const QString trainer = trainers.of(cardFile.bytes(eb + card::TrainerCode.pos, card::TrainerCode.bytes));
         x.jockey = names.of(jockey);
         x.trainer = names.of(trainer);
         x.sire = names.of(horseFile.text(horse::Sire, hb));
