@@ -107,7 +107,10 @@ void addBar(QLineSeries* upper, QLineSeries* lower, int yyyymm, qint64 profit)
 
 QAreaSeries* newBars(const QString& name, const QColor& colour)
 {
-    auto* bars = new QAreaSeries(new QLineSeries, new QLineSeries);
+    auto* bars = new QAreaSeries;
+    // The area does not own its outlines: they go with it as its children.
+    bars->setUpperSeries(new QLineSeries(bars));
+    bars->setLowerSeries(new QLineSeries(bars));
     bars->setName(name);
     bars->setPen(Qt::NoPen);
     bars->setBrush(colour);

@@ -67,13 +67,15 @@ int heightFor(const QTableWidget* t, int rows)
 // What the numbers of a ticket type are, for a bet that cannot be recorded.
 QString numbersHint(own::Ticket t)
 {
-    switch (t) {
-    case own::Ticket::Win:
-    case own::Ticket::Place: return u"%1は馬番を 1 つ (1～18)、例: 4"_s.arg(own::ticketText(t));
-    case own::Ticket::Bracket: return u"枠連は枠番を 2 つ - でつないで (1～8)、例: 2-6"_s;
-    case own::Ticket::Quinella: return u"馬連は違う馬番を 2 つ - でつないで (1～18)、例: 4-11"_s;
-    }
-    return own::ticketText(t) + u"の買い目を確かめてください"_s;
+    const QString name = own::ticketText(t);
+    if (t == own::Ticket::Bracket)
+        return name + u"は枠番を 2 つ - でつないで (1～8)、例: 2-6"_s;
+    const int n = own::numbersOf(t);
+    if (n == 1)
+        return name + u"は馬番を 1 つ (1～18)、例: 4"_s;
+    static const std::array<const char*, 4> examples = {"", "", "4-11", "4-11-15"};
+    return name + u"は違う馬番を %1 つ - でつないで (1～18%2)、例: %3"_s.arg(n)
+        .arg(own::ordered(t) ? u"、着順のとおりに"_s : QString(), u8(examples[std::size_t(n)]));
 }
 
 // "単勝  1, 2" and "馬連  1-2, 1-3" lines of the bets, by ticket type in the menus' order.
