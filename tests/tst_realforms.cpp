@@ -136,6 +136,26 @@ private Q_SLOTS:
         }
         QCOMPARE(results::readLine(res, 1, 3).bodyWeight.value.value_or(0), 0);
         QCOMPARE(results::readLine(res, 1, 2).bodyWeight.value.value_or(0), 462);
+
+        // The export writes every runner of the race, named, the scratched ones without a place.
+        QTemporaryDir out;
+        int status = 0;
+        cli({u"export-csv"_s, u"--root"_s, root.path(), u"--out"_s, out.path()}, &status);
+        QCOMPARE(status, 0);
+        QFile f(out.path() + u"/results.csv"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        const QStringList header = lines.first().split(u',');
+        const qsizetype id = header.indexOf(u"レースID"_s), place = header.indexOf(u"着順"_s), name = header.indexOf(u"馬名"_s),
+                        frame = header.indexOf(u"枠番"_s);
+        QStringList rows;
+        for (const QString& line : lines.mid(1)) {
+            const QStringList c = line.split(u',');
+            if (c[id] == u"202206011101")
+                rows << c[place] + u'/' + c[frame] + u'/' + c[name];
+        }
+        QCOMPARE(rows, (QStringList{u"1/1/アオイホシ"_s, u"/2/ミドリカゼ"_s, u"/3/サクラユメ"_s, u"/4/ヒカリツキ"_s,
+                                    u"/5/カゼアオイ"_s, u"2/6/ホシミドリ"_s}));
     }
 
     // Names as real files write them (no blank between family and given name, jockeys cut by the

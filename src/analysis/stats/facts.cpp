@@ -10,7 +10,6 @@
 #include "datastore/racecard.h"
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
-#include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/text.h"
@@ -22,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -74,10 +75,14 @@ QString trimmedName(const QString& s)
     return s.mid(b, e - b);
 }
 
-// The names of a worker's days, by index; taken over into the facts' table when its day is done.
+// The names a worker has met, by index. After each day it passes on the names that day added,
+// which the calling thread takes into the facts' table in the order the worker read its days.
 struct LocalNames {
     std::vector<QString> list;
     QHash<QString, int> index;
+    QHash<QByteArray, int> stored; // by the field's bytes, so that a name met before is not decoded again
+    std::size_t passedOn = 0;
+
     int of(const QString& padded)
     {
         const QString name = trimmedName(padded);
@@ -89,6 +94,21 @@ struct LocalNames {
         list.push_back(name);
         index.insert(name, int(list.size() - 1));
         return int(list.size() - 1);
+    }
+    int of(const RecordFile& f, const Field& field, qint64 base)
+    {
+        const QByteArrayView bytes = f.bytes(base + field.pos, field.bytes);
+        if (const auto it = stored.constFind(QByteArray::fromRawData(bytes.data(), bytes.size())); it != stored.cend())
+            return *it;
+        const int id = of(f.text(field, base));
+        stored.insert(bytes.toByteArray(), id);
+        return id;
+    }
+    std::vector<QString> added()
+    {
+        std::vector<QString> out(list.begin() + qsizetype(passedOn), list.end());
+        passedOn = list.size();
+        return out;
     }
 };
 
@@ -234,9 +254,9 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         const QString trainer = trainers.of(cardFile.bytes(eb + card::TrainerCode.pos, card::TrainerCode.bytes));
         x.jockey = names.of(jockey);
         x.trainer = names.of(trainer);
-        x.sire = names.of(horseFile.text(horse::Sire, hb));
-        x.damSire = names.of(horseFile.text(horse::DamSire, hb));
-        x.owner = names.of(horseFile.text(horse::Owner, hb));
+        x.sire = names.of(horseFile, horse::Sire, hb);
+        x.damSire = names.of(horseFile, horse::DamSire, hb);
+        x.owner = names.of(horseFile, horse::Owner, hb);
         x.winPay = winPay[std::size_t(n)];
         x.placePay = placePay[std::size_t(n)];
 
@@ -446,10 +466,15 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
         return true;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::optional<std::vector<QString>>> done(todo.size());
+    // Per day read: the worker that read it and the names it added.
+    struct Done {
+        int worker = 0;
+        std::vector<QString> added;
+    };
+    std::vector<std::optional<Done>> done(todo.size());
     int next = 0;
     std::atomic<bool> stop = false;
-    const auto work = [&] {
+    const auto work = [&](int worker) {
         FileTable files;
         LocalNames local;
         People jockeys, trainers;
@@ -466,14 +491,13 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
                     break;
                 d = next++;
             }
-            local = {};
             if (opened)
                 readDay(files, *todo[std::size_t(d)], local, jockeys, trainers);
             else
                 todo[std::size_t(d)]->skipped = 1;
             {
                 const std::lock_guard lock(mutex);
-                done[std::size_t(d)] = std::move(local.list);
+                done[std::size_t(d)] = Done{worker, local.added()};
             }
             changed.notify_all();
         }
@@ -482,7 +506,9 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
     std::vector<std::thread> workers;
     const int count = std::clamp(int(std::thread::hardware_concurrency()), 1, 8); // as the backtest's days
     for (int w = 0; w < std::min(count, total); ++w)
-        workers.emplace_back(work);
+        workers.emplace_back(work, w);
+    // Each worker's names by their index in the facts' table.
+    std::vector<std::vector<std::int32_t>> toFacts(std::size_t(std::min(count, total)));
     bool stopped = false;
     for (int d = 0; d < total; ++d) {
         if (options.onProgress && !options.onProgress(d, total)) {
@@ -490,21 +516,20 @@ bool readDays(std::vector<DayBlock*>& todo, std::vector<QString>& names, QHash<Q
             stopped = true;
             break;
         }
-        std::vector<QString> local;
+        Done day;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return done[std::size_t(d)].has_value(); });
-            local = std::move(*done[std::size_t(d)]);
+            day = std::move(*done[std::size_t(d)]);
         }
-        // The day's names by their index in the facts' table.
-        std::vector<std::int32_t> map(local.size());
-        for (std::size_t i = 0; i < local.size(); ++i) {
-            auto it = nameIndex.constFind(local[i]);
+        std::vector<std::int32_t>& map = toFacts[std::size_t(day.worker)];
+        for (const QString& name : day.added) {
+            auto it = nameIndex.constFind(name);
             if (it == nameIndex.cend()) {
-                names.push_back(local[i]);
-                it = nameIndex.insert(local[i], int(names.size() - 1));
+                names.push_back(name);
+                it = nameIndex.insert(name, int(names.size() - 1));
             }
-            map[i] = *it;
+            map.push_back(*it);
         }
         for (Runner& x : todo[std::size_t(d)]->runners)
             for (std::int32_t* id : {&x.jockey, &x.trainer, &x.sire, &x.damSire, &x.owner})

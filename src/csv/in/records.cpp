@@ -242,9 +242,8 @@ std::optional<ParsedRow> parseResultsRow(const ResultsColumns& cols, const QStri
     }
     const bool graded = !race.grade.isEmpty();
     race.classCode = cond.classCode.value_or(graded ? 999 : -1);
-    // A money class by the names of the race's date, or by its own amount where they have none.
-    if (cond.amount && race.date > 0)
-        race.classCode = classCodeOfAmount(*cond.amount, race.date).toInt();
+    if (cond.amount && !graded)
+        race.condAmount = *cond.amount;
     if (graded)
         race.classCode = 999;
     if (r.has(Col::GradeCode)) {
@@ -537,6 +536,7 @@ const std::vector<MergeField<RaceRecord>> RaceFields = {
     {"条件の以上", Col::Condition, NUM(RaceRecord, condOlder)},
     {"条件の障害", Col::Condition, NUM(RaceRecord, condJump)},
     {"条件のアラ系", Col::Condition, NUM(RaceRecord, condArab)},
+    {"条件の金額", Col::Condition, NUM(RaceRecord, condAmount)},
 };
 const std::vector<MergeField<RunnerRecord>> RunnerFields = {
     {"枠番", Col::Frame, NUM(RunnerRecord, frame)},
@@ -648,6 +648,9 @@ bool finishRace(RaceRecord& race, QString* problem, Col* column)
     } else if (race.track.isEmpty() && race.condJump == 1) {
         race.track = trackCode(SurfaceKind::Jump, std::nullopt, race.course);
     }
+    // A money class by the names of the race's date, or by its own amount where they have none.
+    if (race.condAmount > 0 && (race.classCode == 5 || race.classCode == 9 || race.classCode == 15))
+        race.classCode = classCodeOfAmount(race.condAmount, race.date).toInt();
     if (race.category.isEmpty() && race.condAge >= 0) {
         Condition c;
         if (race.condAge > 0)

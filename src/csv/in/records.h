@@ -34,6 +34,7 @@ struct RaceRecord {
     // racecourse are known (they may come from another file): -1 where not given.
     int surface = -1, direction = -1;                      // SurfaceKind, Direction
     int condAge = -1, condOlder = -1, condJump = -1, condArab = -1; // Condition
+    int condAmount = -1; // a money class's amount in 万, named by the race's date once it is known
     bool foreign = false;                                  // a racecourse outside JRA's ten
 };
 
