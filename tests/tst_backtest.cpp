@@ -241,19 +241,28 @@ private Q_SLOTS:
         QCOMPARE(honmei[u"winReturn"].toInt(), 450);
         QCOMPARE(honmei[u"winReturnRate"].toDouble(), 450.0 / 400);
         QCOMPARE(taikou[u"winReturn"].toInt(), 510);
-        // The intervals: Wilson for 2 of 4 wins; a bootstrap around the return rates.
+        // The intervals: Wilson for 2 of 4 wins; a bootstrap over the four races. Its percentiles,
+        // worked out over the 256 equally likely resamples: the win tickets stake 200 a race for 250,
+        // 330, 200 and 180 back; a resample's total back is 760 or less in 4.3 % of them (740 or less
+        // in 2.0 %), 1190 or more in 3.5 % (1240 or more in 2.0 %): 760 / 800 to 1190 / 800. The
+        // quinella staked 300, 200, 600 and nothing for 800, 0, 1200: 5.9 % of the resamples get
+        // nothing back, 5.9 % are races 1 and 4 alone (8 / 3).
         const QJsonArray wins95 = honmei[u"wins95"].toArray();
         QVERIFY(qAbs(wins95[0].toDouble() - 0.150) < 5e-4 && qAbs(wins95[1].toDouble() - 0.850) < 5e-4);
-        for (const char* kind : {"win", "quinella"}) {
+        for (const auto& [kind, low, high] : {std::tuple{"win", 0.95, 1.4875}, std::tuple{"quinella", 0.0, 8.0 / 3}}) {
             const QJsonObject t = o[QString::fromUtf8(kind)].toObject();
-            const double rate = t[u"returnRate"].toDouble();
-            QCOMPARE(rate, t[u"return"].toDouble() / t[u"stake"].toDouble());
+            QCOMPARE(t[u"returnRate"].toDouble(), t[u"return"].toDouble() / t[u"stake"].toDouble());
             const QJsonArray r95 = t[u"return95"].toArray();
-            QVERIFY2(r95.size() == 2 && r95[0].toDouble() <= rate && rate <= r95[1].toDouble(), kind);
+            QVERIFY2(r95.size() == 2 && qAbs(r95[0].toDouble() - low) < 1e-9 && qAbs(r95[1].toDouble() - high) < 1e-9, kind);
         }
+        // Against the favourites (100 a race for 250, 330, 0, 180): the difference of the two rates
+        // is -1.4625 or less in 3.5 % of the resamples (-1.55 or less in 2.0 %), 0.4375 or more in
+        // 3.5 % (0.525 or more in 2.0 %).
         const QJsonObject versus = o[u"versusBaseline"][u"win"].toObject();
         QCOMPARE(versus[u"difference"].toDouble(), 960.0 / 800 - 760.0 / 400);
-        QCOMPARE(versus[u"difference95"].toArray().size(), 2);
+        const QJsonArray d95 = versus[u"difference95"].toArray();
+        QVERIFY2(d95.size() == 2 && qAbs(d95[0].toDouble() + 1.4625) < 1e-9 && qAbs(d95[1].toDouble() - 0.4375) < 1e-9,
+                 QJsonDocument(QJsonObject{{u"d"_qs, d95}}).toJson().constData());
     }
 
     // The favourites' quinella is bought from a field of five on, as the recommended one is: a field

@@ -226,26 +226,31 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The files of the data root once the three files are imported.
+// The files of the data root once the three files are imported: at once, or in batches one after
+// another (each a list of "results", "third", "payouts").
 struct Imported {
     QTemporaryDir outer;
     QString dir = outer.path() + u"/root/"_s;
-    QJsonObject summary;
-    int exitCode = -1;
-    Imported()
+    QJsonObject summary; // of the last import
+    int exitCode = -1;   // the first that is not 0, else 0
+    explicit Imported(const QList<QStringList>& batches = {{u"payouts"_s, u"third"_s, u"results"_s}})
     {
         for (const char* sub : {"lzh", "開催場", "成績"})
             QDir().mkpath(dir + u8(sub));
-        const QString results = outer.filePath(u"results.csv"_s), third = outer.filePath(u"third.csv"_s),
-                      pays = outer.filePath(u"payouts.csv"_s);
-        model::writeBytes(results, "\xEF\xBB\xBF" + QByteArray(ResultsCsv));
-        model::writeBytes(third, cp932::encode(u8(ThirdDayCsv)));
-        model::writeBytes(pays, PayoutsCsv);
-        QProcess p;
-        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, dir, u"--json"_s, pays, third, results});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
-            exitCode = p.exitCode();
-        summary = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        model::writeBytes(outer.filePath(u"results.csv"_s), "\xEF\xBB\xBF" + QByteArray(ResultsCsv));
+        model::writeBytes(outer.filePath(u"third.csv"_s), cp932::encode(u8(ThirdDayCsv)));
+        model::writeBytes(outer.filePath(u"payouts.csv"_s), PayoutsCsv);
+        for (const QStringList& batch : batches) {
+            QStringList args{u"import-csv"_s, u"--root"_s, dir, u"--json"_s};
+            for (const QString& f : batch)
+                args << outer.filePath(f + u".csv");
+            QProcess p;
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", args);
+            exitCode = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            summary = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+            if (exitCode != 0)
+                return;
+        }
     }
     QByteArray file(const char* path) const { return readAll(dir + u8(path)); }
 };
@@ -296,6 +301,118 @@ const char* const ExportedPayouts =
     "200106010101,馬連,1-2,450\r\n"
     "200106010301,単勝,2,210\r\n200106010301,複勝,2,110\r\n200106010301,複勝,1,120\r\n200106010301,馬連,1-2,380\r\n";
 
+// What the import must file, record by record.
+struct Expected {
+    const char* path;
+    std::vector<QByteArray> records;
+    int size;
+    const char* what;
+};
+std::vector<Expected> expectedFiles()
+{
+    return {
+        // 23 December 2000, 中山 5回7日: the old count of ages, so 4歳以上 is category 13 (class at
+        // 90); dirt right-handed 24; the steeplechase 18 without a class, track 51.
+        {"開催場/中山/5/00中山57.dat",
+            {card("060057", "4歳以上500万下", "13", 90, "005", "1200", "24",
+                  {{"1", "570", "0001", "0101"}, {"2", "550", "0002", "0102"}, {"1", "570", "0003", "0101"},
+                   {"3", "570", "0004", "0102"}}),
+             card("060057", "障害4歳以上未勝利", "18", 0, "", "3000", "51",
+                  {{"1", "600", "0004", "0101"}, {"1", "600", "0001", "0102"}})},
+            584, "card of 23 December"},
+        {"成績/00中山57.sei",
+            {results("060057", "01", "1223", "4歳以上500万下", "1", "1",
+                      payouts("01    250", "00      0", "01    130", "03    170", "00      0", "0103     620"),
+                      {{"1", "01", "1125", "570", "480", "00000302", "370", "01"},
+                       {"2", "03", "1129", "550", "452", "00000101", "380", "02"},
+                       {"3", "02", "1127", "570", "500", "00000404", "368", "03"},
+                       {"4", "04", "1135", "570", "470", "00000203", "385", "04"}}),
+             // No payouts: the win pays the winner's odds of 1.8.
+             results("060057", "02", "1223", "障害4歳以上未勝利", "1", "1",
+                     payouts("01    180", "00      0", "00      0", "00      0", "00      0", "0000       0"),
+                     {{"1", "01", "3251", "600", "490", "01010101", "402", "01"},
+                      {"2", "02", "3260", "600", "476", "02020202", "410", "02"}})},
+            1323, "results of 23 December"},
+        // Birth years from the age as the old era counted it: 4 in 2000 is born in 1997.
+        {"開催場/中山/5/00中山57.ddt",
+            {horse("アオゾラ", "青空商事", "97", {}, {}), horse("ベニバナ", "紅商事", "97", {}, {}),
+             horse("クロカゼ", "黒風", "96", {}, {}), horse("シロガネ", "白金", "97", {}, {}),
+             horse("ミドリヤマ", "緑山", "95", {}, {}), horse("ハヤテ", "疾風", "96", {}, {})},
+            1825, "horses of 23 December"},
+
+        // 6 January 2001, 中山 1回1日: ages counted from 0, so 4歳以上 is the old 5歳以上, category 14
+        // (class at 93); turf right-handed 17. A dead heat of 1 and 2 (the second win entry), 3 did
+        // not finish: no place, time, corners or last furlongs.
+        {"開催場/中山/1/01中山11.dat",
+            {card("060111", "4歳以上900万下", "14", 93, "009", "1600", "17",
+                  {{"1", "570", "0001", "0101"}, {"2", "550", "0002", "0102"}, {"1", "570", "0003", "0101"},
+                   {"1", "570", "0004", "0101"}})},
+            584, "card of 6 January"},
+        {"成績/01中山11.sei",
+            {results("060111", "01", "0106", "4歳以上900万下", "1", "1",
+                     payouts("01    300", "02    500", "01    120", "02    160", "00      0", "0102     450"),
+                     {{"1", "01", "1345", "570", "482", "00000202", "348", "01"},
+                      {"2", "01", "1345", "550", "450", "00000303", "346", "02"},
+                      {"3", "00", "    ", "570", "502", "00000000", "   ", "04"},
+                      {"4", "03", "1349", "570", "468", "00000101", "354", "03"}})},
+            1323, "results of 6 January"},
+        // The same horses a year older in the new count; each with its run of 23 December: the
+        // winner's other horse the runner-up, the others' the winner; "3-2" for two corners is the
+        // third and fourth. The steeplechase counts in no statistics.
+        {"開催場/中山/1/01中山11.ddt",
+            {horse("アオゾラ", "青空商事", "97", {{3, "001000000000"}, {21, "001000000000"}}, {A1}),
+             horse("ベニバナ", "紅商事", "97", {{3, "000000001000"}, {21, "000000001000"}}, {B1}),
+             horse("クロカゼ", "黒風", "96", {{3, "000001000000"}, {21, "000001000000"}}, {C1}),
+             horse("ミドリヤマ", "緑山", "95", {}, {E1})},
+            1825, "horses of 6 January"},
+
+        // 13 January 2001, 中山 1回3日: the course "芝右2000m"; 4 scratched: a runner without a
+        // place, time, body weight, odds or popularity. 3's corners only for the last two.
+        {"開催場/中山/1/01中山13.dat",
+            {card("060113", "初夢特別", "14", 93, "009", "2000", "17",
+                  {{"1", "570", "0001", "0101"}, {"2", "550", "0002", "0102"}, {"1", "570", "0003", "0101"},
+                   {"3", "570", "0004", "0102"}})},
+            584, "card of 13 January"},
+        {"成績/01中山13.sei",
+            {results("060113", "01", "0113", "初夢特別", "2", "2",
+                     payouts("02    210", "00      0", "02    110", "01    120", "00      0", "0102     380"),
+                     {{"1", "02", "2020", "570", "484", "02020202", "350", "01"},
+                      {"2", "01", "2018", "550", "448", "01010101", "349", "02"},
+                      {"3", "03", "2023", "570", "500", "00000403", "352", "03"},
+                      {"4", "00", "    ", "570", "   ", "00000000", "   ", "  "}})},
+            1323, "results of 13 January"},
+        // The run 3 did not finish is no past run; no owner column in this file.
+        {"開催場/中山/1/01中山13.ddt",
+            {horse("アオゾラ", "", "97", {{1, "001000000000"}, {3, "001000000000"}, {18, "001000000000"}, {21, "001000000000"}},
+                   {A2, A1}),
+             horse("ベニバナ", "", "97", {{1, "001000000000"}, {3, "000000001000"}, {18, "001000000000"}, {21, "000000001000"}},
+                   {B2, B1}),
+             horse("クロカゼ", "", "96", {{3, "000001000000"}, {21, "000001000000"}}, {C1}),
+             horse("シロガネ", "", "97", {{3, "000000000001"}, {21, "000000000001"}}, {D1})},
+            1825, "horses of 13 January"},
+
+        // This year is 2001, the year of the latest day, last year 2000; 中山 turf is entry 9,
+        // dirt 10; bands 1 turf to 1600 m, 2 dirt to 1600 m, 3 turf to 2200 m. A runner without
+        // a place counts for nothing; the steeplechase in no entry. 山本光 has no affiliation in
+        // any row (kind 0, his name whole), Ｍ．ケリガン is invited (one piece).
+        {"kishu.dat",
+            {jockey("0001", "岡本", "聡", "1", {{1, "001000000000"}, {3, "000001000000"}}, {{9, "001001000000"}},
+                    {{2, "001000000000"}}, {{10, "001000000000"}}),
+             jockey("0002", "松田", "健", "2", {{1, "001000000000"}, {3, "001000000000"}}, {{9, "002000000000"}},
+                    {{2, "000000001000"}}, {{10, "000000001000"}}),
+             jockey("0003", "Ｍ．ケリガン", "", "3", {{3, "000000001000"}}, {{9, "000000001000"}},
+                    {{2, "000001000000"}}, {{10, "000001000000"}}),
+             jockey("0004", "山本光", "", "0", {{1, "000000001000"}}, {{9, "000000001000"}},
+                    {{2, "000000000001"}}, {{10, "000000000001"}})},
+            1065, "jockeys"},
+        // 田中修 is written without a blank: his name whole.
+        {"chou.dat",
+            {trainer("0101", "佐藤", "稔", "1", "001001002000", "001001000000"),
+             trainer("0102", "田中修", "", "2", "002000000000", "000000001001")},
+            811, "trainers"},
+    };
+}
+
 } // namespace
 
 class TstCsvDays : public QObject {
@@ -309,106 +426,25 @@ private Q_SLOTS:
         QCOMPARE(root.summary[u"days_new"].toInt(), 3);
         QCOMPARE(root.summary[u"races"].toInt(), 4);
         QCOMPARE(root.summary[u"rows"].toInt(), 14 + 14);
+        for (const Expected& e : expectedFiles())
+            compareRecords(root.file(e.path), e.records, e.size, e.what);
+    }
 
-        // 23 December 2000, 中山 5回7日: the old count of ages, so 4歳以上 is category 13 (class at
-        // 90); dirt right-handed 24; the steeplechase 18 without a class, track 51.
-        compareRecords(root.file("開催場/中山/5/00中山57.dat"),
-                       {card("060057", "4歳以上500万下", "13", 90, "005", "1200", "24",
-                             {{"1", "570", "0001", "0101"}, {"2", "550", "0002", "0102"}, {"1", "570", "0003", "0101"},
-                              {"3", "570", "0004", "0102"}}),
-                        card("060057", "障害4歳以上未勝利", "18", 0, "", "3000", "51",
-                             {{"1", "600", "0004", "0101"}, {"1", "600", "0001", "0102"}})},
-                       584, "card of 23 December");
-        compareRecords(root.file("成績/00中山57.sei"),
-                       {results("060057", "01", "1223", "4歳以上500万下", "1", "1",
-                                 payouts("01    250", "00      0", "01    130", "03    170", "00      0", "0103     620"),
-                                 {{"1", "01", "1125", "570", "480", "00000302", "370", "01"},
-                                  {"2", "03", "1129", "550", "452", "00000101", "380", "02"},
-                                  {"3", "02", "1127", "570", "500", "00000404", "368", "03"},
-                                  {"4", "04", "1135", "570", "470", "00000203", "385", "04"}}),
-                        // No payouts: the win pays the winner's odds of 1.8.
-                        results("060057", "02", "1223", "障害4歳以上未勝利", "1", "1",
-                                payouts("01    180", "00      0", "00      0", "00      0", "00      0", "0000       0"),
-                                {{"1", "01", "3251", "600", "490", "01010101", "402", "01"},
-                                 {"2", "02", "3260", "600", "476", "02020202", "410", "02"}})},
-                       1323, "results of 23 December");
-        // Birth years from the age as the old era counted it: 4 in 2000 is born in 1997.
-        compareRecords(root.file("開催場/中山/5/00中山57.ddt"),
-                       {horse("アオゾラ", "青空商事", "97", {}, {}), horse("ベニバナ", "紅商事", "97", {}, {}),
-                        horse("クロカゼ", "黒風", "96", {}, {}), horse("シロガネ", "白金", "97", {}, {}),
-                        horse("ミドリヤマ", "緑山", "95", {}, {}), horse("ハヤテ", "疾風", "96", {}, {})},
-                       1825, "horses of 23 December");
-
-        // 6 January 2001, 中山 1回1日: ages counted from 0, so 4歳以上 is the old 5歳以上, category 14
-        // (class at 93); turf right-handed 17. A dead heat of 1 and 2 (the second win entry), 3 did
-        // not finish: no place, time, corners or last furlongs.
-        compareRecords(root.file("開催場/中山/1/01中山11.dat"),
-                       {card("060111", "4歳以上900万下", "14", 93, "009", "1600", "17",
-                             {{"1", "570", "0001", "0101"}, {"2", "550", "0002", "0102"}, {"1", "570", "0003", "0101"},
-                              {"1", "570", "0004", "0101"}})},
-                       584, "card of 6 January");
-        compareRecords(root.file("成績/01中山11.sei"),
-                       {results("060111", "01", "0106", "4歳以上900万下", "1", "1",
-                                payouts("01    300", "02    500", "01    120", "02    160", "00      0", "0102     450"),
-                                {{"1", "01", "1345", "570", "482", "00000202", "348", "01"},
-                                 {"2", "01", "1345", "550", "450", "00000303", "346", "02"},
-                                 {"3", "00", "    ", "570", "502", "00000000", "   ", "04"},
-                                 {"4", "03", "1349", "570", "468", "00000101", "354", "03"}})},
-                       1323, "results of 6 January");
-        // The same horses a year older in the new count; each with its run of 23 December: the
-        // winner's other horse the runner-up, the others' the winner; "3-2" for two corners is the
-        // third and fourth. The steeplechase counts in no statistics.
-        compareRecords(root.file("開催場/中山/1/01中山11.ddt"),
-                       {horse("アオゾラ", "青空商事", "97", {{3, "001000000000"}, {21, "001000000000"}}, {A1}),
-                        horse("ベニバナ", "紅商事", "97", {{3, "000000001000"}, {21, "000000001000"}}, {B1}),
-                        horse("クロカゼ", "黒風", "96", {{3, "000001000000"}, {21, "000001000000"}}, {C1}),
-                        horse("ミドリヤマ", "緑山", "95", {}, {E1})},
-                       1825, "horses of 6 January");
-
-        // 13 January 2001, 中山 1回3日: the course "芝右2000m"; 4 scratched: a runner without a
-        // place, time, body weight, odds or popularity. 3's corners only for the last two.
-        compareRecords(root.file("開催場/中山/1/01中山13.dat"),
-                       {card("060113", "初夢特別", "14", 93, "009", "2000", "17",
-                             {{"1", "570", "0001", "0101"}, {"2", "550", "0002", "0102"}, {"1", "570", "0003", "0101"},
-                              {"3", "570", "0004", "0102"}})},
-                       584, "card of 13 January");
-        compareRecords(root.file("成績/01中山13.sei"),
-                       {results("060113", "01", "0113", "初夢特別", "2", "2",
-                                payouts("02    210", "00      0", "02    110", "01    120", "00      0", "0102     380"),
-                                {{"1", "02", "2020", "570", "484", "02020202", "350", "01"},
-                                 {"2", "01", "2018", "550", "448", "01010101", "349", "02"},
-                                 {"3", "03", "2023", "570", "500", "00000403", "352", "03"},
-                                 {"4", "00", "    ", "570", "   ", "00000000", "   ", "  "}})},
-                       1323, "results of 13 January");
-        // The run 3 did not finish is no past run; no owner column in this file.
-        compareRecords(root.file("開催場/中山/1/01中山13.ddt"),
-                       {horse("アオゾラ", "", "97", {{1, "001000000000"}, {3, "001000000000"}, {18, "001000000000"}, {21, "001000000000"}},
-                              {A2, A1}),
-                        horse("ベニバナ", "", "97", {{1, "001000000000"}, {3, "000000001000"}, {18, "001000000000"}, {21, "000000001000"}},
-                              {B2, B1}),
-                        horse("クロカゼ", "", "96", {{3, "000001000000"}, {21, "000001000000"}}, {C1}),
-                        horse("シロガネ", "", "97", {{3, "000000000001"}, {21, "000000000001"}}, {D1})},
-                       1825, "horses of 13 January");
-
-        // This year is 2001, the year of the latest day, last year 2000; 中山 turf is entry 9,
-        // dirt 10; bands 1 turf to 1600 m, 2 dirt to 1600 m, 3 turf to 2200 m. A runner without
-        // a place counts for nothing; the steeplechase in no entry. 山本光 has no affiliation in
-        // any row (kind 0, his name whole), Ｍ．ケリガン is invited (one piece).
-        compareRecords(root.file("kishu.dat"),
-                       {jockey("0001", "岡本", "聡", "1", {{1, "001000000000"}, {3, "000001000000"}}, {{9, "001001000000"}},
-                               {{2, "001000000000"}}, {{10, "001000000000"}}),
-                        jockey("0002", "松田", "健", "2", {{1, "001000000000"}, {3, "001000000000"}}, {{9, "002000000000"}},
-                               {{2, "000000001000"}}, {{10, "000000001000"}}),
-                        jockey("0003", "Ｍ．ケリガン", "", "3", {{3, "000000001000"}}, {{9, "000000001000"}},
-                               {{2, "000001000000"}}, {{10, "000001000000"}}),
-                        jockey("0004", "山本光", "", "0", {{1, "000000001000"}}, {{9, "000000001000"}},
-                               {{2, "000000000001"}}, {{10, "000000000001"}})},
-                       1065, "jockeys");
-        // 田中修 is written without a blank: his name whole.
-        compareRecords(root.file("chou.dat"),
-                       {trainer("0101", "佐藤", "稔", "1", "001001002000", "001001000000"),
-                        trainer("0102", "田中修", "", "2", "002000000000", "000000001001")},
-                       811, "trainers");
+    // Imports add up to the same files: a later day first (its past runs and the people's years
+    // come with the earlier days after it), or one file at a time.
+    void importsAddUp_data()
+    {
+        QTest::addColumn<QList<QStringList>>("batches");
+        QTest::newRow("the third day first") << QList<QStringList>{{u"third"_s}, {u"results"_s, u"payouts"_s}};
+        QTest::newRow("a file at a time, payouts last") << QList<QStringList>{{u"results"_s}, {u"third"_s}, {u"payouts"_s}};
+    }
+    void importsAddUp()
+    {
+        QFETCH(QList<QStringList>, batches);
+        const Imported root(batches);
+        QCOMPARE(root.exitCode, 0);
+        for (const Expected& e : expectedFiles())
+            compareRecords(root.file(e.path), e.records, e.size, e.what);
     }
 
     void exported()

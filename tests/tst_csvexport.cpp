@@ -6,6 +6,7 @@
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
 #include "platform/csvwriter.h"
+#include "csv/in/csvreader.h"
 #include "csv/out/export.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -16,6 +17,7 @@
 #include <map>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -198,6 +200,18 @@ const char* const FirstDayRows[] = {
     "2,ベニバナ,牝,4,1993-04-15,鹿毛,テストシャトル,テストレディ,テストブレイヴ,テストメリー,テスト商事,55.0,"
     "[外]Ｍ．ケリガン,0002,[西]佐々木　稔,0101,1:34.0,,,1,1,34.5,3.4,1,452,,1:34.0,,,",
 };
+const char* const FirstDayThirdRow =
+    "199605030101,1996-06-01,05,東京,3,1,1,テスト特別,5,4歳以上500万下,,E,13,005,定量,芝,左,11,1600,晴,稍重,3,3,3,3,"
+    "クロカゼ,セ,4,1993-04-15,鹿毛,テストシャトル,テストレディ,テストブレイヴ,テストメリー,テスト商事,55.0,[東]岡本　聡,0001,"
+    "[西]佐々木　稔,0101,1:35.1,,,1,1,34.5,,3,500,,1:34.0,,,";
+const char* const SecondDaySecondRow =
+    "199605030201,1996-06-02,05,東京,3,2,1,テスト特別,,4歳以上500万下,,,13,005,定量,芝,左,11,1600,晴,良,2,2,2,2,"
+    "シロガネ,牡,4,1993-04-15,鹿毛,テストシャトル,テストレディ,テストブレイヴ,テストメリー,テスト商事,55.0,[外]Ｍ．ケリガン,0002,"
+    "[西]佐々木　稔,0101,1:34.5,,,1,1,34.5,,2,470,,,,,";
+// A card without results: no date, weather, going, place, frame or result columns.
+const char* const ThirdDayRow =
+    "199605030301,,05,東京,3,3,1,テスト特別,,4歳以上500万下,,,13,005,定量,芝,左,11,1600,,,1,,,1,ミライ,牝,4,1993-04-15,"
+    "鹿毛,テストシャトル,テストレディ,テストブレイヴ,テストメリー,テスト商事,55.0,[東]岡本　聡,0001,[西]佐々木　稔,0101,,,,,,,,,,,,,,";
 const char* const SecondDayRow =
     "199605030201,1996-06-02,05,東京,3,2,1,テスト特別,,4歳以上500万下,,,13,005,定量,芝,左,11,1600,晴,良,2,1,1,1,"
     "アオゾラ,牡,4,1993-04-15,鹿毛,テストシャトル,テストレディ,テストブレイヴ,テストメリー,\"青空\"\"商事\"\",東\","
@@ -330,10 +344,10 @@ private Q_SLOTS:
         QCOMPARE(c.rows[0], u8(PastOnlyRow));
         QCOMPARE(c.rows[1], u8(FirstDayRows[0]));
         QCOMPARE(c.rows[2], u8(FirstDayRows[1]));
+        QCOMPARE(c.rows[3], u8(FirstDayThirdRow));
         QCOMPARE(c.rows[4], u8(SecondDayRow));
-        // The card without results: no date, place, frame or result columns.
-        QVERIFY2(c.rows[6].startsWith(u8("199605030301,,05,東京,3,3,1,テスト特別,,4歳以上500万下,")), qPrintable(c.rows[6]));
-        QVERIFY(c.rows[6].contains(u8(",1,,,1,ミライ,牝,")));
+        QCOMPARE(c.rows[5], u8(SecondDaySecondRow));
+        QCOMPARE(c.rows[6], u8(ThirdDayRow));
         QCOMPARE(c.payouts, QStringList({
                                 u8("199605030101,単勝,2,340"), u8("199605030101,複勝,2,150"),
                                 u8("199605030101,複勝,1,180"), u8("199605030101,複勝,3,200"),
@@ -491,6 +505,46 @@ private Q_SLOTS:
         const Run backtest = cli({u8("backtest"), u8("--root"), demo, u8("--json")});
         QCOMPARE(backtest.exitCode, 0);
         QCOMPARE(cli({u8("backtest"), u8("--root"), copy, u8("--json")}).out, backtest.out);
+
+        // The codes the export writes beside the texts are taken over them; without 条件コード and
+        // トラックコード, and a flat race's 種別コード, the condition, surface and direction texts give
+        // the same files. (A steeplechase's category, 18 or 19, the demo draws apart from its class.)
+        csvin::CsvReader reader;
+        QVERIFY(reader.open(csvDir + u8("/results.csv")));
+        csvin::Row row;
+        QVERIFY(reader.next(&row));
+        const qsizetype category = row.cells.indexOf(u8("種別コード")), classCode = row.cells.indexOf(u8("条件コード")),
+                        track = row.cells.indexOf(u8("トラックコード"));
+        QString stripped = csv::line(row.cells) + u8("\r\n");
+        while (reader.next(&row)) {
+            if (row.cells[track] != u8("51"))
+                row.cells[category].clear();
+            row.cells[classCode].clear();
+            row.cells[track].clear();
+            stripped += csv::line(row.cells) + u8("\r\n");
+        }
+        QVERIFY(model::writeBytes(csvDir + u8("/texts.csv"), stripped.toUtf8()));
+        const QString texts = dir.filePath(u8("texts"));
+        QVERIFY(QDir().mkpath(texts));
+        QVERIFY(QFile::copy(demo + u'/' + u8(StandardTimeName), texts + u'/' + u8(StandardTimeName)));
+        QCOMPARE(cli({u8("init"), u8("--root"), texts}).exitCode, 0);
+        QCOMPARE(cli({u8("import-csv"), u8("--root"), texts, csvDir + u8("/texts.csv"), csvDir + u8("/payouts.csv")}).exitCode, 0);
+        const auto dayFiles = [](const QString& root) {
+            QMap<QString, QByteArray> out;
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next(), rel = QDir(root).relativeFilePath(path);
+                if (rel.startsWith(u8("開催場/")) || rel.startsWith(u8("成績/")) || rel == u8("kishu.dat") || rel == u8("chou.dat")) {
+                    QFile f(path);
+                    out[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+                }
+            }
+            return out;
+        };
+        const QMap<QString, QByteArray> withCodes = dayFiles(copy), fromTexts = dayFiles(texts);
+        QCOMPARE(withCodes.size(), 24 * 3 + 2);
+        for (auto it = withCodes.cbegin(); it != withCodes.cend(); ++it)
+            QVERIFY2(fromTexts.value(it.key()) == it.value(), qPrintable(it.key()));
     }
 
     void refusals_data()

@@ -9,6 +9,7 @@
 #include "csv/in/values.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
+#include "platform/sqlite.h"
 #include "platform/text.h"
 #include "platform/writerlock.h"
 #include "support/fixtureroot.h"
@@ -23,7 +24,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace ts;
@@ -307,19 +312,30 @@ private Q_SLOTS:
         }
     }
 
-    // A file of EUC-JP or of bytes no encoding reads is refused at its line.
+    // A file of EUC-JP or of bytes no encoding reads is refused at its line, saying which.
+    void undecodableLineIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QByteArray mixed = ResultsHeader.join(u',').toUtf8() + "\r\n";
+        mixed += makeRows(World{1, 1, 1}).results.first().join(u',').toUtf8() + "\r\n";
+        mixed += QByteArray("202105010102,2021-01-09,\xff\xfe,") + "\r\n";
+        QTest::newRow("no encoding reads line 3") << mixed << u"bad.csv:3: UTF-8 としても CP932 としても読めない文字があります"_s;
+        // レースID,レース日付,馬番,馬名 and a row, in EUC-JP: known from its header on.
+        const QByteArray euc("\xa5\xec\xa1\xbc\xa5\xb9ID,\xa5\xec\xa1\xbc\xa5\xb9\xc6\xfc\xc9\xd5,\xc7\xcf\xc8\xd6,\xc7\xcf\xcc\xbe\r\n"
+                             "202105010101,2021-01-09,1,\xa5\xa2\xa5\xaa\xa5\xbe\xa5\xe9\r\n");
+        QTest::newRow("EUC-JP") << euc << u"bad.csv:1: EUC-JP のファイルは読めません"_s;
+    }
     void undecodableLineIsNamed()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
         Root r;
-        QByteArray bytes = ResultsHeader.join(u',').toUtf8() + "\r\n";
-        const QStringList row = makeRows(World{1, 1, 1}).results.first();
-        bytes += row.join(u',').toUtf8() + "\r\n";
-        bytes += QByteArray("202105010102,2021-01-09,\xff\xfe,") + "\r\n";
         model::writeBytes(r.file(u"bad.csv"_s), bytes);
         QJsonObject s;
         QCOMPARE(runCsv(r.dir, {r.file(u"bad.csv"_s)}, &s), 1);
-        QVERIFY2(s[u"error"].toString().contains(u"bad.csv:3:"), qPrintable(s[u"error"].toString()));
-        QVERIFY(!tree(r.dir).contains(u"kishu.dat"_s));
+        QVERIFY2(s[u"error"].toString().contains(error), qPrintable(s[u"error"].toString()));
+        QVERIFY(tree(r.dir).isEmpty());
     }
 
     // An entries file gives the card and the horse file, with past runs from the rows before, and the
@@ -351,13 +367,27 @@ private Q_SLOTS:
         QCOMPARE(v.runners, 8);
         QCOMPARE(v.trackKyori, trackText(u"11"_s, Wording::Board) + u"2000m");
         QVERIFY(!v.payouts);
+        // Every runner's past runs are its horse's rows of week 1, each one scored.
+        const int id = int(ResultsHeader.indexOf(u"horse_id"_s)), number = int(ResultsHeader.indexOf(u"馬番"_s));
         int scored = 0;
         for (int n = 1; n <= v.runners; ++n) {
             QCOMPARE(v.runner[std::size_t(n - 1)].bamei.trimmed().isEmpty(), false);
-            for (int k = 1; k <= 5; ++k)
-                scored += v.prediction.runner[std::size_t(n)].run[std::size_t(k)].score > 0;
+            QString horse;
+            for (const QStringList& row : coming.results)
+                if (row[0] == u"202105010302"_s && row[number].toInt() == n)
+                    horse = row[id];
+            QVERIFY(!horse.isEmpty());
+            const auto earlier = std::count_if(done.results.cbegin(), done.results.cend(),
+                                               [&](const QStringList& row) { return row[id] == horse; });
+            const auto& runs = v.prediction.runner[std::size_t(n)].run;
+            for (int k = 1; k <= 5; ++k) {
+                const bool there = k <= earlier;
+                QVERIFY2(runs[std::size_t(k)].usable() == there && (runs[std::size_t(k)].score > 0) == there,
+                         qPrintable(u"runner %1, run %2"_s.arg(n).arg(k)));
+                scored += there;
+            }
         }
-        QVERIFY2(scored > 0, "past runs from week 1 are scored");
+        QVERIFY2(scored > 0, "some horses ran in week 1");
         QVERIFY(v.prediction.recommended[1] > 0);
         files.closeAll();
 
@@ -559,6 +589,21 @@ private Q_SLOTS:
                                                            << u"距離 が読めません: \"%1\""_s.arg(n) << false;
     }
 
+    // A refused import does not print its counts as if it had filed them.
+    void refusedImportSaysSo()
+    {
+        Root r;
+        Csv csv = makeRows(World{});
+        csv.results[2][int(ResultsHeader.indexOf(u"馬番"_s))] = QString();
+        const QString path = writeCsv(r.file(u"r.csv"_s), ResultsHeader, csv.results, Enc::Utf8);
+        QProcess p;
+        p.start(u8(TS_BIN_DIR) + u"/turfscan-cli", {u"import-csv"_s, u"--root"_s, r.dir, path});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(u"取り込みは終わっていません"_s) && !out.contains(u"新しい日"_s), qPrintable(out));
+    }
+
     // A payout the results record cannot hold (seven digits, eight for a quinella) is a bad row,
     // never an amount cut to the digits that fit.
     void payoutsBeyondTheRecord_data()
@@ -656,6 +701,65 @@ private Q_SLOTS:
         QCOMPARE(tree(root.path()), after);
     }
 
+    // Killed at each step of its file-system work, an import leaves the tree as before (killed
+    // before the store's commit: the next import of no file changes nothing) or every file as
+    // before or after it, and the next import of no file completes the tree. The kills reach trees
+    // of none, some and all of the files.
+    void killedAtEachStep()
+    {
+        QTemporaryDir files;
+        const Csv csv = makeRows(World{2, 2, 4});
+        const QStringList inputs{writeCsv(files.path() + u"/r.csv"_s, ResultsHeader, csv.results, Enc::Utf8),
+                                 writeCsv(files.path() + u"/o.csv"_s, PayoutsHeader, csv.payouts, Enc::Utf8)};
+        const auto killable = [&](const QString& dir, int step) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"TS_KILL_AT_STEP"_s, QString::number(step));
+            p.setProcessEnvironment(env);
+            p.start(u8(TS_BIN_DIR) + u"/turfscan-cli-killable", QStringList{u"import-csv"_s, u"--root"_s, dir} + inputs);
+            p.waitForFinished(60000);
+            return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+        };
+        QMap<QString, QByteArray> done;
+        int steps = 0;
+        {
+            Root r;
+            const auto [code, errors] = killable(r.dir, 0);
+            QCOMPARE(code, 0);
+            const qsizetype at = errors.lastIndexOf(u"steps "_s);
+            QVERIFY2(at >= 0, qPrintable(errors));
+            steps = errors.mid(at + 6).trimmed().toInt();
+            done = tree(r.dir);
+        }
+        QCOMPARE(done.size(), 4 * 3 + 4);
+        const auto isTemporary = [](const QString& path) {
+            return QFileInfo(path).fileName().startsWith(u'.') && path.endsWith(u".tmp");
+        };
+        QSet<int> left; // files the kills left, but for temporaries
+        for (int step = 1; step <= steps; ++step) {
+            Root r;
+            QCOMPARE(killable(r.dir, step).first, -1);
+            const auto t = tree(r.dir);
+            int filed = 0;
+            for (auto it = t.cbegin(); it != t.cend(); ++it) {
+                if (isTemporary(it.key()))
+                    continue;
+                QVERIFY2(done.value(it.key()) == it.value(), qPrintable(u"step %1: %2"_s.arg(step).arg(it.key())));
+                ++filed;
+            }
+            left.insert(filed);
+            QCOMPARE(runCsv(r.dir, {}), 0);
+            if (tree(r.dir).isEmpty()) { // killed before the commit: nothing was there, nothing is
+                QCOMPARE(filed, 0);
+                QCOMPARE(runCsv(r.dir, inputs), 0);
+            }
+            QVERIFY2(tree(r.dir) == done, qPrintable(u"step %1"_s.arg(step)));
+        }
+        QVERIFY(left.contains(0));
+        QVERIFY(std::any_of(left.cbegin(), left.cend(), [&](int n) { return n > 0 && n < done.size(); }));
+        qInfo() << steps << "steps; files left by the kills:" << left.values();
+    }
+
     // Killed at any point, an import leaves every file as before or as after it, and the next
     // import completes the tree.
     void killedAnywhere()
@@ -698,6 +802,80 @@ private Q_SLOTS:
             QCOMPARE(tree(r.dir), done);
         }
         qInfo() << "files left by the kills:" << partial.values();
+    }
+
+    // A failing file-system step (every one, once and from then on) or SQL step (a spread of them):
+    // the import fails saying why, or works; each file is as before or as after it, never partly
+    // written, and an import without the fault then gives the tree of one that never failed.
+    void faultAtEveryStep()
+    {
+        QTemporaryDir files;
+        const Csv first = makeRows(World{1, 4, 8});
+        const Csv both = makeRows(World{2, 4, 8});
+        const QString r1 = writeCsv(files.path() + u"/r1.csv"_s, ResultsHeader, first.results, Enc::Utf8);
+        const QString r2 = writeCsv(files.path() + u"/r2.csv"_s, ResultsHeader, both.results, Enc::Utf8);
+        const QString o2 = writeCsv(files.path() + u"/o2.csv"_s, PayoutsHeader, both.payouts, Enc::Utf8);
+        const auto import = [&](const QString& dir, const QStringList& paths) {
+            if (!root::set(dir))
+                return csvin::Summary{};
+            const WriterLock lock = lockDataRoot(u"test"_s);
+            return csvin::importFiles(paths, {});
+        };
+        std::unique_ptr<Root> r;
+        QMap<QString, QByteArray> before, after;
+        const auto setUp = [&] {
+            r = std::make_unique<Root>();
+            QVERIFY(import(r->dir, {r1}).ok());
+            before = tree(r->dir);
+        };
+        setUp();
+        std::atomic<int> fsSteps = 0, sqlSteps = 0;
+        auto fsPrevious = fs::setFaultHook([&](fs::Step, const QString&) { return ++fsSteps, 0; });
+        auto sqlPrevious = sql::setFaultHook([&](const char*) { return ++sqlSteps, 0; });
+        QVERIFY(import(r->dir, {r2, o2}).ok());
+        fs::setFaultHook(fsPrevious);
+        sql::setFaultHook(sqlPrevious);
+        after = tree(r->dir);
+        QVERIFY(after != before);
+        const int fsTotal = fsSteps, sqlTotal = sqlSteps;
+        QVERIFY(fsTotal > 10 && sqlTotal > 100);
+
+        std::vector<std::pair<bool, int>> faults; // (SQL, step)
+        for (int k = 0; k < fsTotal; ++k)
+            faults.push_back({false, k});
+        for (int k = 0; k < sqlTotal; k += std::max(1, k < 40 ? 1 : sqlTotal / 60))
+            faults.push_back({true, k});
+        int runs = 0;
+        for (bool persistent : {false, true}) {
+            for (const auto& [sqlFault, k] : faults) {
+                setUp();
+                std::atomic<int> n = 0;
+                const auto fails = [&, k = k] {
+                    const int at = n++;
+                    return at == k || (persistent && at > k);
+                };
+                fsPrevious = fs::setFaultHook([&](fs::Step, const QString&) { return !sqlFault && fails() ? EIO : 0; });
+                sqlPrevious = sql::setFaultHook([&](const char*) { return sqlFault && fails() ? SQLITE_IOERR : 0; });
+                const csvin::Summary s = import(r->dir, {r2, o2});
+                fs::setFaultHook(fsPrevious);
+                sql::setFaultHook(sqlPrevious);
+                ++runs;
+                const QString where = u"%1 step %2 %3"_s.arg(sqlFault ? u"SQL"_s : u"file"_s).arg(k).arg(persistent ? u"on"_s : u"once"_s);
+                const auto left = tree(r->dir);
+                if (s.ok())
+                    QVERIFY2(left == after, qPrintable(where));
+                else
+                    QVERIFY2(!s.error.isEmpty(), qPrintable(where));
+                for (auto it = left.cbegin(); it != left.cend(); ++it)
+                    QVERIFY2(it.value() == before.value(it.key(), "-") || it.value() == after.value(it.key(), "-")
+                                 || (QFileInfo(it.key()).fileName().startsWith(u'.') && it.key().endsWith(u".tmp")),
+                             qPrintable(where + u": "_s + it.key()));
+                const csvin::Summary again = import(r->dir, {r2, o2});
+                QVERIFY2(again.ok(), qPrintable(where + u": "_s + again.error));
+                QVERIFY2(tree(r->dir) == after, qPrintable(where));
+            }
+        }
+        qInfo("%d imports with a failing step (%d file-system steps, %d SQL steps in a run)", runs, fsTotal, sqlTotal);
     }
 };
 

@@ -43,6 +43,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -825,6 +828,37 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), exitCode);
         QVERIFY2(all.contains(output), qPrintable(all));
     }
+    // Without a runtime folder of the user's alone (none, another user's, one others may enter), the
+    // lock and the socket go into a private folder of the user's cache folder: never a shared
+    // folder, never the root of the file system.
+    void runningCopyFolder()
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), cache = qgetenv("XDG_CACHE_HOME");
+        QTemporaryDir home, others, open;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + u"/cache"));
+        QVERIFY(::chown(QFile::encodeName(others.path()).constData(), 65534, 65534) == 0 || ::geteuid() != 0);
+        QVERIFY(QFile::setPermissions(open.path(), QFile::Permissions(0x7755)));
+        const QString fallback = home.path() + u"/cache/turfscan-run";
+        for (const QString& dir : {QString(), others.path(), open.path()}) {
+            if (dir.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+            if (dir == others.path() && ::geteuid() != 0)
+                continue; // another user's folder needs root to make
+            const QString socket = shell::RunningCopy::socketPath(m_root->path());
+            QVERIFY2(socket.startsWith(fallback + u'/'), qPrintable(dir + u" -> " + socket));
+            struct stat st;
+            QVERIFY(::stat(QFile::encodeName(fallback).constData(), &st) == 0);
+            QCOMPARE(int(st.st_mode & 0777), 0700);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (cache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cache);
+    }
+
     // One running copy per user and data root: a later start hands its archive to the running copy,
     // which takes it in, and ends at once; a copy that was killed leaves its socket file behind,
     // and that stops no later start.

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void foreignFileRefused_data();
     void foreignFileRefused();
     void earlierStoreTakesTheMark();
+    void linkRefusedSayingWhy();
     void modes();
     void readOnlyMedium();
 };
@@ -324,6 +325,24 @@ void TstStoreFaults::earlierStoreTakesTheMark()
     QCOMPARE(s.marks(Day, 1).size(), std::size_t(1));
     QVERIFY(s.setMark(Day, 1, 2, Mark::Taikou));
     QCOMPARE(query(path, "PRAGMA application_id"), QStringList{QString::number(own::StoreId)});
+}
+
+// A link at the store's name is not followed, and the message says so.
+void TstStoreFaults::linkRefusedSayingWhy()
+{
+    QTemporaryDir dir, elsewhere;
+    {
+        own::Store s;
+        s.setRoot(rootOf(elsewhere));
+        QVERIFY(s.setMark(Day, 1, 1, Mark::Honmei));
+    }
+    QVERIFY(QFile::link(rootOf(elsewhere) + u8(own::StoreName), rootOf(dir) + u8(own::StoreName)));
+    own::Store s;
+    s.setRoot(rootOf(dir));
+    QVERIFY(s.allMarks().empty());
+    QVERIFY2(s.error().contains(u8("シンボリックリンク")), qPrintable(s.error()));
+    QVERIFY(!s.setMark(Day, 1, 2, Mark::Taikou));
+    QVERIFY2(s.error().contains(u8("シンボリックリンク")), qPrintable(s.error()));
 }
 
 // The stores are the user's alone: made 0600 whatever the umask, and one made readable by others

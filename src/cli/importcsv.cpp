@@ -158,14 +158,18 @@ int importCsvCommand(QStringList args)
                 days << csvin::derivedText(d);
             out(u"開催回数・開催日数を日付から決めた日 %1: %2"_s.arg(s.derivedMeetings.size()).arg(days.join(u"、")));
         }
-        if (!s.error.isEmpty())
+        if (!s.error.isEmpty()) {
+            // What was read, not what was filed: nothing counts as imported until the run ends well.
             err(u"import-csv: " + s.error);
-        out(u"新しい日 %1、作り直した日 %2、レース %3、行 %4、除いた行 %5、切り詰めた値 %6"_s.arg(s.daysNew)
-                .arg(s.daysRebuilt)
-                .arg(s.races)
-                .arg(s.rows)
-                .arg(s.rowsSkipped)
-                .arg(s.valuesCut));
+            out(u"取り込みは終わっていません (読んだレース %1、行 %2)。理由を直して、もう一度して下さい"_s.arg(s.races).arg(s.rows));
+        } else {
+            out(u"新しい日 %1、作り直した日 %2、レース %3、行 %4、除いた行 %5、切り詰めた値 %6"_s.arg(s.daysNew)
+                    .arg(s.daysRebuilt)
+                    .arg(s.races)
+                    .arg(s.rows)
+                    .arg(s.rowsSkipped)
+                    .arg(s.valuesCut));
+        }
     }
     return s.ok() ? ExitOk : ExitFailed;
 }

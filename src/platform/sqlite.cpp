@@ -340,6 +340,11 @@ bool Database::openStore(const QString& path, const Schema& schema, Access acces
     clearError();
     m_path = path;
     const QByteArray name = fs::encodeName(path);
+    struct stat link;
+    if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        fail(u"シンボリックリンクです。リンクは辿りません (リンク先のファイルそのものをここに置いて下さい)"_s, SQLITE_CANTOPEN);
+        return false;
+    }
     if (access == Access::Write) {
         // Made here, not by SQLite, which would give it the umask's modes.
         struct stat st;
@@ -366,6 +371,15 @@ bool Database::openStore(const QString& path, const Schema& schema, Access acces
         m_db = nullptr;
         return false;
     }
+    const auto hinted = [&] {
+        // A disk that filled up leaves the last changes in the journal beside the file; they are
+        // written back when the store opens with room again.
+        const int code = m_code & 0xff;
+        if ((code == SQLITE_IOERR || code == SQLITE_FULL) && fs::exists(path + u"-wal"))
+            m_error += u"\n(ディスクの空きがないかもしれません。空きを作ってからもう一度して下さい。%1-wal の変更はそのときに書き戻されます)"_s
+                           .arg(fs::shownName(path));
+        return false;
+    };
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyMs);
     if (const QString why = foreignness(schema); !why.isEmpty()) {
@@ -386,11 +400,11 @@ bool Database::openStore(const QString& path, const Schema& schema, Access acces
         return true;
     }
     if (!settle(busyMs))
-        return false;
+        return hinted();
     makePrivate(path); // the journal files just made
     if (!migrate(schema.migrations, schema.applicationId)) {
         close();
-        return false;
+        return hinted();
     }
     return true;
 }

@@ -619,12 +619,17 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         const QString path = peoplePath(role);
         const people::Layout& l = role == 1 ? people::Jockey : people::Trainer;
         QSet<QString> ours;
+        store.db().clearError(); // judged by its own reads: a file is built only from a store read whole
         for (const auto& p : store.people(role))
             ours.insert(p.code);
         const std::optional<QByteArray> there = readExisting(path, &s->error);
         if (!there)
             return false;
         const QByteArray bytes = buildPeople(store, role, keptRecords(*there, l, ours, nullptr), &s->valuesCut);
+        if (!store.db().ok()) {
+            s->error = store.error();
+            return false;
+        }
         bool wrote = false;
         if (!writeIfChanged(path, bytes, &wrote, &s->error))
             return false;

@@ -1,6 +1,7 @@
 #include "shell/ui/runningcopy.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -24,6 +26,33 @@ namespace {
 // How long a later copy waits for the running one: it may be between taking the lock and listening.
 constexpr int HandOverMs = 10000;
 const QByteArray Taken = "ok\n";
+
+// A folder only this user can enter: owned by them and of mode 0700 (made so, with `tighten`).
+bool isPrivate(const QString& dir, bool tighten)
+{
+    struct stat st;
+    const QByteArray path = QFile::encodeName(dir);
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || (tighten && ::chmod(path.constData(), 0700) == 0);
+}
+
+// The folder of the lock and the socket: the runtime folder when it is the user's alone, else
+// "turfscan-run" in the user's cache folder, made 0700. Never a folder another user could hold
+// (a shared /tmp/runtime-NAME), nor the root of the file system when none is to be had: empty then.
+QString privateFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isAbsolute() && isPrivate(runtime, false))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QFileInfo(cache).isAbsolute())
+        return {};
+    const QString dir = cache + u"/turfscan-run";
+    QDir().mkpath(cache);
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    return isPrivate(dir, true) ? dir : QString();
+}
 } // namespace
 
 QString RunningCopy::socketPath(const QString& rootDir)
@@ -32,8 +61,9 @@ QString RunningCopy::socketPath(const QString& rootDir)
     hash.addData(QFileInfo(rootDir).canonicalFilePath().toUtf8());
     hash.addData(QByteArray(1, '\0'));
     hash.addData(QByteArray::number(qulonglong(::getuid())));
-    // The runtime folder is the user's own (mode 0700; Qt makes a private one when XDG's is unset).
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString dir = privateFolder();
+    if (dir.isEmpty())
+        return {};
     return dir + u"/turfscan-" + QString::fromLatin1(hash.result().toHex().left(16)) + u".socket";
 }
 
@@ -49,6 +79,10 @@ RunningCopy::~RunningCopy()
 
 RunningCopy::Role RunningCopy::start(const QString& archive)
 {
+    if (m_socket.isEmpty()) {
+        m_error = u"自分だけが使えるフォルダ (XDG_RUNTIME_DIR、またはキャッシュのフォルダ) がありません"_s;
+        return Role::Failed;
+    }
     QString lockPath = m_socket;
     lockPath.replace(lockPath.size() - 6, 6, u"lock"_s);
     m_lock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -29,8 +29,9 @@ public:
     Role start(const QString& archive);
     QString error() const { return m_error; }
 
-    // The socket of the root's running copy: "turfscan-HASH.socket" in the runtime folder, HASH of
-    // the canonical root path and the user's id. The lock file is the same with ".lock".
+    // The socket of the root's running copy: "turfscan-HASH.socket" in the user's runtime folder
+    // (else a private folder in the cache folder), HASH of the canonical root path and the user's
+    // id; empty when the user has no private folder. The lock file is the same with ".lock".
     static QString socketPath(const QString& rootDir);
 
 Q_SIGNALS:
