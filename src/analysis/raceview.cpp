@@ -94,7 +94,7 @@ RaceView loadRace(const FileTable& files, int race)
     v.caption = h.kai + u"回" + v.basho + h.nithi + u"日" + r + u'R' + h.name;
     v.trackText = trackText(h.track, Wording::Board);
     v.distance = h.distance;
-    v.trackKyori = v.trackText + (h.distance.trimmed().isEmpty() ? QString() : h.distance + u'm');
+    v.trackKyori = v.trackText + distanceText(h.distance, u'm');
     // A race filed without its distance or surface (a CSV that gives none) scales no run to it.
     if (!parseNumber(h.distance.toLatin1()).value_or(0) || h.track.trimmed().isEmpty())
         v.notice = u"距離・コースがないので指数を出せません"_s;

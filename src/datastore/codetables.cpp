@@ -244,6 +244,8 @@ QString trackText(const QString& t, Wording w)
     return {};
 }
 
+QString distanceText(const QString& field, QChar unit) { return field.trimmed().isEmpty() ? QString() : field + unit; }
+
 QString sexText(const QString& code) { return lookup(code, {{"1", "牡"}, {"2", "牝"}, {"3", "騙"}}, "  "); }
 
 namespace {

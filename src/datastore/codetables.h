@@ -46,6 +46,10 @@ QString weightRuleText(const QString& code, Wording w);
 // Track (race-card position 103).
 QString trackText(const QString& track, Wording w);
 
+// A distance field as read, followed by its unit ("1600" & "M"); nothing for a blank field (none
+// filed: a CSV that gives no distance).
+QString distanceText(const QString& field, QChar unit);
+
 // Sex of a runner entry: "牡", "牝", "騙", two blanks otherwise.
 QString sexText(const QString& code);
 // Coat colour: the runner board compares the number (1-11), horse details the two characters.

@@ -13,6 +13,7 @@
 #include "model/writers.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,7 +138,48 @@ QWidget* entriesBoard()
     return w;
 }
 
+// The board on rows in the forms of a scraped results table: 取消 and 除外 with 計不, names without a
+// blank, affiliations known from some rows only, the 11th day of the meeting; race 2 without its
+// condition, surface or distance. `trainers` shows the trainer column.
+QWidget* realFormsBoard(int race, bool trainers)
+{
+    using namespace ts;
+    const QString dir = scratch().path() + u"/realforms" + QString::number(race) + (trainers ? u"t" : u"");
+    for (const char* sub : {"/root/lzh", "/root/開催場", "/root/成績"})
+        QDir().mkpath(dir + QString::fromUtf8(sub));
+    model::writeBytes(dir + u"/root/" + QString::fromUtf8(StandardTimeName),
+                      model::standardTimeFile(model::realisticStandardTimes()));
+    model::writeBytes(dir + u"/race_result.csv", QString::fromUtf8(
+        "race_id,日付,競走条件,芝・ダート区分,距離(m),着順,枠番,馬番,馬名,性齢,斤量,騎手,タイム,単勝,人気,馬体重,調教師\n"
+        "202206011101,2022-03-12,4歳以上1勝クラス,芝,1600,1,1,1,アオイホシ,牡4,56.0,武士沢友,1:34.5,2.1,1,480(+2),石栗龍彦\n"
+        "202206011101,2022-03-12,4歳以上1勝クラス,芝,1600,中,2,2,ミドリカゼ,牝4,54.0,▲山田敬,,12.3,4,462(-4),[西]茶木太樹\n"
+        "202206011101,2022-03-12,4歳以上1勝クラス,芝,1600,取,3,3,サクラユメ,牡5,57.0,Ｍ．デム,,---,,計不,[東]尾関知人\n"
+        "202206011101,2022-03-12,4歳以上1勝クラス,芝,1600,除,4,4,ヒカリツキ,牝4,54.0,戸崎圭太,,---,0,計不,茶木太樹\n"
+        "202206011101,2022-03-12,4歳以上1勝クラス,芝,1600,2,5,5,ホシミドリ,牡4,56.0,横山武史,1:34.7,5.4,2,500(0),尾関知人\n"
+        "202206011102,2022-03-12,,,,1,1,1,カゼアオイ,牡4,56.0,田辺裕信,1:12.0,3.0,1,470,石栗龍彦\n"
+        "202206011102,2022-03-12,,,,2,2,2,ユメサクラ,牝4,54.0,武士沢友,1:12.3,4.0,2,450,尾関知人\n").toUtf8());
+    const QString demoRoot = root::dir();
+    root::set(dir + u"/root");
+    csvin::importFiles({dir + u"/race_result.csv"}, {});
+    FileTable& files = shots::flow().files();
+    QWidget* w = nullptr;
+    if (openday::openReferenceFiles(files) == openday::ReferenceResult::Opened
+        && openday::openDay(files, root::meeting(QString::fromUtf8("中山"), u"1"_qs), QString::fromUtf8("22中山1B.dat"))
+               == openday::DayResult::Opened) {
+        auto* b = new board::Form14(files);
+        b->show();
+        b->selectRace(race);
+        if (trainers)
+            b->findChild<QPushButton*>(QStringLiteral("KishuButton"))->click();
+        w = b;
+    }
+    root::set(demoRoot);
+    return w;
+}
+
 const ts::shots::Register preview("CsvImportWindow", [] { return window(false); });
+const ts::shots::Register realForms("Form14-csv-realforms", [] { return realFormsBoard(1, true); });
+const ts::shots::Register noFacts("Form14-csv-nofacts", [] { return realFormsBoard(2, false); });
 const ts::shots::Register entries("Form14-csv-entries", entriesBoard);
 const ts::shots::Register imported("CsvImportWindow-imported", [] { return window(true); });
 

@@ -7,6 +7,7 @@
 #include "platform/datatree.h"
 #include "model/seasons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -19,8 +20,18 @@ namespace {
 
 using namespace ts;
 
+// The window's room on a laptop's screen, as the backtest window's shots take it: 1366×768 at 1×,
+// 2560×1440 at 2×, less a title bar and a panel.
+QSize laptopRoom()
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize screen = ratio >= 2 ? QSize(2560, 1440) : QSize(1366, 768);
+    return QSize(int(screen.width() / ratio), int(screen.height() / ratio) - 64);
+}
+
 void runToTheEnd(stats::StatsWindow* w)
 {
+    w->resize(laptopRoom());
     w->show();
     w->start();
     while (w->isRunning())

@@ -223,7 +223,7 @@ void Form10::fillHeading(const RaceView& race)
     Jouken->setText(classText(h.category, h.classCode, Wording::Results, date));
     Class->setText(categoryText(h.category, Wording::Results, date));
     Teiryo->setText(weightRuleText(h.weightRule, Wording::Results));
-    Corce->setText(trackText(h.track, Wording::Results) + h.distance + u'M');
+    Corce->setText(trackText(h.track, Wording::Results) + distanceText(h.distance, u'M'));
 }
 
 void Form10::fillTable(const RaceView& race)

@@ -140,7 +140,7 @@ void Form18::fill(const RaceView& race, int runner, int run)
     NenTuki->setText(number(r.year) + u"年" + number(r.month) + u"月" + number(r.day) + u"日");
     Kyosomei->setText(cp932::decode(r.raceName));
     JoukenA->setText(pastRunClassText(r.classCode, r.grade, era::wordingDate(r.year.text(), r.month.text(), r.day.text())));
-    KyoriTrack->setText(pastRunTrackText(r.track) + r.distance.text() + u'm');
+    KyoriTrack->setText(pastRunTrackText(r.track) + distanceText(r.distance.text(), u'm'));
     BabaJoutai->setText(goingText(r.going));
     TenkoJotai->setText(weatherText(r.weather));
     TorokuTou->setText(r.runners.text() + u"頭");

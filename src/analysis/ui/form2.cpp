@@ -167,7 +167,7 @@ void Form2::fill()
                 Jouken[r]->setText(classText(category, f.text(*field, b), Wording::Card, date));
         }
         if (held(card::Distance))
-            Kyori[r]->setText(f.text(card::Distance, b) + u'M');
+            Kyori[r]->setText(distanceText(f.text(card::Distance, b), u'M'));
         if (held(card::Runners))
             Tou[r]->setText(f.text(card::Runners, b) + u"頭");
         if (held(card::Track))

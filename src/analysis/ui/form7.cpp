@@ -196,7 +196,7 @@ Form7::RunTexts runTexts(const horse::PastRun& r)
     t[T::SouTime] = r.timeMin.text() + u',' + r.timeSec.text() + u',' + r.timeTenth.text() + u"秒";
     // A run filed without a surface (a CSV that gives none) shows no surface letter.
     const QString surface = r.track.trimmed().isEmpty() ? QString() : QString(surfaceOf(r.track) == Surface::Dirt ? u'ダ' : u'芝');
-    t[T::SouMe] = surface + r.distance.text() + u'm';
+    t[T::SouMe] = surface + distanceText(r.distance.text(), u'm');
     t[T::SouHaron1] = u'H' + r.corner[0].text();
     for (std::size_t k = 1; k < r.corner.size(); ++k)
         t[T::SouHaron1 + k] = r.corner[k].text();

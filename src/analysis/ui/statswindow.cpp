@@ -17,6 +17,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -335,7 +337,10 @@ StatsWindow::StatsWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         Q_EMIT raceRequested(m_facts.days[std::size_t(r.day)].name, r.race);
     });
     rowKey->setCurrentIndex(int(Key::Jockey));
-    resize(1280, 820);
+    // As large as it is worth, within the screen it opens on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1280, 720);
+    resize(QSize(1280, 820).boundedTo(room).expandedTo(minimumSizeHint()));
 }
 
 StatsWindow::~StatsWindow()

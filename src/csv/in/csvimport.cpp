@@ -769,11 +769,14 @@ Summary importFiles(const QStringList& paths, const Options& o)
     if (!writePending(store, &s, o))
         return s;
 
-    // A load larger than the store builds the indexes afresh after it (within the transaction).
+    // A load larger than the store builds the indexes afresh after it (within the transaction) and
+    // is written through a rollback journal.
     qint64 input = 0;
     for (const QString& path : paths)
         input += QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
     const bool reindex = input > store.bytes();
+    if (reindex)
+        store.setRollbackJournal(true);
     sql::Transaction t(store.db());
     if (reindex && !store.dropIndexes()) {
         s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
@@ -916,6 +919,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
         s.error = u"取り込みの記録に書き込めません (%1)"_s.arg(store.error());
         return s;
     }
+    if (reindex)
+        store.setRollbackJournal(false);
     if (!writePending(store, &s, o))
         s.error += u" (取り込んだ行は記録にあります。次の取り込みで残りの日を書き込みます)"_s;
     return s;

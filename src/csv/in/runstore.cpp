@@ -267,6 +267,16 @@ bool RunStore::dropIndexes()
     return m_db.ok();
 }
 
+bool RunStore::setRollbackJournal(bool rollback)
+{
+    const bool wasOk = m_db.ok();
+    sql::Statement s(m_db, rollback ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    const bool changed = s.step() && s.text(0) == (rollback ? u"delete" : u"wal");
+    if (wasOk && !m_db.ok())
+        m_db.clearError(); // refused, not failed: the store is as it was
+    return changed;
+}
+
 bool RunStore::buildIndexes()
 {
     for (const QByteArray& definition : std::exchange(m_dropped, {}))

@@ -69,6 +69,10 @@ public:
     // they had), which is much faster than keeping them up row by row.
     bool dropIndexes();
     bool buildIndexes();
+    // Such a load goes through a rollback journal rather than the WAL: its new pages are written
+    // once, not into the WAL and again into the file when the WAL is copied back. False when the
+    // mode could not change (another connection has the file open); it then stays as it was.
+    bool setRollbackJournal(bool rollback);
 
     // Days filed from the store, and days whose files are still to be written.
     bool isOwnDay(const QString& dayKey);
