@@ -211,8 +211,9 @@ private Q_SLOTS:
         QTest::newRow("005 in 1989") << u"005"_qs << 19891231 << u8("400万以下") << u8("４００万以下") << u8("400万");
         QTest::newRow("005 in 1990") << u"005"_qs << 19900106 << u8("500万以下") << u8("５００万以下") << u8("500万");
         // A class filed by its amount keeps its name at every date.
-        QTest::newRow("003 in 1986") << u"003"_qs << 19860105 << u8("300万以下") << u8("３００万以下") << u8("300万");
-        QTest::newRow("012 in 2020") << u"012"_qs << 20200105 << u8("1200万以下") << u8("１２００万以下") << u8("1200万");
+        QTest::newRow("803 in 1986") << u"803"_qs << 19860105 << u8("300万以下") << u8("３００万以下") << u8("300万");
+        QTest::newRow("812 in 2020") << u"812"_qs << 20200105 << u8("1200万以下") << u8("１２００万以下") << u8("1200万");
+        QTest::newRow("003: no class") << u"003"_qs << 19860105 << QString() << QString() << QString();
     }
     void classesByDate()
     {

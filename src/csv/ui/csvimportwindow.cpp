@@ -5,6 +5,7 @@
 #include "platform/datatree.h"
 #include "platform/text.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/help.h"
 #include "platform/writerlock.h"
 
 #include <QCheckBox>
@@ -167,6 +168,7 @@ CsvImportWindow::CsvImportWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     bottom->addWidget(importButton);
     bottom->addWidget(stopButton);
     bottom->addWidget(closeButton);
+    bottom->addWidget(ui::helpButton(this, [this] { Q_EMIT helpRequested(); }));
     top->addLayout(bottom);
     top->addWidget(status);
 

@@ -33,6 +33,13 @@ public:
     explicit CsvImportWindow(QWidget* parent = nullptr);
     ~CsvImportWindow() override;
 
+    // Its page of the help file, which its ヘルプ button (F1 too) asks for.
+    static constexpr const char* HelpPage = "csvimport";
+Q_SIGNALS:
+    void helpRequested();
+
+public:
+
     // The files to import, as the file dialog gives them; the preview follows.
     void setFiles(const QStringList& paths);
     // Starts the import of the files listed (the 取り込む button).
