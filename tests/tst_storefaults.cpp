@@ -124,6 +124,7 @@ private Q_SLOTS:
     void foreignFileRefused();
     void earlierStoreTakesTheMark();
     void linkRefusedSayingWhy();
+    void fullDiskSaysWhatToDo();
     void modes();
     void readOnlyMedium();
     void exportOnAFullDisk();
@@ -349,6 +350,28 @@ void TstStoreFaults::linkRefusedSayingWhy()
     QVERIFY2(s.error().contains(u8("シンボリックリンク")), qPrintable(s.error()));
     QVERIFY(!s.setMark(Day, 1, 2, Mark::Taikou));
     QVERIFY2(s.error().contains(u8("シンボリックリンク")), qPrintable(s.error()));
+}
+
+// A store that cannot be opened for a full disk, with its last changes in the journal, says to make
+// room, not only "disk I/O error".
+void TstStoreFaults::fullDiskSaysWhatToDo()
+{
+    QTemporaryDir dir;
+    own::Store holder; // keeps the journal there, as a program the disk filled under would
+    holder.setRoot(rootOf(dir));
+    QVERIFY(holder.setMark(Day, 1, 1, Mark::Honmei));
+    QVERIFY(QFile::exists(rootOf(dir) + u8(own::StoreName) + u"-wal"_s));
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR}) {
+        own::Store s;
+        s.setRoot(rootOf(dir));
+        const sql::FaultHook previous = sql::setFaultHook([&](const char* text) {
+            return QByteArray(text).startsWith("PRAGMA synchronous") ? code : 0;
+        });
+        const bool changed = s.setMark(Day, 1, 2, Mark::Taikou);
+        sql::setFaultHook(previous);
+        QVERIFY(!changed);
+        QVERIFY2(s.error().contains(u8("ディスクの空き")), qPrintable(s.error()));
+    }
 }
 
 // The stores are the user's alone: made 0600 whatever the umask, and one made readable by others
