@@ -82,7 +82,7 @@ CsvImportWindow::CsvImportWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* fileRow = new QHBoxLayout;
     files = new QListWidget;
     files->setObjectName(u"files"_s);
-    files->setMaximumHeight(110);
+    files->setMaximumHeight(fontMetrics().height() * 4 + 8);
     fileRow->addWidget(files, 1);
     auto* fileButtons = new QVBoxLayout;
     addButton = button("add", "ﾌｧｲﾙを追加…");
@@ -112,8 +112,9 @@ CsvImportWindow::CsvImportWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     constants = new QTableWidget(0, 2);
     constants->setObjectName(u"constants"_s);
     constants->setHorizontalHeaderLabels({u8("項目"), u8("値")});
-    constants->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    constants->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     constants->horizontalHeader()->setStretchLastSection(true);
+    constants->setColumnWidth(0, fontMetrics().horizontalAdvance(u8("開催日数(回) ▼")) * 3 / 2);
     constants->verticalHeader()->hide();
     constantsBox->addWidget(constants);
     auto* constantButtons = new QHBoxLayout;
@@ -361,6 +362,9 @@ void CsvImportWindow::choicesChanged()
             chooser->setStyleSheet(c.columns.fields.value(i) != plain.value(i) ? u"font-weight: bold;"_s : QString());
         }
         mapStatus->setText(c.columns.error);
+        // The kind the file is now read as.
+        if (QListWidgetItem* item = files->item(m_shown))
+            item->setText(QFileInfo(c.path).fileName() + (c.columns.kind.isEmpty() ? QString() : u"  (" + c.columns.kind + u')'));
     } else {
         mapStatus->setText(why);
     }
