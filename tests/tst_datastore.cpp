@@ -211,8 +211,9 @@ private Q_SLOTS:
         QTest::newRow("005 in 1989") << u"005"_qs << 19891231 << u8("400万以下") << u8("４００万以下") << u8("400万");
         QTest::newRow("005 in 1990") << u"005"_qs << 19900106 << u8("500万以下") << u8("５００万以下") << u8("500万");
         // A class filed by its amount keeps its name at every date.
-        QTest::newRow("003 in 1986") << u"003"_qs << 19860105 << u8("300万以下") << u8("３００万以下") << u8("300万");
-        QTest::newRow("012 in 2020") << u"012"_qs << 20200105 << u8("1200万以下") << u8("１２００万以下") << u8("1200万");
+        QTest::newRow("803 in 1986") << u"803"_qs << 19860105 << u8("300万以下") << u8("３００万以下") << u8("300万");
+        QTest::newRow("812 in 2020") << u"812"_qs << 20200105 << u8("1200万以下") << u8("１２００万以下") << u8("1200万");
+        QTest::newRow("003: no class") << u"003"_qs << 19860105 << QString() << QString() << QString();
     }
     void classesByDate()
     {
@@ -530,6 +531,25 @@ private Q_SLOTS:
         QCOMPARE(c.bodyWeight.text(), u"4"_qs);
         QCOMPARE(c.weight.value, 550);
         QVERIFY(c.jockey.isEmpty());
+    }
+
+    // Full-width names in the half-width fields of a past run (as a CSV import files them) read as
+    // the field alone: 36 characters from offset 34 would take the winner's time at 70, 16 from 104
+    // the popularity at 120.
+    void pastRunNamesStayInTheirFields()
+    {
+        QByteArray record(1825, ' ');
+        const auto at = [&](int offset, const QByteArray& b) { record.replace(638 - 1 + offset, b.size(), b); };
+        at(34, cp932::encode(u8("クロカゼ")));
+        at(70, "1125");
+        at(104, cp932::encode(u8("岡本　聡")));
+        at(120, "01");
+        Scratch s;
+        const horse::PastRun p = horse::readPastRun(s.write(record), 0, 1);
+        QCOMPARE(cp932::decode(p.otherHorse), u8("クロカゼ") + QString(28, u' '));
+        QCOMPARE(cp932::decode(p.jockey), u8("岡本　聡") + QString(8, u' '));
+        QCOMPARE(p.winnerTime, u"1125"_qs);
+        QCOMPARE(p.popularity.value, 1);
     }
 
     void resultLineRead()

@@ -18,6 +18,10 @@
 #include "model/writers.h"
 
 #include <QApplication>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -402,6 +406,32 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(u8("96053301.lzh")), qPrintable(r.err));
         QCOMPARE(demoFiles(mine), QStringList{u8("lzh/96053301.lzh")});
+    }
+
+    // init on a full disk fails saying why and leaves no empty file that a later init would keep:
+    // with room again, the same init lays out the whole root.
+    void cliInitOnAFullDisk()
+    {
+        test::Tmpfs disk("512k");
+        if (!disk.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString cli = QStringLiteral(TS_BIN_DIR "/turfscan-cli");
+        const QString dir = disk.path() + u8("/root");
+        disk.fill();
+        Run r = runProgram(cli, {u8("init"), u8("--root"), dir});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(r.err));
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(QFileInfo(path).fileName() == u8(".turfscan.lock") || QFileInfo(path).size() > 0, qPrintable(path));
+            QVERIFY2(!QFileInfo(path).fileName().endsWith(u8(".tmp")), qPrintable(path));
+        }
+        disk.unfill();
+        r = runProgram(cli, {u8("init"), u8("--root"), dir});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        for (const char* name : {"基準Ｔ.yes", "kishu.dat", "chou.dat"})
+            QCOMPARE(readAll(dir + u'/' + u8(name)), readAll(install::dataDir() + u'/' + u8(name)));
     }
 
     // Killed at every file-system step of init --demo, the next run completes the demo: the copy's

@@ -4,6 +4,7 @@
 #include "analysis/ui/ledgerwindow.h"
 #include "analysis/ui/ownmarkswindow.h"
 #include "analysis/ui/standardtimeswindow.h"
+#include "csv/ui/csvimportwindow.h"
 #include "platform/cp932.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
@@ -761,6 +762,7 @@ private Q_SLOTS:
             {standardtimes::StandardTimesWindow::HelpPage, [] { return fixture::flow().showStandardTimes(); }},
             {ownmarks::OwnMarksWindow::HelpPage, [] { return fixture::flow().showOwnMarks(); }},
             {ledger::LedgerWindow::HelpPage, [] { return fixture::flow().showLedger(); }},
+            {csvin::CsvImportWindow::HelpPage, [] { return fixture::flow().showCsvImport(); }},
         };
         for (const NewWindow& n : added) {
             const QString page = QString::fromUtf8(n.page);

@@ -542,11 +542,27 @@ private Q_SLOTS:
         QCOMPARE(facts.days.size(), std::size_t(1));
         QCOMPARE(facts.runners.size(), std::size_t(3));
 
-        // A cache that is not one is read past: the facts come from the files.
-        QVERIFY(model::writeBytes(t.root.filePath(u8(stats::CacheName)), "not a cache"));
+        // A cache that is not one, or one cut short, is read past: the facts come from the files.
+        QFile cache(t.root.filePath(u8(stats::CacheName)));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        const QByteArray whole = cache.readAll();
+        cache.close();
+        for (const QByteArray& bad : {QByteArray("not a cache"), whole.left(whole.size() / 2)}) {
+            QVERIFY(model::writeBytes(cache.fileName(), bad));
+            QCOMPARE(stats::load(facts), stats::LoadResult::Loaded);
+            QCOMPARE(facts.daysRead, 1);
+            QCOMPARE(facts.runners.size(), std::size_t(3));
+        }
+
+        // Another jockey file: every day is read again, and the jockeys have their new names.
+        const std::vector<Person> jockeys = {person("0001", "田中", "一郎", "1"), person("0002", "佐藤", "次郎", "2"),
+                                             person("0003", "高橋", "三郎", "1")};
+        QVERIFY(t.root.writeReferenceFiles(jockeys, {person("0101", "山田", "太郎", "1")}, sampleStandardTimes()));
         QCOMPARE(stats::load(facts), stats::LoadResult::Loaded);
         QCOMPARE(facts.daysRead, 1);
-        QCOMPARE(facts.runners.size(), std::size_t(3));
+        // 中山 R1 is the day left, won by horse 3 now.
+        QCOMPARE(groupsText(t.json({u8("--by"), u8("jockey"), u8("--min-runners"), u8("1")})),
+                 u8("佐藤　次郎 1/1, 田中　一郎 1/0, 高橋　三郎 1/0"));
     }
 
     // A season of demo data counted a second way: from the rows of the CSV export (past runs taken

@@ -20,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <sys/mount.h>
@@ -120,8 +124,11 @@ private Q_SLOTS:
     void foreignFileRefused();
     void earlierStoreTakesTheMark();
     void linkRefusedSayingWhy();
+    void fullDiskSaysWhatToDo();
     void modes();
     void readOnlyMedium();
+    void exportOnAFullDisk();
+    void importByTheNamesBytes();
 };
 
 // A damaged page of the marks or the bets: every read of that table fails whole, naming the damage
@@ -345,6 +352,28 @@ void TstStoreFaults::linkRefusedSayingWhy()
     QVERIFY2(s.error().contains(u8("シンボリックリンク")), qPrintable(s.error()));
 }
 
+// A store that cannot be opened for a full disk, with its last changes in the journal, says to make
+// room, not only "disk I/O error".
+void TstStoreFaults::fullDiskSaysWhatToDo()
+{
+    QTemporaryDir dir;
+    own::Store holder; // keeps the journal there, as a program the disk filled under would
+    holder.setRoot(rootOf(dir));
+    QVERIFY(holder.setMark(Day, 1, 1, Mark::Honmei));
+    QVERIFY(QFile::exists(rootOf(dir) + u8(own::StoreName) + u"-wal"_s));
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR}) {
+        own::Store s;
+        s.setRoot(rootOf(dir));
+        const sql::FaultHook previous = sql::setFaultHook([&](const char* text) {
+            return QByteArray(text).startsWith("PRAGMA synchronous") ? code : 0;
+        });
+        const bool changed = s.setMark(Day, 1, 2, Mark::Taikou);
+        sql::setFaultHook(previous);
+        QVERIFY(!changed);
+        QVERIFY2(s.error().contains(u8("ディスクの空き")), qPrintable(s.error()));
+    }
+}
+
 // The stores are the user's alone: made 0600 whatever the umask, and one made readable by others
 // is tightened, which is said once.
 void TstStoreFaults::modes()
@@ -406,6 +435,57 @@ void TstStoreFaults::readOnlyMedium()
     QVERIFY(!s.setMark(Day, 1, 2, Mark::Taikou));
     QVERIFY(!s.error().isEmpty());
     QCOMPARE(::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", MS_REMOUNT, nullptr), 0);
+}
+
+// own export over an earlier backup on a full disk fails saying why and keeps the backup whole.
+void TstStoreFaults::exportOnAFullDisk()
+{
+    test::Tmpfs disk("1m");
+    if (!disk.mounted())
+        QSKIP("mounting a tmpfs is not allowed here");
+    QTemporaryDir dir;
+    {
+        own::Store s;
+        s.setRoot(rootOf(dir));
+        fill(s);
+    }
+    const QString backup = disk.path() + u"/own.json"_s;
+    QProcess p;
+    cli(p, {u"own"_s, u"export"_s, backup, u"--root"_s, dir.path()});
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray earlier = readAll(backup);
+    QVERIFY(earlier.size() > 1000);
+    {
+        own::Store s; // more to back up than fits
+        s.setRoot(rootOf(dir));
+        QVERIFY(s.writeNote({u"サクラテスト"_s, 1993}, u"1993"_s, QString(400000, u'長'), QDate(2026, 12, 2)));
+    }
+    disk.fill();
+    cli(p, {u"own"_s, u"export"_s, backup, u"--root"_s, dir.path()});
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(err));
+    QCOMPARE(readAll(backup), earlier);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"filler"_s, u"own.json"_s}));
+}
+
+// A file name that is not UTF-8 is opened by its bytes, as given on the command line.
+void TstStoreFaults::importByTheNamesBytes()
+{
+    QTemporaryDir dir, files;
+    const QByteArray name = QFile::encodeName(files.path()) + "/\x8e\xa9\x95\xaa.json"; // "自分" in CP932
+    const QByteArray json = u8(R"({"version": 1, "marks": [{"day": "96東京31.dat", "race": 1, "uma": 2, "mark": "◎"}]})").toUtf8();
+    std::FILE* f = std::fopen(name.constData(), "wb");
+    QVERIFY(f && std::fwrite(json.constData(), 1, std::size_t(json.size()), f) == std::size_t(json.size()));
+    std::fclose(f);
+    // Through the shell, so that the name reaches the program as its bytes.
+    const QByteArray command = "'" TS_BIN_DIR "/turfscan-cli' own import '" + name + "' --root '" + QFile::encodeName(rootOf(dir)) + "'";
+    const int status = std::system(command.constData());
+    std::remove(name.constData()); // a name Qt's folder removal cannot give
+    QCOMPARE(status, 0);
+    own::Store s;
+    s.setRoot(rootOf(dir));
+    QCOMPARE(s.marks(Day, 1).size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TstStoreFaults)

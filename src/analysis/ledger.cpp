@@ -140,7 +140,7 @@ std::pair<QString, QString> kaiNithiOfDay(const QString& day)
 {
     if (day.size() < 8)
         return {};
-    return {day.mid(day.size() - 6, 1), day.mid(day.size() - 5, 1)};
+    return {dayNumberText(day.mid(day.size() - 6, 1)), dayNumberText(day.mid(day.size() - 5, 1))}; // 10 on: a letter
 }
 
 backtest::RaceTraits traitsOf(const RecordFile& card, int race, int date)

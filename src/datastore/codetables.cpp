@@ -44,10 +44,12 @@ bool inRange(const QString& code, const char* lo, const char* hi)
 //   1300万下, from July 1984 400万下, 900万下 and 1400万下; 1990 renamed 400万下 500万下 and 1400万下
 //   1500万下. Before 1984 there were more, finer classes (200万 … 1800万); the April 1984 names stand
 //   for them. A day without a date reads the names of the 1990s.
-// Classes that none of these names at their date (an older or finer class: "4歳以上300万下" of 1986)
-// are filed by their amount in millions of yen, as the three band codes are ("003" for 300万下), and
-// read as the band of that amount (up to 500万 the first, up to 1000万 the second, above the third)
-// wherever a band counts (the prediction, the backtest).
+// Classes that none of these names at their date (an older or finer class: "4歳以上300万下" of 1986,
+// whose sources disagree with the table) are filed by their amount: "8" and the amount in millions
+// of yen ("803" for 300万下, "805" for a 500万下 of a date whose first band is named 400万), a range the
+// files' codes leave free, so that no amount is read as another date's band name; they read as the
+// band of that amount (up to 500万 the first, up to 1000万 the second, above the third) wherever a
+// band counts (the prediction, the backtest).
 // Forms: card and board, result details (full-width digits), past runs (short).
 enum class BandForm { Long, FullWidth, Short };
 
@@ -99,8 +101,8 @@ std::optional<Band> bandOf(const QString& code)
     if (code == u"005") return Band{0};
     if (code == u"009") return Band{1};
     if (code == u"015") return Band{2};
-    // "001" … "099" but those: a class filed by its amount.
-    if (code.size() != 3 || code[0] != u'0' || !code[1].isDigit() || !code[2].isDigit())
+    // "801" … "899": a class filed by its amount.
+    if (code.size() != 3 || code[0] != u'8' || !code[1].isDigit() || !code[2].isDigit())
         return std::nullopt;
     const int hundreds = code.mid(1).toInt();
     if (hundreds < 1)
@@ -149,7 +151,7 @@ QString classCodeOfAmount(int amount, era::DateKey date)
         if (names.amount[b] == amount)
             return QString::fromLatin1(codes[b]);
     if (amount >= 100 && amount <= 9900 && amount % 100 == 0)
-        return QString::number(amount / 100).rightJustified(3, u'0');
+        return QString::number(800 + amount / 100);
     // An amount no code holds: the band it lies in.
     return QString::fromLatin1(codes[amount <= 500 ? 0 : amount <= 1000 ? 1 : 2]);
 }

@@ -32,11 +32,11 @@ std::optional<Field> classFieldFor(const QString& category);
 // Class text of `code` read from the field the category selects, by the names of `date`; empty when
 // the category has no class field or the code is not valid for that field.
 QString classText(const QString& category, const QString& code, Wording w, era::DateKey date);
-// The band code ("005", "009", "015") of a class filed by its amount ("003" 300万下 is "005"); any
+// The band code ("005", "009", "015") of a class filed by its amount ("803" 300万下 is "005"); any
 // other code as it is. What counts classes by band (the prediction, the backtest) reads this.
 QString bandCode(const QString& classCode);
 // The class code of a condition's amount in 万 at `date`: the band code whose name at that date is the
-// amount, else the amount in millions ("003"), else the band the amount lies in.
+// amount, else "8" and the amount in millions ("803"), else the band the amount lies in.
 QString classCodeOfAmount(int amount, era::DateKey date);
 // The class as a condition text words it at `date`: "500万下", "300万下", "1勝クラス", "新馬" …; empty
 // for a code of no class.

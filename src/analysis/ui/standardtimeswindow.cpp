@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,7 +107,10 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     connect(from, &QDateEdit::dateChanged, this, stale);
     connect(to, &QDateEdit::dateChanged, this, stale);
     connect(minRaces, &QSpinBox::valueChanged, this, stale);
-    resize(800, 680);
+    // As large as it is worth, within the screen it opens on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(800, 680);
+    resize(QSize(800, 680).boundedTo(room).expandedTo(minimumSizeHint()));
 }
 
 bool StandardTimesWindow::derive()

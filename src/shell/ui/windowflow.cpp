@@ -266,6 +266,7 @@ csvin::CsvImportWindow* WindowFlow::showCsvImport()
 {
     if (!isOpen(m_csvImport)) {
         m_csvImport = new csvin::CsvImportWindow;
+        connectHelpOf(this, m_csvImport.data());
         ui::placeOnScreen(m_csvImport, 2, 2);
     }
     return present(m_csvImport.data());
