@@ -11,7 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTableWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(waitIdle(w));
         auto* preview = w->findChild<QLabel*>(u"preview"_s);
         auto* importButton = w->findChild<QPushButton*>(u"import"_s);
-        QCOMPARE(preview->text(), u8("1 日、2 レース、10 行 (払戻 0 行)、問題のある行 1"));
+        QCOMPARE(preview->text(), u8("1 日、2 レース、10 行 (払戻 0 行)、問題のある行 1、期間 2021/01/30"));
         QVERIFY(w->findChild<QPlainTextEdit*>(u"problems"_s)->toPlainText().startsWith(u"results.csv:12:5: "));
         QVERIFY(!importButton->isEnabled());
         QVERIFY(!QFile::exists(root.filePath(u"開催場/東京/1/21東京11.dat"_s)));
@@ -100,9 +104,75 @@ private Q_SLOTS:
         importButton->click();
         QVERIFY(waitIdle(w));
         QCOMPARE(w->findChild<QLabel*>(u"status"_s)->text(),
-                 u8("取り込みました: 新しい日 1、作り直した日 0、レース 2、行 10、除いた行 1、切り詰めた値 0"));
+                 u8("取り込みました: 新しい日 1、作り直した日 0、レース 2、行 10、除いた行 1、ﾌｧｲﾙの桁に収まらず縮めた値 0、"
+                    "期間 2021/01/30"));
         QVERIFY(QFile::exists(root.filePath(u"開催場/東京/1/21東京11.dat"_s)));
         QVERIFY(QFile::exists(root.filePath(u"成績/21東京11.sei"_s)));
+    }
+
+    // A scraper's table of its own names and no date: the horse's name is chosen for a column, the
+    // date given as a value for every row; the preview shows the rows as they would be filed; the
+    // import saves the choice, and a file of the same header gets it again.
+    void chooseFieldsAndValues()
+    {
+        fixture::FixtureRoot root;
+        const QString path = root.path() + u"scraped.csv"_s;
+        fixture::writeBytes(path, "Rank,Umaban,HorseName,race_id\n1,2,アオイホシ,202405010101\n2,1,ミドリカゼ,202405010101\n");
+        csvin::CsvImportWindow* w = openWindow();
+        QVERIFY(w);
+        auto* problems = w->findChild<QPlainTextEdit*>(u"problems"_s);
+        QCOMPARE(problems->placeholderText(), QString()); // nothing said before a file is read
+        w->setFiles({path});
+        QVERIFY(waitIdle(w));
+        auto* columns = w->findChild<QTableWidget*>(u"columns"_s);
+        QCOMPARE(columns->rowCount(), 4);
+        const auto field = [&](int i) { return qobject_cast<QComboBox*>(columns->cellWidget(i, 2)); };
+        QCOMPARE(field(0)->currentData().toString(), u8("着順")); // rank
+        QCOMPARE(field(1)->currentData().toString(), u8("馬番")); // umaban
+        QCOMPARE(field(2)->currentText(), u8("（読まない）"));
+        QCOMPARE(columns->item(2, 1)->text(), u8("アオイホシ"));
+        auto* preview = w->findChild<QLabel*>(u"preview"_s);
+        // Without a horse's name the columns are those of an odds file, whose runners no results row gives.
+        QVERIFY(w->findChild<QListWidget*>(u"files"_s)->item(0)->text().endsWith(u8("(オッズ)")));
+        QVERIFY2(problems->toPlainText().contains(u8("オッズだけでは取り込めません")), qPrintable(problems->toPlainText()));
+
+        field(2)->setCurrentIndex(field(2)->findData(u8("馬名")));
+        QVERIFY(waitIdle(w));
+        QVERIFY2(problems->toPlainText().contains(u8("scraped.csv:2:4: レース 202405010101 の日付がわかりません")),
+                 qPrintable(problems->toPlainText()));
+
+        w->findChild<QPushButton*>(u"addConstant"_s)->click();
+        auto* constants = w->findChild<QTableWidget*>(u"constants"_s);
+        QCOMPARE(qobject_cast<QComboBox*>(constants->cellWidget(0, 0))->currentData().toString(), u8("レース日付"));
+        constants->item(0, 1)->setText(u"2024-01-27"_s);
+        QVERIFY(waitIdle(w));
+        QCOMPARE(preview->text(), u8("1 日、1 レース、2 行 (払戻 0 行)、問題のある行 0、期間 2024/01/27"));
+        auto* sample = w->findChild<QTableWidget*>(u"sample"_s);
+        QCOMPARE(sample->rowCount(), 2);
+        QCOMPARE(sample->item(0, 0)->text(), u"2024/01/27"_s);
+        QCOMPARE(sample->item(0, 1)->text(), u8("東京"));
+        QCOMPARE(sample->item(0, 6)->text(), u"2"_s); // in the file's order
+        QCOMPARE(sample->item(0, 7)->text(), u8("アオイホシ"));
+        QCOMPARE(sample->item(0, 8)->text(), u"1"_s);
+
+        w->findChild<QPushButton*>(u"import"_s)->click();
+        QVERIFY(waitIdle(w));
+        const QString done = w->findChild<QLabel*>(u"status"_s)->text();
+        QVERIFY2(done.startsWith(u8("取り込みました: 新しい日 1")), qPrintable(done));
+        QVERIFY(QFile::exists(root.filePath(u"開催場/東京/1/24東京11.dat"_s)));
+        const QString saved = csvin::CsvImportWindow::savedMapPath({u"Rank"_s, u"Umaban"_s, u"HorseName"_s, u"race_id"_s});
+        QVERIFY2(done.contains(QDir(root.path()).relativeFilePath(saved)), qPrintable(done));
+        QFile map(saved);
+        QVERIFY(map.open(QIODevice::ReadOnly));
+        QVERIFY(map.readAll().endsWith(u8("HorseName = 馬名\nレース日付 := 2024-01-27\n").toUtf8()));
+
+        // Another file of the same header, in either spelling, gets the choice again.
+        const QString next = root.path() + u"scraped2.csv"_s;
+        fixture::writeBytes(next, "rank,UMABAN,Horse Name,race_id\n1,1,ヒカリツキ,202405010102\n");
+        w->setFiles({next});
+        QVERIFY(waitIdle(w));
+        QVERIFY(w->findChild<QLabel*>(u"mapStatus"_s)->text().contains(u8("前に選んだ項目")));
+        QCOMPARE(preview->text(), u8("1 日、1 レース、1 行 (払戻 0 行)、問題のある行 0、期間 2024/01/27"));
     }
 };
 

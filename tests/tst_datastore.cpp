@@ -533,6 +533,25 @@ private Q_SLOTS:
         QVERIFY(c.jockey.isEmpty());
     }
 
+    // Full-width names in the half-width fields of a past run (as a CSV import files them) read as
+    // the field alone: 36 characters from offset 34 would take the winner's time at 70, 16 from 104
+    // the popularity at 120.
+    void pastRunNamesStayInTheirFields()
+    {
+        QByteArray record(1825, ' ');
+        const auto at = [&](int offset, const QByteArray& b) { record.replace(638 - 1 + offset, b.size(), b); };
+        at(34, cp932::encode(u8("クロカゼ")));
+        at(70, "1125");
+        at(104, cp932::encode(u8("岡本　聡")));
+        at(120, "01");
+        Scratch s;
+        const horse::PastRun p = horse::readPastRun(s.write(record), 0, 1);
+        QCOMPARE(cp932::decode(p.otherHorse), u8("クロカゼ") + QString(28, u' '));
+        QCOMPARE(cp932::decode(p.jockey), u8("岡本　聡") + QString(8, u' '));
+        QCOMPARE(p.winnerTime, u"1125"_qs);
+        QCOMPARE(p.popularity.value, 1);
+    }
+
     void resultLineRead()
     {
         RecordBuffer r(results::RecordSize);

@@ -12,7 +12,10 @@
 #include "model/season.h"
 #include "model/writers.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +40,7 @@ void writeFiles(const QString& dir)
                            .arg(QString::fromUtf8(horses[(n + race) % 6]))
                            .arg(n)
                            .arg(n + 1);
-    results += QString::fromUtf8("202111010103,2021-01-30,,,,,,,,1,1,1,ヨミナイ,牡4,56,,,,,,,,\n");
+    results += QString::fromUtf8("202105010103,2021-01-30,,,,,千六,,,1,1,1,ヨミナイ,牡4,56,,,,,,,,\n");
     ts::model::writeBytes(dir + u"/race_result.csv", results.toUtf8());
     ts::model::writeBytes(dir + u"/odds.csv", QString::fromUtf8("レースID,単勝1_馬番,単勝1_オッズ\n202105010101,5,350\n"
                                                                   "202105010102,4,420\n").toUtf8());
@@ -177,7 +180,42 @@ QWidget* realFormsBoard(int race, bool trainers)
     return w;
 }
 
+// A scraper's table of its own names and no date: its horse's name chosen for a column, the date
+// given for every row, the preview of the rows as they would be filed.
+ts::csvin::CsvImportWindow* mapped()
+{
+    using namespace ts;
+    const QString dir = scratch().path() + u"/mapped";
+    for (const char* sub : {"/root/lzh", "/root/開催場", "/root/成績"})
+        QDir().mkpath(dir + QString::fromUtf8(sub));
+    model::writeBytes(dir + u"/scraped.csv", QString::fromUtf8("Rank,Umaban,HorseName,SexAge,JockeyName,Odds,race_id\n"
+                                                                "1,2,アオイホシ,牡3,武豊,3.4,202405010101\n"
+                                                                "2,1,ミドリカゼ,牝3,ルメール,5.0,202405010101\n"
+                                                                "3,3,サクラユメ,牡3,川田,8.2,202405010101\n").toUtf8());
+    const QString demoRoot = root::dir();
+    root::set(dir + u"/root");
+    auto* w = new csvin::CsvImportWindow;
+    w->show();
+    w->setFiles({dir + u"/scraped.csv"});
+    while (w->isRunning())
+        QTest::qWait(20);
+    auto* columns = w->findChild<QTableWidget*>(QStringLiteral("columns"));
+    for (const auto& [row, field] : {std::pair{2, "馬名"}, std::pair{3, "性齢"}, std::pair{4, "騎手"}}) {
+        auto* c = qobject_cast<QComboBox*>(columns->cellWidget(row, 2));
+        c->setCurrentIndex(c->findData(QString::fromUtf8(field)));
+        while (w->isRunning())
+            QTest::qWait(20);
+    }
+    w->findChild<QPushButton*>(QStringLiteral("addConstant"))->click();
+    w->findChild<QTableWidget*>(QStringLiteral("constants"))->item(0, 1)->setText(QStringLiteral("2024-01-27"));
+    while (w->isRunning())
+        QTest::qWait(20);
+    root::set(demoRoot);
+    return w;
+}
+
 const ts::shots::Register preview("CsvImportWindow", [] { return window(false); });
+const ts::shots::Register chosen("CsvImportWindow-map", mapped);
 const ts::shots::Register realForms("Form14-csv-realforms", [] { return realFormsBoard(1, true); });
 const ts::shots::Register noFacts("Form14-csv-nofacts", [] { return realFormsBoard(2, false); });
 const ts::shots::Register entries("Form14-csv-entries", entriesBoard);

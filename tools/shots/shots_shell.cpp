@@ -47,4 +47,10 @@ const ts::shots::Register help("Help", [] {
     return topLevel("HelpViewer");
 });
 
+// At a window's own page, as its ヘルプ button opens it.
+const ts::shots::Register helpPage("Help-ledger", [] {
+    ts::shots::flow().showHelp(nullptr, QStringLiteral("ledger"));
+    return topLevel("HelpViewer");
+});
+
 } // namespace

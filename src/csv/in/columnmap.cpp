@@ -3,6 +3,7 @@
 #include "csv/in/columns.h"
 #include "csv/in/csvreader.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,41 @@ bool isPayoutsName(const QString& key)
 bool isField(const QString& field)
 {
     return fieldOf(field) || wideField(field) || isPayoutsName(headerKey(field));
+}
+
+QString fieldName(const QString& field)
+{
+    if (const auto c = fieldOf(field))
+        return headerNames(*c).constFirst();
+    return field;
+}
+
+QStringList fieldNames()
+{
+    QStringList out;
+    for (int c = 0; c < int(Col::Count); ++c)
+        out << headerNames(Col(c)).constFirst();
+    for (const char* pool : {"単勝", "複勝", "枠連", "馬連"}) {
+        const int entries = QByteArray(pool) == "複勝" ? 3 : 2;
+        for (int e = 1; e <= entries; ++e) {
+            const QString p = QString::fromUtf8(pool) + QString::number(e);
+            if (QByteArray(pool) == "単勝" || QByteArray(pool) == "複勝")
+                out << p + u"_馬番"_s;
+            else
+                out << p + u"_組合せ1"_s << p + u"_組合せ2"_s;
+            out << p + u"_オッズ"_s;
+        }
+    }
+    out << u"券種"_s << u"組番"_s << u"払戻金"_s;
+    return out;
+}
+
+QString headerSignature(const QStringList& header)
+{
+    QStringList keys;
+    for (const QString& h : header)
+        keys << headerKey(h);
+    return QString::fromLatin1(QCryptographicHash::hash(keys.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 std::optional<ColumnMap> ColumnMap::of(const std::vector<Entry>& entries, QString* problem)

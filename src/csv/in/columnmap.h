@@ -57,5 +57,13 @@ private:
 
 // Whether `field` names a field the import reads (a results, race or odds column, a payouts one).
 bool isField(const QString& field);
+// The first name of a field, as fieldNames() lists it (日付 → レース日付); the name itself for a
+// payouts field.
+QString fieldName(const QString& field);
+// The fields a column may be read as, by their first names, for a chooser.
+QStringList fieldNames();
+// A key of a header row, the same for header rows whose names compare equal: the name a map saved
+// for such files goes by.
+QString headerSignature(const QStringList& header);
 
 } // namespace ts::csvin

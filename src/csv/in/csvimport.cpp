@@ -190,10 +190,9 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
         const QString shown = reader.name();
         const bool payoutsFile = f.rec.kind == FileKind::PayoutsWide || f.rec.kind == FileKind::PayoutsLong;
         RowPipe pipe(reader, f.rec, shown);
-        ParsedLine line;
         qint64 n = 0;
-        while (pipe.next(&line)) {
-            Problem& p = line.problem;
+        while (ParsedLine* line = pipe.next()) {
+            Problem& p = line->problem;
             // A constant of the map is named by the map's line.
             const auto named = [&] {
                 if (p.column > f.headerSize && f.map) {
@@ -206,7 +205,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                 return p;
             };
             if (payoutsFile) {
-                const auto& pays = line.pays;
+                const auto& pays = line->pays;
                 if (!pays) {
                     counts->problem(named());
                 } else {
@@ -223,7 +222,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                         list.push_back(numbered);
                     }
                 }
-            } else if (const auto& parsed = line.row; !parsed) {
+            } else if (const auto& parsed = line->row; !parsed) {
                 counts->problem(named());
             } else if (parsed->race.foreign) {
                 ++counts->foreignRows;
@@ -663,8 +662,16 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
 {
     Preview p;
     QSet<QString> days;
+    std::vector<RunnerRecord> sampled;
+    QHash<QString, RaceRecord> sampledRaces;
     Sink sink;
-    sink.runner = [](const RunnerRecord&) { return true; };
+    sink.runner = [&](const RunnerRecord& x) {
+        if (sampled.size() < 20 && !x.pastOnly) {
+            sampled.push_back(x);
+            sampledRaces.insert(x.raceId, {});
+        }
+        return true;
+    };
     sink.race = [&](const RaceRecord& r) {
         if (!r.pastOnly) { // a run known only from a horse file files no day and no race
             days.insert(dayKey(r));
@@ -672,6 +679,8 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
             p.firstDate = p.firstDate == 0 ? r.date : std::min(p.firstDate, r.date);
             p.lastDate = std::max(p.lastDate, r.date);
         }
+        if (const auto it = sampledRaces.find(r.raceId); it != sampledRaces.end())
+            *it = r;
         return true;
     };
     sink.payouts = [](const QString&, const std::vector<PayRecord>&) { return true; };
@@ -694,7 +703,46 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
         p.problems << f;
     p.notes = c.notes;
     p.error = c.error;
+    const auto number = [](int v) { return v < 0 ? QString() : QString::number(v); };
+    const auto tenths = [](int v) { return v < 0 ? QString() : QString::number(v / 10.0, 'f', 1); };
+    for (const RunnerRecord& x : sampled) {
+        const RaceRecord& r = sampledRaces.value(x.raceId);
+        if (r.date < 0)
+            continue; // a race left out
+        p.sample << QStringList{u"%1/%2/%3"_s.arg(r.date / 10000).arg(r.date / 100 % 100, 2, 10, QChar(u'0')).arg(r.date % 100, 2, 10, QChar(u'0')),
+                                racecourseNameByNumber(r.course), number(r.kai), number(r.nithi), number(r.raceNo),
+                                number(r.distance), number(x.uma), x.horseName, x.place == 0 ? u"－"_s : number(x.place),
+                                tenths(x.odds), number(x.popularity), tenths(x.weight), x.jockey};
+    }
     return p;
+}
+
+QStringList sampleHeader()
+{
+    return {u"日付"_s, u"競馬場"_s, u"回"_s, u"日"_s, u"R"_s, u"距離"_s, u"馬番"_s, u"馬名"_s, u"着順"_s, u"単勝"_s, u"人気"_s, u"斤量"_s, u"騎手"_s};
+}
+
+FileColumns inspect(const QString& path, const ColumnMap* map)
+{
+    FileColumns out;
+    CsvReader reader;
+    Row header, first;
+    if (!reader.open(path) || !reader.next(&header)) {
+        out.error = reader.error().isEmpty() ? u"%1: 見出しの行がありません"_s.arg(reader.name()) : reader.error();
+        return out;
+    }
+    out.header = header.cells;
+    if (reader.next(&first))
+        out.first = first.cells;
+    out.fields = fieldsOfColumns(header.cells, map);
+    QString why;
+    if (const auto rec = recognise(header.cells, &why, map)) {
+        static const char* const kinds[] = {"成績", "オッズ", "レース", "払戻", "払戻"};
+        out.kind = u8(kinds[int(rec->kind)]);
+    } else {
+        out.error = why;
+    }
+    return out;
 }
 
 QString foreignText(int rows, const QSet<QString>& codes)
@@ -785,8 +833,11 @@ Summary importFiles(const QStringList& paths, const Options& o)
     sink.race = [&](const RaceRecord& r) {
         bool raceChanged = false;
         failed = failed || !store.putRace(r, &raceChanged);
-        if (!r.pastOnly)
+        if (!r.pastOnly) {
             ++races;
+            s.firstDate = s.firstDate == 0 ? r.date : std::min(s.firstDate, r.date);
+            s.lastDate = std::max(s.lastDate, r.date);
+        }
         if (raceChanged || changed.contains(r.raceId))
             minDate = std::min(minDate, r.date);
         return !failed;

@@ -6,6 +6,7 @@
 // they were; one killed after it leaves every file whole, old or new, and the days still to write
 // in the store's pending list, which the next import (also of no file) writes first.
 #include <QString>
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ struct DerivedDay {
 struct Summary {
     int daysNew = 0, daysRebuilt = 0, races = 0, rows = 0, rowsSkipped = 0, valuesCut = 0;
     int foreignRows = 0;     // rows of races at racecourses other than JRA's, left out
+    int firstDate = 0, lastDate = 0; // YYYYMMDD of the races imported, 0 without any
     std::vector<DerivedDay> derivedMeetings;
     QStringList problems;    // bad rows ("file:line:col: text") and days left as filed
     QString error;           // set when nothing was filed (bad rows, a file or the store failed)
@@ -39,6 +41,8 @@ struct Preview {
     std::vector<DerivedDay> derivedMeetings;
     QStringList problems;
     QStringList notes; // what the column maps change ("file: 列 X は使いません …")
+    // The first runners as they would be filed, one line each under sampleHeader().
+    QList<QStringList> sample;
     QString error; // a file that cannot be read at all
 };
 
@@ -55,6 +59,18 @@ struct Options {
 Summary importFiles(const QStringList& paths, const Options& options);
 Preview preview(const QStringList& paths, const std::function<bool(int permille)>& progress = {},
                 const std::vector<std::shared_ptr<const ColumnMap>>& maps = {});
+
+// The columns of Preview::sample.
+QStringList sampleHeader();
+
+// One file's columns as the import reads them with `map`: its header row, its first data row, the
+// field each column is read as (empty when none) and its kind; error when it cannot be read or is
+// of no kind.
+struct FileColumns {
+    QStringList header, first, fields;
+    QString kind, error;
+};
+FileColumns inspect(const QString& path, const ColumnMap* map);
 
 // "2026-06-07 東京 1回2日" for the summaries.
 QString derivedText(const DerivedDay& d);

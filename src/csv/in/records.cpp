@@ -46,7 +46,10 @@ struct Reader {
             if (isMissing(other))
                 continue;
             if (!has(c)) {
-                cells[cols[c]] = other; // the first column is empty: the other one gives the value
+                // The first column is empty: the other one gives the value.
+                if (cols[c] >= cells.size())
+                    cells.resize(cols[c] + 1);
+                cells[cols[c]] = other;
                 continue;
             }
             if (narrow(other) != narrow(cell(c))) {
