@@ -316,8 +316,15 @@ private Q_SLOTS:
 
     // One horse across sources: rows with horse_id and rows without, whose name and birth year agree,
     // are one horse whichever comes first; a name and year two ids share is reported and kept apart.
+    void oneHorseAcrossSources_data()
+    {
+        QTest::addColumn<bool>("namesFirst");
+        QTest::newRow("names, then ids") << true;
+        QTest::newRow("ids, then names") << false;
+    }
     void oneHorseAcrossSources()
     {
+        QFETCH(bool, namesFirst);
         fixture::FixtureRoot root;
         QVERIFY(root.isValid());
         const QStringList withIds = {
@@ -332,10 +339,12 @@ private Q_SLOTS:
             u"202405010101,2024-04-27,4歳以上2勝クラス,芝,1600,2,2,ダブルネーム,牡6,57,田辺裕信,1:34.0"_s,
         };
         const QString names = writeUtf8(root.filePath(u"names.csv"_s), byName);
-        QVERIFY(!importCsv(root.path(), {names}).contains(u"failed"));
-        const QJsonObject s = importCsv(root.path(), {writeUtf8(root.filePath(u"ids.csv"_s), withIds)});
+        const QString ids = writeUtf8(root.filePath(u"ids.csv"_s), withIds);
+        QVERIFY(!importCsv(root.path(), {namesFirst ? names : ids}).contains(u"failed"));
+        const QJsonObject s = importCsv(root.path(), {namesFirst ? ids : names});
         QVERIFY(!s.contains(u"failed"));
-        QCOMPARE(s[u"days_rebuilt"].toInt(), 1); // the 2024 day gains her 2022 run
+        if (namesFirst)
+            QCOMPARE(s[u"days_rebuilt"].toInt(), 1); // the 2024 day gains her 2022 run
         const QJsonArray problems = s[u"problems"].toArray();
         QCOMPARE(problems.size(), 1);
         QVERIFY2(problems[0].toString().contains(u"ダブルネーム (2018 年生)"_s) && problems[0].toString().contains(u"2018100001, 2018100002"_s),

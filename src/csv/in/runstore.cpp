@@ -39,6 +39,8 @@ const std::vector<const char*> Migrations = {
     "CREATE TABLE horse_ids(name_key TEXT PRIMARY KEY, id_key TEXT NOT NULL) WITHOUT ROWID;",
     // The third number of a 3連複 or 3連単 combination.
     "ALTER TABLE payouts ADD COLUMN third INTEGER;",
+    // The horses known by an id, by name and birth year: whom a horse known by those may join.
+    "CREATE INDEX runs_id_name ON runs(horse_name, birth_year) WHERE horse_key >= 'id:' AND horse_key < 'id;';",
 };
 
 // The race's columns after race_id and day_key, and the runner's after race_id and uma.
@@ -152,7 +154,9 @@ bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
     bindInt(s, i++, r.frame);
     bindInt(s, i++, r.place);
     const auto joined = m_joined.find(r.horseKey);
-    s.bind(i++, joined == m_joined.end() ? r.horseKey : joined->second);
+    const QString& horseKey = joined == m_joined.end() ? r.horseKey : joined->second;
+    s.bind(i++, horseKey);
+    m_written.insert(horseKey);
     bindText(s, i++, r.horseName);
     for (int v : {r.sex, r.age, r.birthYear, r.birthDate, r.weight})
         bindInt(s, i++, v);
@@ -533,18 +537,44 @@ bool RunStore::joinHorses(int* earliest, QStringList* problems)
         s.bind(1, QString::fromLatin1(from)).bind(2, QString::fromLatin1(to));
         return s.step();
     };
+    const std::unordered_set<QString> written = std::exchange(m_written, {});
     if (!any("name:", "name;") || !any("id:", "id;"))
         return m_db.ok();
+    // Only a horse this import wrote can have met one of the other kind: a name key's name and year
+    // against the ids of that name and year, an id's name and year against the name key they make.
     std::map<QString, QStringList> ids; // name key → the ids of its name and year
     {
-        sql::Statement s(m_db, "SELECT n.horse_key, i.horse_key FROM "
-                               "(SELECT DISTINCT horse_key, horse_name, birth_year FROM runs "
-                               " WHERE horse_key >= 'name:' AND horse_key < 'name;') n JOIN "
-                               "(SELECT DISTINCT horse_key, horse_name, birth_year FROM runs "
-                               " WHERE horse_key >= 'id:' AND horse_key < 'id;') i "
-                               "ON i.horse_name = n.horse_name AND i.birth_year = n.birth_year ORDER BY 1, 2");
-        while (s.step())
-            ids[s.text(0)] << s.text(1);
+        sql::Statement nameOf(m_db, "SELECT horse_name, birth_year FROM runs WHERE horse_key = ? LIMIT 1");
+        sql::Statement hasKey(m_db, "SELECT 1 FROM runs WHERE horse_key = ? LIMIT 1");
+        sql::Statement idsOf(m_db, "SELECT DISTINCT horse_key FROM runs WHERE horse_name = ? AND birth_year = ? "
+                                   "AND horse_key >= 'id:' AND horse_key < 'id;' ORDER BY 1");
+        for (const QString& key : written) {
+            nameOf.reset();
+            nameOf.bind(1, key);
+            if (!nameOf.step() || nameOf.isNull(0) || nameOf.isNull(1))
+                continue; // without a birth year a name joins nobody
+            const QString name = nameOf.text(0);
+            const qint64 year = nameOf.integer(1);
+            const bool byName = key.startsWith(u"name:");
+            const QString nameKey = byName ? key : u"name:"_s + name + u'|' + QString::number(year);
+            if (ids.count(nameKey))
+                continue;
+            if (!byName) {
+                hasKey.reset();
+                hasKey.bind(1, nameKey);
+                if (!hasKey.step())
+                    continue;
+            }
+            idsOf.reset();
+            idsOf.bind(1, name).bind(2, year);
+            QStringList list;
+            while (idsOf.step())
+                list << idsOf.text(0);
+            if (!list.isEmpty())
+                ids[nameKey] = list;
+        }
+        if (!m_db.ok())
+            return false;
     }
     for (const auto& [nameKey, list] : ids) {
         if (list.size() > 1) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ts::csvin {
@@ -126,6 +127,7 @@ private:
     sql::Database m_db;
     std::unordered_map<QString, RaceSummary> m_summaries;
     std::unordered_map<QString, QString> m_joined; // name key → the id key it joined
+    std::unordered_set<QString> m_written;         // the horse keys written since the last join
     std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
         m_deletePayouts, m_summary, m_dateOfRace;
     std::unordered_map<std::size_t, std::unique_ptr<sql::Statement>> m_insertPayouts; // by rows
