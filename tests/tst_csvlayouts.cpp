@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -252,6 +253,18 @@ private Q_SLOTS:
         const QString said = errors + s[u"error"].toString() + s[u"problems"].toVariant().toStringList().join(u'\n');
         QVERIFY2(said.contains(expected), qPrintable(said));
         QCOMPARE(tree(f.root()), (QMap<QString, QByteArray>{}));
+    }
+
+    // A map after the last file applies to none: refused before anything is read.
+    void mapWithoutFiles()
+    {
+        Files f;
+        QJsonObject s;
+        QString errors;
+        const QString result = f.write(u"result.csv"_s, u8(PageTable));
+        QCOMPARE(importCsv(f.root(), {result, u"--map"_s, f.write(u"late.map"_s, u"Rank = 着順\n"_s)}, &s, &errors), 2);
+        QVERIFY2(errors.contains(u"late.map: この --map の後に取り込むﾌｧｲﾙがありません"), qPrintable(errors));
+        QVERIFY(!QFileInfo::exists(f.root())); // not even laid out
     }
 
     // Several columns for one field in a row: equal or empty is fine, different values name both.
