@@ -190,10 +190,9 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
         const QString shown = reader.name();
         const bool payoutsFile = f.rec.kind == FileKind::PayoutsWide || f.rec.kind == FileKind::PayoutsLong;
         RowPipe pipe(reader, f.rec, shown);
-        ParsedLine line;
         qint64 n = 0;
-        while (pipe.next(&line)) {
-            Problem& p = line.problem;
+        while (ParsedLine* line = pipe.next()) {
+            Problem& p = line->problem;
             // A constant of the map is named by the map's line.
             const auto named = [&] {
                 if (p.column > f.headerSize && f.map) {
@@ -206,7 +205,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                 return p;
             };
             if (payoutsFile) {
-                const auto& pays = line.pays;
+                const auto& pays = line->pays;
                 if (!pays) {
                     counts->problem(named());
                 } else {
@@ -223,7 +222,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                         list.push_back(numbered);
                     }
                 }
-            } else if (const auto& parsed = line.row; !parsed) {
+            } else if (const auto& parsed = line->row; !parsed) {
                 counts->problem(named());
             } else if (parsed->race.foreign) {
                 ++counts->foreignRows;

@@ -19,10 +19,11 @@ bool isPayouts(FileKind k) { return k == FileKind::PayoutsWide || k == FileKind:
 RowPipe::RowPipe(CsvReader& reader, const Recognised& rec, const QString& shown)
     : m_reader(reader), m_rec(rec), m_shown(shown)
 {
-    const int parsers = std::clamp(QThread::idealThreadCount() - 2, 1, 4);
+    const std::size_t parsers = std::size_t(std::clamp(QThread::idealThreadCount() - 2, 1, 4));
+    m_spent.resize(parsers);
     m_threads.emplace_back([this] { read(); });
-    for (int k = 0; k < parsers; ++k)
-        m_threads.emplace_back([this] { parse(); });
+    for (std::size_t k = 0; k < parsers; ++k)
+        m_threads.emplace_back([this, k] { parse(k); });
 }
 
 RowPipe::~RowPipe()
@@ -61,18 +62,26 @@ void RowPipe::read()
     }
 }
 
-void RowPipe::parse()
+void RowPipe::parse(std::size_t parser)
 {
     for (;;) {
         std::shared_ptr<Batch> batch;
+        std::vector<std::shared_ptr<Batch>> spent;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || !m_toParse.empty() || m_readAll; });
-            if (m_stop || m_toParse.empty())
+            m_changed.wait(lock, [&] { return m_stop || !m_toParse.empty() || m_readAll || !m_spent[parser].empty(); });
+            spent.swap(m_spent[parser]);
+            if (m_stop || (m_toParse.empty() && m_readAll))
                 return;
-            batch = std::move(m_toParse.front());
-            m_toParse.pop_front();
+            if (!m_toParse.empty()) {
+                batch = std::move(m_toParse.front());
+                m_toParse.pop_front();
+            }
         }
+        spent.clear();
+        if (!batch)
+            continue;
+        batch->parser = parser;
         batch->lines.resize(batch->rows.size());
         Row row;
         for (std::size_t i = 0; i < batch->rows.size(); ++i) {
@@ -94,24 +103,23 @@ void RowPipe::parse()
     }
 }
 
-bool RowPipe::next(ParsedLine* line)
+ParsedLine* RowPipe::next()
 {
     if (!m_current || m_at == m_current->lines.size()) {
         std::unique_lock lock(m_mutex);
         if (m_current) {
             m_inOrder.pop_front();
-            m_current.reset();
+            m_spent[m_current->parser].push_back(std::move(m_current));
             m_changed.notify_all();
         }
         m_changed.wait(lock, [&] { return (!m_inOrder.empty() && m_inOrder.front()->parsed) || (m_inOrder.empty() && m_readAll); });
         if (m_inOrder.empty())
-            return false;
+            return nullptr;
         m_current = m_inOrder.front();
         m_at = 0;
         m_position = m_current->position;
     }
-    *line = std::move(m_current->lines[m_at++]);
-    return true;
+    return &m_current->lines[m_at++];
 }
 
 } // namespace ts::csvin

@@ -31,8 +31,9 @@ public:
     RowPipe(const RowPipe&) = delete;
     RowPipe& operator=(const RowPipe&) = delete;
 
-    // The next row in file order; false at the end or once the reader failed (its error() says).
-    bool next(ParsedLine* line);
+    // The next row in file order, valid until the next call; none at the end or once the reader
+    // failed (its error() says).
+    ParsedLine* next();
     // How far the reader had read when the row last taken was read.
     qint64 position() const { return m_position; }
 
@@ -42,9 +43,10 @@ private:
         std::vector<ParsedLine> lines;
         qint64 position = 0;
         bool parsed = false;
+        std::size_t parser = 0; // the thread that parsed it, and frees it once taken
     };
     void read();
-    void parse();
+    void parse(std::size_t parser);
 
     CsvReader& m_reader;
     const Recognised& m_rec;
@@ -53,6 +55,9 @@ private:
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<Batch>> m_inOrder; // read, parsed or not, oldest first
     std::deque<std::shared_ptr<Batch>> m_toParse;
+    // Batches taken, by the parser that frees them: memory goes back to the thread it came from,
+    // where freeing it takes no lock.
+    std::vector<std::vector<std::shared_ptr<Batch>>> m_spent;
     bool m_readAll = false, m_stop = false;
     std::shared_ptr<Batch> m_current;
     std::size_t m_at = 0;
