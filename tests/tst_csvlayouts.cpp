@@ -3,7 +3,9 @@
 // tab-separated files; the refusals of maps and of rows that contradict each other, each naming its
 // place with nothing filed; meeting numbers derived from dates, kept when later weeks come.
 #include "csv/in/columnmap.h"
+#include "csv/in/csvimport.h"
 #include "csv/in/meetings.h"
+#include "platform/datatree.h"
 #include "platform/text.h"
 
 #include <QDir>
@@ -253,6 +255,21 @@ private Q_SLOTS:
         const QString said = errors + s[u"error"].toString() + s[u"problems"].toVariant().toStringList().join(u'\n');
         QVERIFY2(said.contains(expected), qPrintable(said));
         QCOMPARE(tree(f.root()), (QMap<QString, QByteArray>{}));
+    }
+
+    // The preview completes races from what earlier imports filed, as the import does: a table
+    // whose races file came in an earlier import previews without problems.
+    void previewReadsTheStore()
+    {
+        Files f;
+        QJsonObject s;
+        QCOMPARE(importCsv(f.root(), {f.write(u"race.csv"_s, u8(RacesFile)), f.write(u"result.csv"_s, u8(PageTable))}, &s), 0);
+        root::set(f.root());
+        const csvin::Preview p = csvin::preview({f.dir.path() + u"/result.csv"_s});
+        QVERIFY2(p.problems.isEmpty(), qPrintable(p.problems.join(u'\n')));
+        QCOMPARE(p.races, 1);
+        QCOMPARE(p.firstDate, 20241103);
+        QVERIFY(!QFile::exists(f.root() + u"runs.sqlite-journal"_s));
     }
 
     // A map after the last file applies to none: refused before anything is read.
