@@ -3,12 +3,15 @@
 // tab-separated files; the refusals of maps and of rows that contradict each other, each naming its
 // place with nothing filed; meeting numbers derived from dates, kept when later weeks come.
 #include "csv/in/columnmap.h"
+#include "csv/in/csvimport.h"
 #include "csv/in/meetings.h"
+#include "platform/datatree.h"
 #include "platform/text.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -252,6 +255,33 @@ private Q_SLOTS:
         const QString said = errors + s[u"error"].toString() + s[u"problems"].toVariant().toStringList().join(u'\n');
         QVERIFY2(said.contains(expected), qPrintable(said));
         QCOMPARE(tree(f.root()), (QMap<QString, QByteArray>{}));
+    }
+
+    // The preview completes races from what earlier imports filed, as the import does: a table
+    // whose races file came in an earlier import previews without problems.
+    void previewReadsTheStore()
+    {
+        Files f;
+        QJsonObject s;
+        QCOMPARE(importCsv(f.root(), {f.write(u"race.csv"_s, u8(RacesFile)), f.write(u"result.csv"_s, u8(PageTable))}, &s), 0);
+        root::set(f.root());
+        const csvin::Preview p = csvin::preview({f.dir.path() + u"/result.csv"_s});
+        QVERIFY2(p.problems.isEmpty(), qPrintable(p.problems.join(u'\n')));
+        QCOMPARE(p.races, 1);
+        QCOMPARE(p.firstDate, 20241103);
+        QVERIFY(!QFile::exists(f.root() + u"runs.sqlite-journal"_s));
+    }
+
+    // A map after the last file applies to none: refused before anything is read.
+    void mapWithoutFiles()
+    {
+        Files f;
+        QJsonObject s;
+        QString errors;
+        const QString result = f.write(u"result.csv"_s, u8(PageTable));
+        QCOMPARE(importCsv(f.root(), {result, u"--map"_s, f.write(u"late.map"_s, u"Rank = 着順\n"_s)}, &s, &errors), 2);
+        QVERIFY2(errors.contains(u"late.map: この --map の後に取り込むﾌｧｲﾙがありません"), qPrintable(errors));
+        QVERIFY(!QFileInfo::exists(f.root())); // not even laid out
     }
 
     // Several columns for one field in a row: equal or empty is fine, different values name both.

@@ -107,6 +107,17 @@ int importCsvCommand(QStringList args)
         args.insert(i, u"\x01map"_s + QString::number(qsizetype(maps.size())));
         maps.push_back(std::make_shared<const csvin::ColumnMap>(*loaded));
     }
+    // A map that no file follows applies to nothing: its columns are in none of its files.
+    {
+        QStringList rest = args;
+        takeOption(rest, u"--root"_s);
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (rest[i].startsWith(u"\x01map") && (i + 1 == rest.size() || rest[i + 1].startsWith(u"\x01map"))) {
+                err(u"import-csv: %1: この --map の後に取り込むﾌｧｲﾙがありません"_s.arg(maps[std::size_t(rest[i].mid(4).toLongLong())]->name()));
+                return ExitUsage;
+            }
+        }
+    }
     if (!layOutBareRoot(args))
         return ExitFailed;
     if (!takeRoot(args))

@@ -684,9 +684,12 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
         return true;
     };
     sink.payouts = [](const QString&, const std::vector<PayRecord>&) { return true; };
-    sink.stored = [](const QString&) { return std::optional<RaceRecord>(); };
-    sink.storedRunner = [](const QString&, int) { return false; };
-    sink.meetingDays = [](int, int) { return std::map<int, MeetingDay>(); };
+    // What earlier imports filed completes the races as the import would, read without writing.
+    RunStore store;
+    const bool stored = !root::dir().isEmpty() && store.openToRead(root::dir());
+    sink.stored = [&](const QString& raceId) { return stored ? store.race(raceId) : std::nullopt; };
+    sink.storedRunner = [&](const QString& raceId, int uma) { return stored && store.hasRunner(raceId, uma); };
+    sink.meetingDays = [&](int course, int year) { return stored ? store.meetingDays(course, year) : std::map<int, MeetingDay>(); };
     sink.drop = [](const QString&) { return true; };
     ReadCounts c;
     readFiles(paths, maps, sink, &c, progress);
