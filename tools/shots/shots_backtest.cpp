@@ -29,25 +29,43 @@ QSize laptopRoom()
     return QSize(int(screen.width() / ratio), int(screen.height() / ratio) - 64);
 }
 
+// The season's data root, written once for the shots of every tab and kept while the renderer runs.
+// Empty when it could not be written.
+QString seasonRoot()
+{
+    using namespace ts;
+    static QTemporaryDir dir;
+    static const QString root = [] {
+        QString error;
+        const QString path = dir.path() + u"/root";
+        if (!model::writeSeasons(path, {.seasons = 1}, nullptr, &error)) {
+            std::fprintf(stderr, "Backtest: %s\n", qPrintable(error));
+            return QString();
+        }
+        // A few own marks, so that they show beside the program's: the main races of the first days.
+        const QString demoRoot = root::dir();
+        root::set(path);
+        own::Store store;
+        store.setRoot(root::dir());
+        const QStringList days = openday::filedCardFiles();
+        for (qsizetype d = 0; d < days.size() && d < 30; ++d)
+            for (int k = 0; k < 3; ++k)
+                store.setMark(QFileInfo(days[d]).fileName(), 11, 1 + (int(d) * 5 + k * 3) % 10, own::Mark(1 + k));
+        root::set(demoRoot);
+        return path;
+    }();
+    return root;
+}
+
 // After a run over a season split in July, at laptop size, on result tab `tab`.
 QWidget* afterRun(int tab)
 {
     using namespace ts;
-    QTemporaryDir seasonRoot;
-    QString error;
-    if (!model::writeSeasons(seasonRoot.path() + u"/root", {.seasons = 1}, nullptr, &error)) {
-        std::fprintf(stderr, "Backtest: %s\n", qPrintable(error));
+    const QString season = seasonRoot();
+    if (season.isEmpty())
         return nullptr;
-    }
     const QString demoRoot = root::dir();
-    root::set(seasonRoot.path() + u"/root");
-    // A few own marks, so that they show beside the program's: the main races of the first days.
-    own::Store store;
-    store.setRoot(root::dir());
-    const QStringList days = openday::filedCardFiles();
-    for (qsizetype d = 0; d < days.size() && d < 30; ++d)
-        for (int k = 0; k < 3; ++k)
-            store.setMark(QFileInfo(days[d]).fileName(), 11, 1 + (int(d) * 5 + k * 3) % 10, own::Mark(1 + k));
+    root::set(season);
     auto* w = new backtest::BacktestWindow;
     w->resize(laptopRoom());
     // Split in mid-season, so the parts show beside the whole.
