@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -45,43 +44,11 @@ QString dayCourse(const QString& cardPath)
 
 std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
 {
-    const QStringList cards = openday::filedCardFiles(unreadable);
-    // Each day's files are looked at on a few threads: the time is the file system's, file by file.
-    struct Looked {
-        std::optional<DayRef> day;
-        QString unreadable;
-    };
-    std::vector<Looked> looked(std::size_t(cards.size()));
-    std::atomic<qsizetype> next = 0;
-    const auto look = [&] {
-        for (qsizetype i; (i = next++) < cards.size();) {
-            const QString& path = cards[i];
-            const QString name = QFileInfo(path).fileName();
-            const QString resultsPath = root::seiseki() + openday::resultsFileName(name);
-            if (!QFileInfo(resultsPath).isFile())
-                continue;
-            if (const QString why = fs::unreadable(resultsPath); !why.isEmpty()) {
-                looked[std::size_t(i)].unreadable = u"%1 (%2)"_s.arg(resultsPath, why);
-                continue;
-            }
-            if (!filter.course.isEmpty() && dayCourse(path) != filter.course)
-                continue;
-            looked[std::size_t(i)].day = DayRef{path, name, dayDate(resultsPath).value_or(0)};
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < std::clamp(int(std::thread::hardware_concurrency()), 1, 4) && w * 64 < cards.size(); ++w)
-        pool.emplace_back(look);
-    look();
-    for (std::thread& t : pool)
-        t.join();
-    std::vector<DayRef> days;
-    for (Looked& l : looked) {
-        if (!l.unreadable.isEmpty() && unreadable)
-            *unreadable << l.unreadable;
-        if (l.day)
-            days.push_back(std::move(*l.day));
-    }
+    std::vector<DayRef> days = lookAtDays<DayRef>(unreadable, [&](const FiledDay& d) -> std::optional<DayRef> {
+        if (!filter.course.isEmpty() && dayCourse(d.card) != filter.course)
+            return std::nullopt;
+        return DayRef{d.card, d.name, dayDate(d.results).value_or(0)};
+    });
     std::stable_sort(days.begin(), days.end(), [](const DayRef& a, const DayRef& b) {
         return (a.date == 0 ? INT_MAX : a.date) < (b.date == 0 ? INT_MAX : b.date);
     });

@@ -2,10 +2,15 @@
 // The race days of a backtest: their dates, which of them are counted, and the workers that count
 // them ahead of the thread that adds them up.
 #include "analysis/backtest/count.h"
+#include "datastore/openday.h"
+#include "platform/datatree.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -17,6 +22,55 @@ namespace ts::backtest {
 // The date of a day's results file (results::dayDate, an era::dateKey). None when the file does
 // not open or no record holds one.
 std::optional<int> dayDate(const QString& resultsPath);
+
+// A filed day that has a results file: its card file, that file's name ("96東京41.dat") and the
+// results file.
+struct FiledDay {
+    QString card, name, results;
+};
+
+// What `look` (std::optional<T>(const FiledDay&)) makes of every filed day with a readable results
+// file, in the order of openday::filedCardFiles, leaving out those it gives none for. The days are
+// looked at on a few threads, as the time is the file system's, file by file; `look` must be safe to
+// run on several at once. *unreadable gets "path (reason)" for each folder or results file of the tree
+// there but unreadable.
+template <typename T, typename Look>
+std::vector<T> lookAtDays(QStringList* unreadable, Look look)
+{
+    const QStringList cards = openday::filedCardFiles(unreadable);
+    struct Looked {
+        std::optional<T> day;
+        QString unreadable;
+    };
+    std::vector<Looked> looked(std::size_t(cards.size()));
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i; (i = next++) < cards.size();) {
+            FiledDay d{cards[i], QFileInfo(cards[i]).fileName(), {}};
+            d.results = root::seiseki() + openday::resultsFileName(d.name);
+            if (!QFileInfo(d.results).isFile())
+                continue;
+            if (const QString why = fs::unreadable(d.results); !why.isEmpty())
+                looked[std::size_t(i)].unreadable = d.results + u" (" + why + u')';
+            else
+                looked[std::size_t(i)].day = look(d);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < std::clamp(int(std::thread::hardware_concurrency()), 1, 4) && w * 64 < cards.size(); ++w)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    std::vector<T> days;
+    for (Looked& l : looked) {
+        if (!l.unreadable.isEmpty() && unreadable)
+            *unreadable << l.unreadable;
+        if (l.day)
+            days.push_back(std::move(*l.day));
+    }
+    return days;
+}
 
 struct DayRef {
     QString path, name;

@@ -1,6 +1,7 @@
 #include "analysis/stats/facts.h"
 
 #include "analysis/backtest/count.h"
+#include "analysis/backtest/days.h"
 #include "analysis/prediction/prediction.h"
 #include "analysis/raceview.h"
 #include "datastore/era.h"
@@ -565,53 +566,23 @@ LoadResult load(Facts& facts, const LoadOptions& options)
     for (std::size_t i = 0; i < names.size(); ++i)
         nameIndex.insert(names[i], int(i));
 
-    // The filed days with results and their files' stamps, looked at on a few threads.
-    const QStringList cards = openday::filedCardFiles(&facts.unreadable);
-    struct Looked {
-        std::optional<DayBlock> block;
-        QString unreadable;
-    };
-    std::vector<Looked> looked(std::size_t(cards.size()));
-    std::atomic<qsizetype> next = 0;
-    const auto look = [&] {
-        for (qsizetype i; (i = next++) < cards.size();) {
-            const QString& path = cards[i];
-            const QString name = QFileInfo(path).fileName();
-            const QString results = root::seiseki() + openday::resultsFileName(name);
-            if (!QFileInfo(results).isFile())
-                continue;
-            if (const QString why = fs::unreadable(results); !why.isEmpty()) {
-                looked[std::size_t(i)].unreadable = u"%1 (%2)"_s.arg(results, why);
-                continue;
-            }
-            DayBlock& b = looked[std::size_t(i)].block.emplace();
-            b.card = path;
-            b.results = results;
-            b.stamps = {stampOf(path), stampOf(QFileInfo(path).absolutePath() + u'/' + openday::horseFileName(name)),
-                        stampOf(results)};
-            b.day.name = name;
-            b.read = true;
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < std::clamp(int(std::thread::hardware_concurrency()), 1, 4) && w * 64 < cards.size(); ++w)
-        pool.emplace_back(look);
-    look();
-    for (std::thread& t : pool)
-        t.join();
-    std::vector<DayBlock> blocks;
-    for (Looked& l : looked) {
-        if (!l.unreadable.isEmpty())
-            facts.unreadable << l.unreadable;
-        if (!l.block)
-            continue;
-        DayBlock& b = *l.block;
+    // The filed days with results and their files' stamps.
+    std::vector<DayBlock> blocks = backtest::lookAtDays<DayBlock>(&facts.unreadable, [](const backtest::FiledDay& d) {
+        DayBlock b;
+        b.card = d.card;
+        b.results = d.results;
+        b.stamps = {stampOf(d.card), stampOf(QFileInfo(d.card).absolutePath() + u'/' + openday::horseFileName(d.name)),
+                    stampOf(d.results)};
+        b.day.name = d.name;
+        b.read = true;
+        return std::optional<DayBlock>(std::move(b));
+    });
+    for (DayBlock& b : blocks) {
         const auto it = cached.find(b.card);
         if (it != cached.end() && it->second.stamps == b.stamps && it->second.results == b.results) {
             b = std::move(it->second);
             b.read = false;
         }
-        blocks.push_back(std::move(b));
     }
     std::vector<DayBlock*> todo;
     for (DayBlock& b : blocks)

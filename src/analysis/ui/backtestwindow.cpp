@@ -4,8 +4,6 @@
 
 #include "analysis/backtest/report.h"
 #include "analysis/ui/filterparts.h"
-#include "datastore/era.h"
-#include "datastore/racecourse.h"
 #include "platform/datatree.h"
 #include "platform/filetable.h"
 #include "platform/ui/fonts.h"
@@ -48,6 +46,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -386,26 +385,12 @@ BacktestWindow::BacktestWindow(QWidget* parent)
 
 void BacktestWindow::buildFilters(QBoxLayout* into)
 {
-    period = new QCheckBox(u8("期間"));
-    period->setObjectName(u"period"_s);
-    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
-    to = filters::dateField(u"to"_s, QDate::currentDate());
-    for (QDateEdit* d : {from, to}) {
-        // The years two-digit years stand for under the century rule.
-        d->setDateRange(QDate(era::fullYear(69), 1, 1), QDate(era::fullYear(68), 12, 31));
-        d->setEnabled(false);
-        connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
-    }
-    into->addWidget(period);
-    into->addWidget(from);
-    into->addWidget(new QLabel(u8("～")));
-    into->addWidget(to);
+    const filters::Period p = filters::periodFilter();
+    std::tie(period, from, to) = std::tie(p.box, p.from, p.to);
+    filters::addPeriod(into, p);
     into->addSpacing(12);
 
-    course = filters::allCombo(u"course"_s);
-    for (const Racecourse& r : racecourses())
-        course->addItem(u8(r.name), u8(r.name));
-    course->addItem(u8(OtherCourseName), u8(OtherCourseName));
+    course = filters::courseCombo();
     into->addWidget(caption("競馬場", course));
     into->addWidget(course);
     for (const GroupFilter& f : GroupFilters) {

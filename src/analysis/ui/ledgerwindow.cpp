@@ -31,6 +31,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::ledger {
@@ -126,14 +128,8 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     setWindowTitle(u"収支 (ﾀｰﾌｽｷｬﾝ Ver.1.5)"_s);
     setFont(textFont());
 
-    period = new QCheckBox(u"期間"_s);
-    period->setObjectName(u"period"_s);
-    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
-    to = filters::dateField(u"to"_s, QDate::currentDate());
-    for (QDateEdit* d : {from, to})
-        d->setEnabled(false);
-    connect(period, &QCheckBox::toggled, from, &QWidget::setEnabled);
-    connect(period, &QCheckBox::toggled, to, &QWidget::setEnabled);
+    const filters::Period p = filters::periodFilter();
+    std::tie(period, from, to) = std::tie(p.box, p.from, p.to);
     course = filters::allCombo(u"course"_s);
     for (const Racecourse& r : racecourses())
         course->addItem(u8(r.name));
@@ -152,10 +148,7 @@ LedgerWindow::LedgerWindow(own::Store& store, QWidget* parent) : QWidget(parent,
     helpButton = ui::helpButton(this, [this] { Q_EMIT helpRequested(); });
 
     auto* filters = new QHBoxLayout;
-    filters->addWidget(period);
-    filters->addWidget(from);
-    filters->addWidget(new QLabel(u"～"_s));
-    filters->addWidget(to);
+    filters::addPeriod(filters, p);
     for (const auto& [label, box] : {std::pair{"競馬場", course}, std::pair{"券種", ticket}, std::pair{"自分の印", mark}}) {
         filters->addSpacing(8);
         filters->addWidget(new QLabel(u8(label)));

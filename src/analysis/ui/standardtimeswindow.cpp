@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace ts::standardtimes {
@@ -44,14 +46,8 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
 
     auto* top = new QVBoxLayout(this);
     auto* settings = new QHBoxLayout;
-    period = new QCheckBox(u8("期間"));
-    period->setObjectName(u"period"_s);
-    from = filters::dateField(u"from"_s, QDate(1996, 1, 1));
-    to = filters::dateField(u"to"_s, QDate::currentDate());
-    for (QDateEdit* d : {from, to}) {
-        d->setEnabled(false);
-        connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
-    }
+    const filters::Period p = filters::periodFilter();
+    std::tie(period, from, to) = std::tie(p.box, p.from, p.to);
     minRaces = new QSpinBox;
     minRaces->setObjectName(u"minRaces"_s);
     minRaces->setRange(1, 999);
@@ -61,10 +57,7 @@ StandardTimesWindow::StandardTimesWindow(QWidget* parent) : QWidget(parent, Qt::
     writeButton = new QPushButton(u8("基準Ｔﾌｧｲﾙに書き込む"));
     writeButton->setObjectName(u"writeButton"_s);
     writeButton->setEnabled(false);
-    settings->addWidget(period);
-    settings->addWidget(from);
-    settings->addWidget(new QLabel(u8("〜")));
-    settings->addWidget(to);
+    filters::addPeriod(settings, p);
     settings->addSpacing(16);
     settings->addWidget(new QLabel(u8("置き換えに要るレース数")));
     settings->addWidget(minRaces);

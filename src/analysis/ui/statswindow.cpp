@@ -3,9 +3,7 @@
 #include "analysis/backtest/backtest.h"
 #include "analysis/ui/backtestcharts.h"
 #include "analysis/ui/filterparts.h"
-#include "datastore/era.h"
 #include "datastore/own/ownstore.h"
-#include "datastore/racecourse.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
 #include "platform/ui/geometry.h"
@@ -35,6 +33,7 @@
 #include <QValueAxis>
 
 #include <atomic>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -160,28 +159,11 @@ StatsWindow::StatsWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     // The selection: period, racecourse, split, the smallest group shown.
     auto* filters = new QHBoxLayout;
-    period = new QCheckBox(u8("期間"));
-    period->setObjectName(u"period"_s);
-    from = new QDateEdit(QDate(1996, 1, 1));
-    to = new QDateEdit(QDate::currentDate());
-    from->setObjectName(u"from"_s);
-    to->setObjectName(u"to"_s);
-    for (QDateEdit* d : {from, to}) {
-        d->setDateRange(QDate(era::fullYear(69), 1, 1), QDate(era::fullYear(68), 12, 31));
-        d->setDisplayFormat(u"yyyy/MM/dd"_s);
-        d->setCalendarPopup(true);
-        d->setEnabled(false);
-        connect(period, &QCheckBox::toggled, d, &QWidget::setEnabled);
-    }
-    filters->addWidget(period);
-    filters->addWidget(from);
-    filters->addWidget(new QLabel(u8("～")));
-    filters->addWidget(to);
+    const filters::Period p = filters::periodFilter();
+    std::tie(period, from, to) = std::tie(p.box, p.from, p.to);
+    filters::addPeriod(filters, p);
     filters->addSpacing(12);
-    course = filters::allCombo(u"course"_s);
-    for (const Racecourse& r : racecourses())
-        course->addItem(u8(r.name), u8(r.name));
-    course->addItem(u8(OtherCourseName), u8(OtherCourseName));
+    course = filters::courseCombo();
     filters->addWidget(caption("競馬場", course));
     filters->addWidget(course);
     filters->addSpacing(12);
