@@ -100,7 +100,9 @@ private:
     const std::vector<DayRef>& m_days;
     const Filter& m_filter;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Each wakes only who can go on: the caller when the day it takes next is there, a worker when a
+    // day is taken and one more may be counted ahead.
+    std::condition_variable m_ready, m_room;
     std::vector<std::optional<DayCount>> m_done;
     int m_next = 0, m_taken = 0;
     bool m_stop = false;
