@@ -71,8 +71,6 @@ Mark markOf(const QString& text)
     return NoMark;
 }
 
-std::optional<int> number(const QString& digits) { return parseNumber(digits.toLatin1()); }
-
 // What one race pays on the tickets the backtest buys.
 struct RacePays {
     struct Win {
@@ -91,22 +89,19 @@ struct RacePays {
 // of 0 is an entry that pays nothing (no winner), so its amount is not needed.
 std::optional<RacePays> readPaid(const RecordFile* f, int race)
 {
-    const auto stored = results::readPayouts(f, race);
+    const auto stored = results::readWinAndQuinella(f, race);
     if (!stored)
         return std::nullopt;
     RacePays paid;
-    for (const results::Paid& p : stored->win) {
-        const auto horse = number(p.first);
-        const auto yen = number(p.pay);
+    for (int i = 0; i < stored->wins; ++i) {
+        const auto [horse, none, yen] = stored->win[std::size_t(i)];
         if (!horse || (*horse != 0 && !yen))
             return std::nullopt;
         if (*horse != 0)
             paid.win.push_back({*horse, *yen});
     }
-    for (const results::Paid& p : stored->quinella) {
-        const auto a = number(p.first);
-        const auto b = number(p.second);
-        const auto yen = number(p.pay);
+    for (int i = 0; i < stored->quinellas; ++i) {
+        const auto [a, b, yen] = stored->quinella[std::size_t(i)];
         if (!a || (*a != 0 && (!b || !yen)))
             return std::nullopt;
         if (*a != 0)

@@ -73,6 +73,7 @@ DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
     const int announced = announcedRaces(files.at(CardFileNo), files.file(ResultsFileNo));
     if (announced == 0)
         out.skipped.push_back({day.name, 0, Why::NoRaces});
+    out.races.reserve(std::size_t(announced));
     for (int r = 1; r <= announced; ++r) {
         RaceOutcome race{day.name, r, {}, {}};
         Outcome outcome = Outcome::FilteredOut;
