@@ -4,6 +4,7 @@
 // the schema version in PRAGMA user_version, raised by an ordered list of migrations; the store's
 // mark in PRAGMA application_id, so that a file of another program is never taken for one.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
 
     qint64 integer(int column) const;
     QString text(int column) const;
+    // The text's UTF-8 bytes as the statement holds them: valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
     bool isNull(int column) const;
 
@@ -58,6 +61,8 @@ struct Schema {
 // Only reading: the file is opened read-only (also on a read-only medium) and never created.
 enum class Access { Write, Read };
 
+// A connection belongs to the object that opened it and is used by one thread at a time, so it is
+// opened without SQLite's lock around every call (SQLITE_OPEN_NOMUTEX): reading a column is a call.
 class Database {
 public:
     Database() = default;
