@@ -12,17 +12,17 @@
 #include "platform/recordbuffer.h"
 
 #include <algorithm>
-#include <limits>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include <QRegularExpression>
