@@ -11,6 +11,7 @@
 #include "csv/in/daybuilder.h"
 #include "csv/in/records.h"
 #include "csv/in/rowpipe.h"
+#include "csv/in/runnerwriter.h"
 #include "csv/in/runstore.h"
 #include "platform/datatree.h"
 #include "platform/newfile.h"
@@ -43,7 +44,7 @@ constexpr int MaxListed = 200;
 // Where the rows go once joined: runners as they are read (or, from odds files, once merged),
 // races once every file is read, payouts last. `stored` gives what the store knows of a race.
 struct Sink {
-    std::function<bool(const RunnerRecord&)> runner;
+    std::function<bool(const RunnerRecord&, const RunnerRow&)> runner;
     std::function<bool(const RaceRecord&)> race;
     std::function<bool(const QString& raceId, const std::vector<PayRecord>&)> payouts;
     std::function<std::optional<RaceRecord>(const QString& raceId)> stored;
@@ -277,9 +278,9 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                             ok = false;
                         }
                         odds.erase(h);
-                        if (ok && !sink.runner(joined))
+                        if (ok && !sink.runner(joined, RunnerRow(joined)))
                             return false;
-                    } else if (!sink.runner(run)) {
+                    } else if (!sink.runner(run, line->stored)) {
                         return false;
                     }
                 }
@@ -301,7 +302,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
     // Odds of runners no results row of this import gives: of runners the store holds, or bad.
     for (const auto& [key, h] : odds) {
         if (sink.storedRunner(h.runner.raceId, h.runner.uma)) {
-            if (!sink.runner(h.runner))
+            if (!sink.runner(h.runner, RunnerRow(h.runner)))
                 return false;
             continue;
         }
@@ -665,7 +666,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
     std::vector<RunnerRecord> sampled;
     QHash<QString, RaceRecord> sampledRaces;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x) {
+    sink.runner = [&](const RunnerRecord& x, const RunnerRow&) {
         if (sampled.size() < 20 && !x.pastOnly) {
             sampled.push_back(x);
             sampledRaces.insert(x.raceId, {});
@@ -799,6 +800,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
             return s;
         keptRecords(*there, role == 1 ? people::Jockey : people::Trainer, ours, &used[std::size_t(role)]);
     }
+    // Runners go to the store on a thread of their own; whatever else uses the store waits for them.
+    RunnerWriter runners(store);
     bool peopleChanged = false;
     const auto person = [&](int role, const QString& key, const QString& name, int kind, const QString& given) {
         if (key.isEmpty())
@@ -814,18 +817,14 @@ Summary importFiles(const QStringList& paths, const Options& o)
         used[std::size_t(role)].insert(code);
         map.insert(key, {code, kind >= 0 ? kind : (it != map.constEnd() ? it->second : -1)});
         peopleChanged = true;
-        return store.putPerson(role, {key, name, code, kind});
+        return runners.settle() && store.putPerson(role, {key, name, code, kind});
     };
 
     int races = 0;
-    QSet<QString> changed; // races whose stored rows changed
     bool failed = false;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x) {
-        bool runnerChanged = false;
-        failed = failed || !store.putRunner(x, &runnerChanged);
-        if (runnerChanged)
-            changed.insert(x.raceId);
+    sink.runner = [&](const RunnerRecord& x, const RunnerRow& row) {
+        failed = failed || !runners.put(row);
         if (!x.pastOnly) {
             failed = failed || !person(1, x.jockeyKey, x.jockey, x.jockeyKind, x.jockeyCode);
             failed = failed || !person(2, x.trainerKey, x.trainer, x.trainerKind, x.trainerCode);
@@ -835,34 +834,41 @@ Summary importFiles(const QStringList& paths, const Options& o)
     int minDate = std::numeric_limits<int>::max();
     sink.race = [&](const RaceRecord& r) {
         bool raceChanged = false;
-        failed = failed || !store.putRace(r, &raceChanged);
+        failed = failed || !runners.settle() || !store.putRace(r, &raceChanged);
         if (!r.pastOnly) {
             ++races;
             s.firstDate = s.firstDate == 0 ? r.date : std::min(s.firstDate, r.date);
             s.lastDate = std::max(s.lastDate, r.date);
         }
-        if (raceChanged || changed.contains(r.raceId))
+        if (raceChanged || runners.changed(r.raceId))
             minDate = std::min(minDate, r.date);
         return !failed;
     };
     sink.payouts = [&](const QString& raceId, const std::vector<PayRecord>& pays) {
         bool payChanged = false;
-        failed = failed || !store.putPayouts(raceId, pays, &payChanged);
+        failed = failed || !runners.settle() || !store.putPayouts(raceId, pays, &payChanged);
         if (payChanged)
             minDate = std::min(minDate, store.dateOfRace(raceId));
         return !failed;
     };
-    sink.stored = [&](const QString& raceId) { return store.race(raceId); };
-    sink.storedRunner = [&](const QString& raceId, int uma) { return store.hasRunner(raceId, uma); };
-    sink.meetingDays = [&](int course, int year) { return store.meetingDays(course, year); };
+    // A failed write is found by the store's error once the rows are read.
+    sink.stored = [&](const QString& raceId) { return runners.settle() ? store.race(raceId) : std::nullopt; };
+    sink.storedRunner = [&](const QString& raceId, int uma) { return runners.settle() && store.hasRunner(raceId, uma); };
+    sink.meetingDays = [&](int course, int year) {
+        return runners.settle() ? store.meetingDays(course, year) : std::map<int, MeetingDay>();
+    };
     sink.drop = [&](const QString& raceId) {
-        failed = failed || !store.dropRuns(raceId);
+        failed = failed || !runners.settle() || !store.dropRuns(raceId);
         return !failed;
     };
     ReadCounts c;
-    const bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
+    bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
         return !o.progress || o.progress(u"読み込み"_s, permille);
     });
+    if (!runners.settle()) {
+        failed = true;
+        read = false;
+    }
     s.rows = c.rows + c.payoutRows;
     s.races = races;
     s.foreignRows = c.foreignRows;
