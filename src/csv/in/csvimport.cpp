@@ -44,9 +44,10 @@ constexpr int MaxListed = 200;
 // Where the rows go once joined: runners as they are read (or, from odds files, once merged),
 // races once every file is read, payouts last. `stored` gives what the store knows of a race.
 struct Sink {
-    std::function<bool(const RunnerRecord&, const RunnerRow&)> runner;
+    std::function<bool(const RunnerRecord&, RunnerRow&)> runner;
     std::function<bool(const RaceRecord&)> race;
-    std::function<bool(const QString& raceId, const std::vector<PayRecord>&)> payouts;
+    // `date` is the race's when this import gives the race, else -1.
+    std::function<bool(const QString& raceId, int date, const std::vector<PayRecord>&)> payouts;
     std::function<std::optional<RaceRecord>(const QString& raceId)> stored;
     std::function<bool(const QString& raceId, int uma)> storedRunner;
     std::function<std::map<int, MeetingDay>(int course, int year)> meetingDays;
@@ -278,7 +279,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                             ok = false;
                         }
                         odds.erase(h);
-                        if (ok && !sink.runner(joined, RunnerRow(joined)))
+                        if (RunnerRow row(joined); ok && !sink.runner(joined, row))
                             return false;
                     } else if (!sink.runner(run, line->stored)) {
                         return false;
@@ -302,7 +303,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
     // Odds of runners no results row of this import gives: of runners the store holds, or bad.
     for (const auto& [key, h] : odds) {
         if (sink.storedRunner(h.runner.raceId, h.runner.uma)) {
-            if (!sink.runner(h.runner, RunnerRow(h.runner)))
+            if (RunnerRow row(h.runner); !sink.runner(h.runner, row))
                 return false;
             continue;
         }
@@ -385,7 +386,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
             counts->problem(p);
             continue;
         }
-        if (!sink.payouts(raceId, entry.second))
+        if (!sink.payouts(raceId, it == raceIndex.constEnd() ? -1 : races[std::size_t(*it)].race.date, entry.second))
             return false;
     }
     std::sort(counts->derived.begin(), counts->derived.end(), [](const DerivedDay& a, const DerivedDay& b) {
@@ -518,6 +519,10 @@ bool writeDay(const DayFiles& day, std::mutex& folders, Written* w, QString* err
 bool writePending(RunStore& store, Summary* s, const Options& o)
 {
     QStringList keys = store.pending();
+    if (!store.db().ok()) { // an unread list is no empty one
+        s->error = store.error();
+        return false;
+    }
     if (keys.isEmpty())
         return true;
     const bool people = keys.last() == QLatin1String(PeoplePending);
@@ -666,7 +671,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
     std::vector<RunnerRecord> sampled;
     QHash<QString, RaceRecord> sampledRaces;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x, const RunnerRow&) {
+    sink.runner = [&](const RunnerRecord& x, RunnerRow&) {
         if (sampled.size() < 20 && !x.pastOnly) {
             sampled.push_back(x);
             sampledRaces.insert(x.raceId, {});
@@ -684,7 +689,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
             *it = r;
         return true;
     };
-    sink.payouts = [](const QString&, const std::vector<PayRecord>&) { return true; };
+    sink.payouts = [](const QString&, int, const std::vector<PayRecord>&) { return true; };
     // What earlier imports filed completes the races as the import would, read without writing.
     RunStore store;
     const bool stored = !root::dir().isEmpty() && store.openToRead(root::dir());
@@ -823,7 +828,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
     int races = 0;
     bool failed = false;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x, const RunnerRow& row) {
+    sink.runner = [&](const RunnerRecord& x, RunnerRow& row) {
+        store.keyRunner(&row);
         failed = failed || !runners.put(row);
         if (!x.pastOnly) {
             failed = failed || !person(1, x.jockeyKey, x.jockey, x.jockeyKind, x.jockeyCode);
@@ -844,11 +850,11 @@ Summary importFiles(const QStringList& paths, const Options& o)
             minDate = std::min(minDate, r.date);
         return !failed;
     };
-    sink.payouts = [&](const QString& raceId, const std::vector<PayRecord>& pays) {
+    sink.payouts = [&](const QString& raceId, int date, const std::vector<PayRecord>& pays) {
         bool payChanged = false;
         failed = failed || !runners.settle() || !store.putPayouts(raceId, pays, &payChanged);
         if (payChanged)
-            minDate = std::min(minDate, store.dateOfRace(raceId));
+            minDate = std::min(minDate, date >= 0 ? date : store.dateOfRace(raceId));
         return !failed;
     };
     // A failed write is found by the store's error once the rows are read.

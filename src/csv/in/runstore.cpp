@@ -185,10 +185,28 @@ RunnerRow::RunnerRow(const RunnerRecord& r)
     }
 }
 
-bool RunStore::putRunner(QByteArrayView texts, const RunnerRow::Values& values, bool* changed)
+void RunStore::keyRunner(RunnerRow* row)
 {
     if (!m_summaries.empty())
         m_summaries.clear(); // a race's placed runners may change
+    RunnerRow::Values& ends = row->values;
+    const qint32 start = ends[0], end = ends[HorseKeyValue]; // the text before it is race_id
+    const QByteArray key = QByteArray::fromRawData(row->texts.constData() + start, end - start);
+    if (const auto joined = m_joined.find(key); joined != m_joined.end()) {
+        const QByteArray id = joined->second;
+        row->texts.replace(start, end - start, id);
+        const qint32 longer = qint32(id.size()) - (end - start);
+        for (int i = HorseKeyValue; i < RunnerRow::Columns; ++i)
+            if (i == HorseKeyValue || RunColumns[i - 2].text)
+                ends[std::size_t(i)] += longer;
+        m_written.insert(id);
+    } else if (!m_written.contains(key)) {
+        m_written.insert(QByteArray(key.constData(), key.size()));
+    }
+}
+
+bool RunStore::putRunner(QByteArrayView texts, const RunnerRow::Values& values, bool* changed)
+{
     sql::Statement& s = *m_putRunner;
     // Bindings start as NULL: a value not there is left so. The keys and the horse's key are
     // bound as they are.
@@ -201,14 +219,8 @@ bool RunStore::putRunner(QByteArrayView texts, const RunnerRow::Values& values, 
                 s.bind(i + 1, qint64(v));
             continue;
         }
-        QByteArrayView bytes = texts.sliced(start, v - start);
+        const QByteArrayView bytes = texts.sliced(start, v - start);
         start = v;
-        if (i == HorseKeyValue) {
-            if (const auto joined = m_joined.find(QByteArray::fromRawData(bytes.data(), bytes.size())); joined != m_joined.end())
-                bytes = joined->second;
-            if (!m_written.contains(QByteArray::fromRawData(bytes.data(), bytes.size())))
-                m_written.insert(bytes.toByteArray());
-        }
         if (!bytes.isEmpty())
             s.bindUtf8(i + 1, bytes);
         else if (always)
@@ -247,6 +259,7 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
     // A race's combinations in one statement of as many rows (of up to 64), kept for the next race
     // of as many.
     constexpr std::size_t Most = 64;
+    const QByteArray id = raceId.toUtf8();
     for (std::size_t from = 0; from < pays.size(); from += Most) {
         const std::size_t rows = std::min(Most, pays.size() - from);
         std::unique_ptr<sql::Statement>& insert = m_insertPayouts[rows];
@@ -261,10 +274,12 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
         int i = 1;
         for (std::size_t k = from; k < from + rows; ++k, i += 7) {
             const PayRecord& p = pays[k];
-            ins.bind(i, raceId).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
+            ins.bindUtf8(i, id).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
             ins.bind(i + 4, qint64(p.second)).bind(i + 5, p.yen).bind(i + 6, qint64(p.third));
         }
-        if (!ins.run())
+        const bool ok = ins.run();
+        ins.reset(); // before `id` goes
+        if (!ok)
             return false;
     }
     return true;

@@ -68,6 +68,11 @@ public:
 
     // Merge a row's race and runner; *changed says whether the stored rows changed.
     bool putRace(const RaceRecord& r, bool* changed);
+    // A runner's row as it is to be stored: a horse key that joined an id takes the id, and the
+    // key is kept for the next join. Called for each runner in turn, before putRunner.
+    void keyRunner(RunnerRow* row);
+    // Merges the runner's row; *changed says whether the stored rows changed. It uses nothing of
+    // the store but the connection, so it may run on another thread than keyRunner.
     bool putRunner(QByteArrayView texts, const RunnerRow::Values& values, bool* changed);
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
