@@ -942,6 +942,33 @@ private Q_SLOTS:
         }
         qInfo("%d imports with a failing step (%d file-system steps, %d SQL steps in a run)", runs, fsTotal, sqlTotal);
     }
+
+    // The list of days to write cannot be read after the rows are in: the import says so, and the
+    // next one writes the days, instead of the import reporting every day written.
+    void unreadDayListFails()
+    {
+        QTemporaryDir files;
+        const Csv rows = makeRows(World{1, 4, 8});
+        const QString results = writeCsv(files.path() + u"/r.csv"_s, ResultsHeader, rows.results, Enc::Utf8);
+        Root clean, r;
+        for (const Root* x : {&clean, &r}) {
+            QVERIFY(root::set(x->dir));
+            const WriterLock lock = lockDataRoot(u"test"_s);
+            int lists = 0; // the first is that of an earlier import, before the rows
+            auto previous = sql::setFaultHook([&](const char* q) {
+                return x == &r && QByteArray(q).startsWith("SELECT p.day_key") && ++lists == 2 ? SQLITE_IOERR : 0;
+            });
+            const csvin::Summary s = csvin::importFiles({results}, {});
+            sql::setFaultHook(previous);
+            QCOMPARE(s.ok(), x == &clean);
+            QCOMPARE(s.daysNew > 0, x == &clean);
+        }
+        const WriterLock lock = lockDataRoot(u"test"_s);
+        const csvin::Summary again = csvin::importFiles({results}, {});
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QVERIFY(again.daysNew > 0);
+        QCOMPARE(tree(r.dir), tree(clean.dir));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCsvImport)

@@ -284,6 +284,27 @@ private Q_SLOTS:
         QCOMPARE(f.text(1, 3), opens ? u"abc"_qs : QString());
     }
 
+    // What can be read, what cannot and what is not there, each told without waiting on a FIFO.
+    void unreadableWithoutWaiting()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(u"fifo"_qs);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString file = writeFile(dir, u"file"_qs, "abc");
+        const QString denied = writeFile(dir, u"denied"_qs, "abc");
+        QStringList why;
+        const auto previous = fs::setFaultHook([&](fs::Step s, const QString& p) {
+            return s == fs::Step::Read && p == denied ? EACCES : 0;
+        });
+        const fixture::Unblocked run = fixture::runUnblocked([&] {
+            for (const QString& p : {fifo, file, dir.path(), dir.filePath(u"missing"_qs), denied})
+                why << fs::unreadable(p);
+        }, {fifo});
+        fs::setFaultHook(previous);
+        QVERIFY2(run.returnedByItself, "looking at a FIFO waited for a writer");
+        QCOMPARE(why, (QStringList{QString(), QString(), QString(), QString(), QString::fromLocal8Bit(std::strerror(EACCES))}));
+    }
+
     // What is read is what was there when the file was opened: a file cut short or rewritten by
     // another program meanwhile is no fault (a mapped file would die of SIGBUS on the next read).
     void recordFileKeepsWhatWasOpened()

@@ -108,6 +108,8 @@ struct Files {
         open(standard, "std.yes", standardTimes);
     }
     Result predict(int race) const { return prediction::predict(card, horse, standard, race); }
+    // The recommended order alone, as the backtest counts it.
+    std::array<int, 9> recommended(int race) const { return prediction::recommended(card, horse, standard, race); }
 };
 
 RaceDay oneRace(const Race& race)
@@ -292,6 +294,9 @@ private Q_SLOTS:
             {"C turf", "09", "11", "015", 31791}, {"C turf", "08", "11", "999", 27735},
             {"C dirt", "09", "23", "703", 82950}, {"C dirt", "08", "23", "005", 44933}, {"C dirt", "09", "23", "009", 35644},
             {"C dirt", "08", "23", "015", 29891}, {"C dirt", "09", "23", "999", 27431},
+            // A class filed by its amount counts as its band: 300万, 500万 as 005, 1000万 as 009, 1600万 as 015.
+            {"A turf", "02", "11", "803", 43946}, {"A turf", "02", "11", "805", 43946}, {"A turf", "03", "11", "810", 37098},
+            {"A turf", "04", "11", "816", 33383}, {"A turf", "04", "11", "800", 0},
         };
         for (const Row& r : rows)
             QTest::addRow("%s %s at %s", r.group, r.cls, r.course)
@@ -359,6 +364,7 @@ private Q_SLOTS:
         QCOMPARE(places(r.av4, 6), (QList<int>{6, 7, 1, 2, 5, 0}));
         // Five runners have a value: places 6 to 8 stay empty, no runner is placed twice.
         QCOMPARE(places(r.recommended, 8), (QList<int>{6, 2, 5, 7, 1, 0, 0, 0}));
+        QCOMPARE(places(files.recommended(1), 8), (QList<int>{6, 2, 5, 7, 1, 0, 0, 0}));
         const QStringList marks{u8("△"), u8("○"), QString(), QString(), u8("▲"), u8("◎"), u8("△")};
         for (int n = 1; n <= 7; ++n)
             QCOMPARE(r.mark[std::size_t(n)], marks[n - 1]);
@@ -376,9 +382,14 @@ private Q_SLOTS:
         const Files files(oneRace(raceOf(field)));
         const Result r = files.predict(1);
         QCOMPARE(places(r.recommended, 8), (QList<int>{9, 8, 7, 6, 5, 4, 3, 2}));
+        QCOMPARE(places(files.recommended(1), 8), (QList<int>{9, 8, 7, 6, 5, 4, 3, 2}));
         const QStringList expected{QString(), u8("Ｘ"), u8("Ｘ"), u8("Ｘ"), u8("△"), u8("△"), u8("▲"), u8("○"), u8("◎")};
-        for (int n = 1; n <= 9; ++n)
+        for (int n = 1; n <= 9; ++n) {
             QCOMPARE(r.mark[std::size_t(n)], expected[n - 1]);
+            QCOMPARE(prediction::markOfPlace(10 - n), expected[n - 1]); // runner n holds place 10 - n
+        }
+        QCOMPARE(prediction::markOfPlace(0), QString());
+        QCOMPARE(prediction::markOfPlace(9), QString());
     }
 
     // A value above 190 is no value in every ranking; 190 itself still counts.
@@ -402,6 +413,7 @@ private Q_SLOTS:
         QCOMPARE(places(r.av2, 3), order);
         QCOMPARE(places(r.av3, 3), order);
         QCOMPARE(places(r.av4, 3), order);
+        QCOMPARE(places(files.recommended(1), 3), order);
         QCOMPARE(r.mark[1], order[0] == 1 ? u8("◎") : QString());
     }
 
@@ -426,6 +438,8 @@ private Q_SLOTS:
         QTEST(r.runner[2].run[1].score, "score");
         for (int k = 2; k <= 5; ++k)
             QCOMPARE(r.runner[2].run[std::size_t(k)].score, 0);
+        QFETCH(int, score);
+        QCOMPARE(places(files.recommended(1), 3), score ? (QList<int>{1, 2, 0}) : (QList<int>{1, 0, 0}));
     }
 
     // Races are found by field size: the runners of race 2 follow the 3 of race 1 in the horse file.
@@ -441,11 +455,13 @@ private Q_SLOTS:
         QCOMPARE(r.runner[2].run[1].score, 110);
         QCOMPARE(r.runner[3].run[1].score, 0);
         QCOMPARE(places(r.recommended, 3), (QList<int>{1, 2, 0}));
+        QCOMPARE(places(files.recommended(2), 3), (QList<int>{1, 2, 0}));
 
         for (int race : {0, 3, 13}) {
             const Result none = files.predict(race);
             QCOMPARE(none.runners, 0);
             QCOMPARE(places(none.recommended, 8), QList<int>(8, 0));
+            QCOMPARE(places(files.recommended(race), 8), QList<int>(8, 0));
         }
     }
 };

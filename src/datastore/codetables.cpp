@@ -96,18 +96,30 @@ struct Band {
     int band = 0;
     int amount = 0; // 0 for "005", "009", "015": named by the date
 };
+std::optional<Band> bandOf(int code)
+{
+    if (code == 5) return Band{0};
+    if (code == 9) return Band{1};
+    if (code == 15) return Band{2};
+    // 801 … 899: a class filed by its amount.
+    if (code < 801 || code > 899)
+        return std::nullopt;
+    const int hundreds = code - 800;
+    return Band{hundreds <= 5 ? 0 : hundreds <= 10 ? 1 : 2, hundreds * 100};
+}
+
+// Only a code of three ASCII digits has a band.
 std::optional<Band> bandOf(const QString& code)
 {
-    if (code == u"005") return Band{0};
-    if (code == u"009") return Band{1};
-    if (code == u"015") return Band{2};
-    // "801" … "899": a class filed by its amount.
-    if (code.size() != 3 || code[0] != u'8' || !code[1].isDigit() || !code[2].isDigit())
+    if (code.size() != 3)
         return std::nullopt;
-    const int hundreds = code.mid(1).toInt();
-    if (hundreds < 1)
-        return std::nullopt;
-    return Band{hundreds <= 5 ? 0 : hundreds <= 10 ? 1 : 2, hundreds * 100};
+    int n = 0;
+    for (const QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return bandOf(n);
 }
 
 QString bandText(const Band& band, BandForm form, era::DateKey date)
@@ -143,6 +155,13 @@ QString bandCode(const QString& classCode)
     return band ? QString::fromLatin1(codes[band->band]) : classCode;
 }
 
+int bandCode(int classCode)
+{
+    static constexpr int codes[] = {5, 9, 15};
+    const auto band = bandOf(classCode);
+    return band ? codes[band->band] : classCode;
+}
+
 QString classCodeOfAmount(int amount, era::DateKey date)
 {
     static const char* const codes[] = {"005", "009", "015"};
@@ -176,9 +195,14 @@ bool isTwoDigitCode(const QString& code)
 
 Surface surfaceOf(const QString& track)
 {
-    if (inRange(track, "11", "22"))
+    return isTwoDigitCode(track) ? surfaceOf(track.toInt()) : Surface::Other;
+}
+
+Surface surfaceOf(int track)
+{
+    if (track >= 11 && track <= 22)
         return Surface::Turf;
-    if (track == u"23" || track == u"24")
+    if (track == 23 || track == 24)
         return Surface::Dirt;
     return Surface::Other;
 }

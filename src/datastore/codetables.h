@@ -23,6 +23,8 @@ bool isTwoDigitCode(const QString& code);
 enum class Surface { Turf, Dirt, Other };
 // "11"-"22" turf, "23"/"24" dirt, anything else (steeplechase, unknown) Other.
 Surface surfaceOf(const QString& track);
+// The same for a track code of two digits as its number.
+Surface surfaceOf(int track);
 
 // Race category (race-card position 81), as a race of `date` counts ages: "3歳指定" … "5歳以上"
 // before 2001, "2歳", "3歳", "3歳以上", "4歳以上" from 2001 on; blanks (none filed) give nothing.
@@ -35,6 +37,8 @@ QString classText(const QString& category, const QString& code, Wording w, era::
 // The band code ("005", "009", "015") of a class filed by its amount ("803" 300万下 is "005"); any
 // other code as it is. What counts classes by band (the prediction, the backtest) reads this.
 QString bandCode(const QString& classCode);
+// The same for a code of three digits as its number: 803 gives 5, 999 stays 999.
+int bandCode(int classCode);
 // The class code of a condition's amount in 万 at `date`: the band code whose name at that date is the
 // amount, else "8" and the amount in millions ("803"), else the band the amount lies in.
 QString classCodeOfAmount(int amount, era::DateKey date);

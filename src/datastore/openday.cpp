@@ -4,12 +4,14 @@
 #include "datastore/results.h"
 #include "datastore/settingsfile.h"
 #include "platform/datatree.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -92,35 +94,70 @@ DayResult openDay(FileTable& files, const QString& meetingFolder, const QString&
     return DayResult::Opened;
 }
 
+namespace {
+
+// What a folder of the tree was found to hold: a card file, or one that cannot be read and why.
+struct Found {
+    QString path, why; // why: empty for a readable card file
+};
+
+// The card files of a meeting folder in day order, or the folder when it cannot be read.
+std::vector<Found> cardsIn(const QString& folder)
+{
+    const QDir dir(folder);
+    if (QString why = fs::unreadable(dir.path()); !why.isEmpty())
+        return {{dir.path(), std::move(why)}};
+    std::vector<std::pair<QString, QString>> cards; // (dayOrder, name)
+    for (const QString& card : dir.entryList({u"*.dat"_s}, QDir::Files, QDir::Name))
+        cards.emplace_back(dayOrder(card), card);
+    std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Found> found;
+    for (const auto& card : cards) {
+        const QString path = dir.filePath(card.second);
+        found.push_back({path, fs::unreadable(path)});
+    }
+    return found;
+}
+
+} // namespace
+
 QStringList filedCardFiles(QStringList* unreadable)
 {
-    // A folder or file that cannot be read is named, never taken for one that is not there.
-    const auto readable = [&](const QString& path) {
-        const QString why = fs::unreadable(path);
-        if (!why.isEmpty() && unreadable)
-            *unreadable << u"%1 (%2)"_s.arg(path, why);
-        return why.isEmpty();
+    // A folder or file that cannot be read is named, never taken for one that is not there. The
+    // racecourse folders are listed in turn, their meeting folders (thousands of card files over the
+    // years, each opened) on a few threads; what was found is given in the order met.
+    struct Folder {
+        QString meeting; // a meeting folder to look in, or empty
+        std::vector<Found> found;
     };
-    QStringList out;
+    std::vector<Folder> folders;
+    const auto readable = [&](const QString& path) {
+        QString why = fs::unreadable(path);
+        if (why.isEmpty())
+            return true;
+        folders.push_back({{}, {{path, std::move(why)}}});
+        return false;
+    };
     const QDir kaisai(root::kaisai());
-    if (!readable(kaisai.path()))
-        return out;
-    for (const QString& course : kaisai.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QDir courseDir(kaisai.filePath(course));
-        if (!readable(courseDir.path()))
-            continue;
-        for (const QString& meeting : courseDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QDir meetingDir(courseDir.filePath(meeting));
-            if (!readable(meetingDir.path()))
-                continue;
-            QStringList cards = meetingDir.entryList({u"*.dat"_s}, QDir::Files, QDir::Name);
-            std::stable_sort(cards.begin(), cards.end(),
-                             [](const QString& a, const QString& b) { return dayOrder(a) < dayOrder(b); });
-            for (const QString& card : cards)
-                if (readable(meetingDir.filePath(card)))
-                    out << meetingDir.filePath(card);
+    if (readable(kaisai.path()))
+        for (const QString& course : kaisai.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir courseDir(kaisai.filePath(course));
+            if (readable(courseDir.path()))
+                for (const QString& meeting : courseDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+                    folders.push_back({courseDir.filePath(meeting), {}});
         }
-    }
+    forEachIndex(qsizetype(folders.size()), treeThreads(), 2, [&](long long i) {
+        if (Folder& f = folders[std::size_t(i)]; !f.meeting.isEmpty())
+            f.found = cardsIn(f.meeting);
+    });
+    QStringList out;
+    for (const Folder& f : folders)
+        for (const Found& e : f.found) {
+            if (e.why.isEmpty())
+                out << e.path;
+            else if (unreadable)
+                *unreadable << u"%1 (%2)"_s.arg(e.path, e.why);
+        }
     return out;
 }
 

@@ -37,12 +37,19 @@ ResultLine readLine(const RecordFile& f, int race, int horse)
     return l;
 }
 
+namespace {
+
+// A second entry of a pool is there when its first number reads other than 0.
+bool present(const RecordFile* f, qint64 base, const Field& first) { return f->number(first, base).value_or(0) != 0; }
+
+} // namespace
+
 std::optional<Payouts> readPayouts(const RecordFile* f, int race)
 {
     if (!hasRace(f, race))
         return std::nullopt;
     const qint64 b = raceBase(race);
-    auto present = [&](const Field& first) { return f->number(first, b).value_or(0) != 0; };
+    auto present = [&](const Field& first) { return results::present(f, b, first); };
     auto one = [&](const Field& horse, const Field& pay) { return Paid{f->text(horse, b), {}, f->text(pay, b)}; };
     auto two = [&](const Field& a, const Field& c, const Field& pay) {
         return Paid{f->text(a, b), f->text(c, b), f->text(pay, b)};
@@ -59,6 +66,22 @@ std::optional<Payouts> readPayouts(const RecordFile* f, int race)
     p.quinella.push_back(two(UmaA, UmaB, UmaPay));
     if (present(Uma2A))
         p.quinella.push_back(two(Uma2A, Uma2B, Uma2Pay));
+    return p;
+}
+
+std::optional<WinAndQuinella> readWinAndQuinella(const RecordFile* f, int race)
+{
+    if (!hasRace(f, race))
+        return std::nullopt;
+    const qint64 b = raceBase(race);
+    const auto number = [&](const Field& field) { return f->number(field, b); };
+    WinAndQuinella p;
+    p.win[p.wins++] = {number(WinHorse), {}, number(WinPay)};
+    if (present(f, b, Win2Horse))
+        p.win[p.wins++] = {number(Win2Horse), {}, number(Win2Pay)};
+    p.quinella[p.quinellas++] = {number(UmaA), number(UmaB), number(UmaPay)};
+    if (present(f, b, Uma2A))
+        p.quinella[p.quinellas++] = {number(Uma2A), number(Uma2B), number(Uma2Pay)};
     return p;
 }
 

@@ -112,6 +112,17 @@ struct Payouts {
 // Empty optional when the results file is not open or lacks the race.
 std::optional<Payouts> readPayouts(const RecordFile* f, int race);
 
+// The win and quinella entries of readPayouts as numbers, without their texts: what counting
+// thousands of races needs. A field of no digits is none (the texts hold no number either).
+struct PaidNumbers {
+    std::optional<int> first, second, pay;
+};
+struct WinAndQuinella {
+    std::array<PaidNumbers, 2> win, quinella;
+    int wins = 0, quinellas = 0;
+};
+std::optional<WinAndQuinella> readWinAndQuinella(const RecordFile* f, int race);
+
 // The day's date: that of its first record whose year, month and day hold a date. None when the
 // file is not open or no record holds one.
 std::optional<era::DateKey> dayDate(const RecordFile* f);

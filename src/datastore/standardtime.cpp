@@ -38,7 +38,12 @@ std::optional<int> lookup(const RecordFile& f, const QString& course, const QStr
     const auto d = parseNumber(distance.toLatin1());
     if (!d)
         return std::nullopt;
-    const auto pos = position(course.toInt(), surfaceOf(track), *d);
+    return lookup(f, course.toInt(), surfaceOf(track), *d);
+}
+
+std::optional<int> lookup(const RecordFile& f, int course, Surface s, int distance)
+{
+    const auto pos = position(course, s, distance);
     if (!pos)
         return std::nullopt;
     return f.number(*pos, CellSize);

@@ -18,5 +18,7 @@ std::optional<int> cellFor(Surface s, int distance);
 std::optional<qint64> position(int course, Surface s, int distance);
 // The standard time, or none (no cell, course outside 01-10, track not turf or dirt, no digits).
 std::optional<int> lookup(const RecordFile& f, const QString& course, const QString& track, const QString& distance);
+// The same by the racecourse's number and the distance in metres.
+std::optional<int> lookup(const RecordFile& f, int course, Surface s, int distance);
 
 } // namespace ts::standard

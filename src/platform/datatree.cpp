@@ -433,14 +433,22 @@ bool exists(const QString& path)
 
 QString unreadable(const QString& path)
 {
-    if (!exists(path))
-        return {};
-    if (const int err = injected(Step::Read, path))
-        return reason(err);
-    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return reason(errno);
+    // Opened first: what opens is there, and only a failed open needs asking whether it is. Thousands
+    // of day files are looked at this way.
+    const QByteArray name = encodeName(path);
+    // Without waiting: a FIFO put there opens at once instead of until someone writes to it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int openError = fd < 0 ? errno : 0;
     struct stat st;
+    if (fd < 0 && ::stat(name.constData(), &st) != 0)
+        return {};
+    if (const int err = injected(Step::Read, path)) {
+        if (fd >= 0)
+            ::close(fd);
+        return reason(err);
+    }
+    if (fd < 0)
+        return reason(openError);
     int err = ::fstat(fd, &st) == 0 ? 0 : errno;
     if (err == 0 && S_ISDIR(st.st_mode)) {
         // A folder opens without the right to list it: reading its entries is what needs it.

@@ -60,7 +60,8 @@ std::optional<QByteArray> readRegularFile(const QString& path)
         return std::nullopt;
     std::optional<QByteArray> out;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= RecordFile::MaxSize) {
-        // Read to the end rather than to the size seen: the file may change while it is read.
+        // Read to the end rather than to the size seen: the file may change while it is read. A
+        // regular file reads short only at its end, so a read that leaves room is the last.
         QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         for (;;) {
@@ -74,12 +75,12 @@ std::optional<QByteArray> readRegularFile(const QString& path)
                 continue;
             if (n < 0)
                 break;
-            if (n == 0) {
+            got += n;
+            if (got < bytes.size()) {
                 bytes.truncate(got);
                 out = std::move(bytes);
                 break;
             }
-            got += n;
         }
     }
     ::close(fd);

@@ -32,6 +32,8 @@ public:
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, const QString& value);
     Statement& bind(int index, const QByteArray& value);
+    // UTF-8 text taken as it is, not copied: the bytes stay valid until reset().
+    Statement& bindUtf8(int index, QByteArrayView utf8);
     Statement& bindNull(int index);
     bool step();           // true: a row is there; false: done or failed (see Database::ok())
     bool done() const;     // the last step() reached the end (not a failure)

@@ -71,8 +71,6 @@ Mark markOf(const QString& text)
     return NoMark;
 }
 
-std::optional<int> number(const QString& digits) { return parseNumber(digits.toLatin1()); }
-
 // What one race pays on the tickets the backtest buys.
 struct RacePays {
     struct Win {
@@ -91,22 +89,19 @@ struct RacePays {
 // of 0 is an entry that pays nothing (no winner), so its amount is not needed.
 std::optional<RacePays> readPaid(const RecordFile* f, int race)
 {
-    const auto stored = results::readPayouts(f, race);
+    const auto stored = results::readWinAndQuinella(f, race);
     if (!stored)
         return std::nullopt;
     RacePays paid;
-    for (const results::Paid& p : stored->win) {
-        const auto horse = number(p.first);
-        const auto yen = number(p.pay);
+    for (int i = 0; i < stored->wins; ++i) {
+        const auto [horse, none, yen] = stored->win[std::size_t(i)];
         if (!horse || (*horse != 0 && !yen))
             return std::nullopt;
         if (*horse != 0)
             paid.win.push_back({*horse, *yen});
     }
-    for (const results::Paid& p : stored->quinella) {
-        const auto a = number(p.first);
-        const auto b = number(p.second);
-        const auto yen = number(p.pay);
+    for (int i = 0; i < stored->quinellas; ++i) {
+        const auto [a, b, yen] = stored->quinella[std::size_t(i)];
         if (!a || (*a != 0 && (!b || !yen)))
             return std::nullopt;
         if (*a != 0)
@@ -215,12 +210,17 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
         return std::nullopt;
     }
 
-    // The board's prediction of the race: its marks and recommended order are all that is needed.
-    const prediction::Result predicted =
-        prediction::predict(cardFile, horseFile, files.at(StandardTimeFileNo), race);
+    // The board's prediction of the race: its recommended order, which gives the marks, is all that
+    // is needed.
+    const tickets::Order order = prediction::recommended(cardFile, horseFile, files.at(StandardTimeFileNo), race);
+    std::array<Mark, card::MaxRunners + 1> mark;
+    mark.fill(NoMark);
+    for (int p = 1; p < int(order.size()); ++p)
+        if (const int n = order[std::size_t(p)]; n != prediction::NoRunner)
+            mark[std::size_t(n)] = markOf(prediction::markOfPlace(p));
     one.races = 1;
     for (int n = 1; n <= runners; ++n) {
-        MarkCounts& m = one.marks[std::size_t(markOf(predicted.mark[std::size_t(n)]))];
+        MarkCounts& m = one.marks[std::size_t(mark[std::size_t(n)])];
         const int p = place[std::size_t(n)];
         ++m.runners;
         m.wins += p == 1 ? 1 : 0;
@@ -230,14 +230,14 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
             if (w.horse == n)
                 m.winPayback += w.yen;
     }
-    for (const int horse : tickets::win(predicted.recommended))
+    for (const int horse : tickets::win(order))
         buyWin(one.win, *paid, horse);
     // A results file without a quinella payout knows no pool, not a pool that paid nothing: no
     // quinella is bought, and the race is counted as one without it.
     const bool quinellaPool = !paid->quinella.empty();
     one.noQuinellaPool = quinellaPool ? 0 : 1;
     if (quinellaPool)
-        for (const tickets::Pair& pair : tickets::quinella(predicted.recommended, runners))
+        for (const tickets::Pair& pair : tickets::quinella(order, runners))
             buyQuinella(one.quinella, *paid, pair.first, pair.second);
 
     std::sort(favourites.begin(), favourites.begin() + ranked); // a shared rank goes to the lower number first

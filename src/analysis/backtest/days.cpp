@@ -73,6 +73,7 @@ DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
     const int announced = announcedRaces(files.at(CardFileNo), files.file(ResultsFileNo));
     if (announced == 0)
         out.skipped.push_back({day.name, 0, Why::NoRaces});
+    out.races.reserve(std::size_t(announced));
     for (int r = 1; r <= announced; ++r) {
         RaceOutcome race{day.name, r, {}, {}};
         Outcome outcome = Outcome::FilteredOut;
@@ -98,7 +99,7 @@ DayQueue::~DayQueue()
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_room.notify_all();
     for (std::thread& t : m_workers)
         t.join();
 }
@@ -106,12 +107,12 @@ DayQueue::~DayQueue()
 DayCount DayQueue::take(int d)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_done[std::size_t(d)].has_value(); });
+    m_ready.wait(lock, [&] { return m_done[std::size_t(d)].has_value(); });
     DayCount out = std::move(*m_done[std::size_t(d)]);
     m_done[std::size_t(d)].reset();
     m_taken = d + 1;
     lock.unlock();
-    m_changed.notify_all();
+    m_room.notify_one(); // one more day may be counted ahead
     return out;
 }
 
@@ -123,7 +124,7 @@ void DayQueue::work()
         int d;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || m_next >= int(m_days.size()) || m_next < m_taken + Ahead; });
+            m_room.wait(lock, [&] { return m_stop || m_next >= int(m_days.size()) || m_next < m_taken + Ahead; });
             if (m_stop || m_next >= int(m_days.size()))
                 break;
             d = m_next++;
@@ -133,11 +134,14 @@ void DayQueue::work()
             count = countDay(files, m_days[std::size_t(d)], m_filter);
         else // the reference files went away since the run began
             count.skipped.push_back({m_days[std::size_t(d)].name, 0, Why::DayFiles});
+        bool awaited;
         {
             const std::lock_guard lock(m_mutex);
             m_done[std::size_t(d)] = std::move(count);
+            awaited = d == m_taken; // the day the caller takes next
         }
-        m_changed.notify_all();
+        if (awaited)
+            m_ready.notify_one();
     }
     files.closeAll();
 }

@@ -4,13 +4,13 @@
 #include "analysis/backtest/count.h"
 #include "datastore/openday.h"
 #include "platform/datatree.h"
+#include "platform/parallel.h"
 
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -31,9 +31,8 @@ struct FiledDay {
 
 // What `look` (std::optional<T>(const FiledDay&)) makes of every filed day with a readable results
 // file, in the order of openday::filedCardFiles, leaving out those it gives none for. The days are
-// looked at on a few threads, as the time is the file system's, file by file; `look` must be safe to
-// run on several at once. *unreadable gets "path (reason)" for each folder or results file of the tree
-// there but unreadable.
+// looked at on a few threads (forEachIndex); `look` must be safe to run on several at once.
+// *unreadable gets "path (reason)" for each folder or results file of the tree there but unreadable.
 template <typename T, typename Look>
 std::vector<T> lookAtDays(QStringList* unreadable, Look look)
 {
@@ -43,25 +42,16 @@ std::vector<T> lookAtDays(QStringList* unreadable, Look look)
         QString unreadable;
     };
     std::vector<Looked> looked(std::size_t(cards.size()));
-    std::atomic<qsizetype> next = 0;
-    const auto work = [&] {
-        for (qsizetype i; (i = next++) < cards.size();) {
-            FiledDay d{cards[i], QFileInfo(cards[i]).fileName(), {}};
-            d.results = root::seiseki() + openday::resultsFileName(d.name);
-            if (!QFileInfo(d.results).isFile())
-                continue;
-            if (const QString why = fs::unreadable(d.results); !why.isEmpty())
-                looked[std::size_t(i)].unreadable = d.results + u" (" + why + u')';
-            else
-                looked[std::size_t(i)].day = look(d);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < std::clamp(int(std::thread::hardware_concurrency()), 1, 4) && w * 64 < cards.size(); ++w)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    forEachIndex(cards.size(), treeThreads(), 64, [&](long long i) {
+        FiledDay d{cards[i], QFileInfo(cards[i]).fileName(), {}};
+        d.results = root::seiseki() + openday::resultsFileName(d.name);
+        if (!QFileInfo(d.results).isFile())
+            return;
+        if (const QString why = fs::unreadable(d.results); !why.isEmpty())
+            looked[std::size_t(i)].unreadable = d.results + u" (" + why + u')';
+        else
+            looked[std::size_t(i)].day = look(d);
+    });
     std::vector<T> days;
     for (Looked& l : looked) {
         if (!l.unreadable.isEmpty() && unreadable)
@@ -110,7 +100,9 @@ private:
     const std::vector<DayRef>& m_days;
     const Filter& m_filter;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Each wakes only who can go on: the caller when the day it takes next is there, a worker when a
+    // day is taken and one more may be counted ahead.
+    std::condition_variable m_ready, m_room;
     std::vector<std::optional<DayCount>> m_done;
     int m_next = 0, m_taken = 0;
     bool m_stop = false;

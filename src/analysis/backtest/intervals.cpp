@@ -169,8 +169,9 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
         v[TicketKinds] = v[RecommendedWin] - v[FavouriteWin];             // NaN when either is
         v[TicketKinds + 1] = v[RecommendedQuinella] - v[FavouriteQuinella];
     };
-    // A few threads share the resamples when there are enough races to be worth it.
-    const int threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    // Every processor shares the resamples when there are enough races to be worth it: nothing else
+    // of the run is left to do meanwhile.
+    const int threads = n * std::size_t(resamples) < 200000 ? 1 : std::max(1, int(std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (int w = 1; w < threads; ++w)
         pool.emplace_back([&, w] {

@@ -11,6 +11,7 @@
 #include "csv/in/daybuilder.h"
 #include "csv/in/records.h"
 #include "csv/in/rowpipe.h"
+#include "csv/in/runnerwriter.h"
 #include "csv/in/runstore.h"
 #include "platform/datatree.h"
 #include "platform/newfile.h"
@@ -44,9 +45,10 @@ constexpr int MaxListed = 200;
 // Where the rows go once joined: runners as they are read (or, from odds files, once merged),
 // races once every file is read, payouts last. `stored` gives what the store knows of a race.
 struct Sink {
-    std::function<bool(const RunnerRecord&)> runner;
+    std::function<bool(const RunnerRecord&, RunnerRow&)> runner;
     std::function<bool(const RaceRecord&)> race;
-    std::function<bool(const QString& raceId, const std::vector<PayRecord>&)> payouts;
+    // `date` is the race's when this import gives the race, else -1.
+    std::function<bool(const QString& raceId, int date, const std::vector<PayRecord>&)> payouts;
     std::function<std::optional<RaceRecord>(const QString& raceId)> stored;
     std::function<bool(const QString& raceId, int uma)> storedRunner;
     std::function<std::map<int, MeetingDay>(int course, int year)> meetingDays;
@@ -278,9 +280,9 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                             ok = false;
                         }
                         odds.erase(h);
-                        if (ok && !sink.runner(joined))
+                        if (RunnerRow row(joined); ok && !sink.runner(joined, row))
                             return false;
-                    } else if (!sink.runner(run)) {
+                    } else if (!sink.runner(run, line->stored)) {
                         return false;
                     }
                 }
@@ -302,7 +304,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
     // Odds of runners no results row of this import gives: of runners the store holds, or bad.
     for (const auto& [key, h] : odds) {
         if (sink.storedRunner(h.runner.raceId, h.runner.uma)) {
-            if (!sink.runner(h.runner))
+            if (RunnerRow row(h.runner); !sink.runner(h.runner, row))
                 return false;
             continue;
         }
@@ -385,7 +387,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
             counts->problem(p);
             continue;
         }
-        if (!sink.payouts(raceId, entry.second))
+        if (!sink.payouts(raceId, it == raceIndex.constEnd() ? -1 : races[std::size_t(*it)].race.date, entry.second))
             return false;
     }
     std::sort(counts->derived.begin(), counts->derived.end(), [](const DerivedDay& a, const DerivedDay& b) {
@@ -518,13 +520,17 @@ bool writeDay(const DayFiles& day, std::mutex& folders, Written* w, QString* err
 bool writePending(RunStore& store, Summary* s, const Options& o)
 {
     QStringList keys = store.pending();
+    if (!store.db().ok()) { // an unread list is no empty one
+        s->error = store.error();
+        return false;
+    }
     if (keys.isEmpty())
         return true;
     const bool people = keys.last() == QLatin1String(PeoplePending);
     if (people)
         keys.removeLast();
     const Codes codes = csvin::codes(store);
-    if (!store.db().ok()) { // the list or the codes not read whole: nothing is written from them
+    if (!store.db().ok()) { // codes not read whole would file days without them
         s->error = store.error();
         return false;
     }
@@ -712,7 +718,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
     std::vector<RunnerRecord> sampled;
     QHash<QString, RaceRecord> sampledRaces;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x) {
+    sink.runner = [&](const RunnerRecord& x, RunnerRow&) {
         if (sampled.size() < 20 && !x.pastOnly) {
             sampled.push_back(x);
             sampledRaces.insert(x.raceId, {});
@@ -730,7 +736,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
             *it = r;
         return true;
     };
-    sink.payouts = [](const QString&, const std::vector<PayRecord>&) { return true; };
+    sink.payouts = [](const QString&, int, const std::vector<PayRecord>&) { return true; };
     // What earlier imports filed completes the races as the import would, read without writing.
     RunStore store;
     const bool stored = !root::dir().isEmpty() && store.openToRead(root::dir());
@@ -846,6 +852,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
             return s;
         keptRecords(*there, role == 1 ? people::Jockey : people::Trainer, ours, &used[std::size_t(role)]);
     }
+    // Runners go to the store on a thread of their own; whatever else uses the store waits for them.
+    RunnerWriter runners(store);
     bool peopleChanged = false;
     const auto person = [&](int role, const QString& key, const QString& name, int kind, const QString& given) {
         if (key.isEmpty())
@@ -861,18 +869,15 @@ Summary importFiles(const QStringList& paths, const Options& o)
         used[std::size_t(role)].insert(code);
         map.insert(key, {code, kind >= 0 ? kind : (it != map.constEnd() ? it->second : -1)});
         peopleChanged = true;
-        return store.putPerson(role, {key, name, code, kind});
+        return runners.settle() && store.putPerson(role, {key, name, code, kind});
     };
 
     int races = 0;
-    QSet<QString> changed; // races whose stored rows changed
     bool failed = false;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x) {
-        bool runnerChanged = false;
-        failed = failed || !store.putRunner(x, &runnerChanged);
-        if (runnerChanged)
-            changed.insert(x.raceId);
+    sink.runner = [&](const RunnerRecord& x, RunnerRow& row) {
+        store.keyRunner(&row);
+        failed = failed || !runners.put(row);
         if (!x.pastOnly) {
             failed = failed || !person(1, x.jockeyKey, x.jockey, x.jockeyKind, x.jockeyCode);
             failed = failed || !person(2, x.trainerKey, x.trainer, x.trainerKind, x.trainerCode);
@@ -882,34 +887,41 @@ Summary importFiles(const QStringList& paths, const Options& o)
     int minDate = std::numeric_limits<int>::max();
     sink.race = [&](const RaceRecord& r) {
         bool raceChanged = false;
-        failed = failed || !store.putRace(r, &raceChanged);
+        failed = failed || !runners.settle() || !store.putRace(r, &raceChanged);
         if (!r.pastOnly) {
             ++races;
             s.firstDate = s.firstDate == 0 ? r.date : std::min(s.firstDate, r.date);
             s.lastDate = std::max(s.lastDate, r.date);
         }
-        if (raceChanged || changed.contains(r.raceId))
+        if (raceChanged || runners.changed(r.raceId))
             minDate = std::min(minDate, r.date);
         return !failed;
     };
-    sink.payouts = [&](const QString& raceId, const std::vector<PayRecord>& pays) {
+    sink.payouts = [&](const QString& raceId, int date, const std::vector<PayRecord>& pays) {
         bool payChanged = false;
-        failed = failed || !store.putPayouts(raceId, pays, &payChanged);
+        failed = failed || !runners.settle() || !store.putPayouts(raceId, pays, &payChanged);
         if (payChanged)
-            minDate = std::min(minDate, store.dateOfRace(raceId));
+            minDate = std::min(minDate, date >= 0 ? date : store.dateOfRace(raceId));
         return !failed;
     };
-    sink.stored = [&](const QString& raceId) { return store.race(raceId); };
-    sink.storedRunner = [&](const QString& raceId, int uma) { return store.hasRunner(raceId, uma); };
-    sink.meetingDays = [&](int course, int year) { return store.meetingDays(course, year); };
+    // A failed write is found by the store's error once the rows are read.
+    sink.stored = [&](const QString& raceId) { return runners.settle() ? store.race(raceId) : std::nullopt; };
+    sink.storedRunner = [&](const QString& raceId, int uma) { return runners.settle() && store.hasRunner(raceId, uma); };
+    sink.meetingDays = [&](int course, int year) {
+        return runners.settle() ? store.meetingDays(course, year) : std::map<int, MeetingDay>();
+    };
     sink.drop = [&](const QString& raceId) {
-        failed = failed || !store.dropRuns(raceId);
+        failed = failed || !runners.settle() || !store.dropRuns(raceId);
         return !failed;
     };
     ReadCounts c;
-    const bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
+    bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
         return !o.progress || o.progress(u"読み込み"_s, permille);
     });
+    if (!runners.settle()) {
+        failed = true;
+        read = false;
+    }
     s.rows = c.rows + c.payoutRows;
     s.races = races;
     s.foreignRows = c.foreignRows;

@@ -6,9 +6,12 @@
 #include "csv/in/records.h"
 #include "platform/sqlite.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +24,18 @@ namespace ts::csvin {
 inline const char* const RunStoreName = "runs.sqlite";
 // The mark in its header (PRAGMA application_id): "TSRN".
 inline constexpr qint32 RunStoreId = 0x5453524e;
+
+// A runner as the store writes it: the values of its columns in the order the store binds them,
+// its texts in UTF-8. It is made where the record is (on the threads that parse the rows), so that
+// the thread of the store's one connection only hands bytes over.
+struct RunnerRow {
+    static constexpr int Columns = 35;
+    using Values = std::array<qint32, Columns>;
+    RunnerRow() = default;
+    explicit RunnerRow(const RunnerRecord& r);
+    QByteArray texts; // one after another
+    Values values{};  // a number (-1: none), or where a text ends in texts
+};
 
 // One stored race with its day's fields.
 struct StoredRace {
@@ -38,7 +53,12 @@ public:
 
     // Merge a row's race and runner; *changed says whether the stored rows changed.
     bool putRace(const RaceRecord& r, bool* changed);
-    bool putRunner(const RunnerRecord& r, bool* changed);
+    // A runner's row as it is to be stored: a horse key that joined an id takes the id, and the
+    // key is kept for the next join. Called for each runner in turn, before putRunner.
+    void keyRunner(RunnerRow* row);
+    // Merges the runner's row; *changed says whether the stored rows changed. It uses nothing of
+    // the store but the connection, so it may run on another thread than keyRunner.
+    bool putRunner(QByteArrayView texts, const RunnerRow::Values& values, bool* changed);
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
     // Opens the store of `rootDir` only to read it (never created, never migrated): for the pools the
@@ -97,10 +117,10 @@ public:
 
 private:
     sql::Database m_db;
-    std::unordered_map<QString, QString> m_joined; // name key → the id key it joined
-    std::unordered_set<QString> m_written;         // the horse keys written since the last join
-    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_payouts,
-        m_deletePayouts, m_dateOfRace;
+    // Horse keys in UTF-8, as runners are bound.
+    std::unordered_map<QByteArray, QByteArray> m_joined; // name key → the id key it joined
+    std::unordered_set<QByteArray> m_written;            // the horse keys written since the last join
+    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_payouts, m_deletePayouts, m_dateOfRace;
     std::unordered_map<std::size_t, std::unique_ptr<sql::Statement>> m_insertPayouts; // by rows
     QList<QByteArray> m_dropped; // the definitions of the indexes taken out
 };

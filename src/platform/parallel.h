@@ -1,0 +1,33 @@
+#pragma once
+// Work over a list shared by a few threads: looking at thousands of files of the tree, whose time is
+// the file system's, file by file.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace ts {
+
+// The threads a pass over the tree uses at most: the processors, up to eight.
+inline int treeThreads() { return std::clamp(int(std::thread::hardware_concurrency()), 1, 8); }
+
+// Calls work(i) once for every i from 0 to count - 1, on the calling thread and up to threads - 1
+// more, in no fixed order; a thread is started only for each `perThread` indices, so a short list
+// costs none. `work` must be safe to run on several threads at once.
+template <typename Work>
+void forEachIndex(long long count, int threads, long long perThread, Work work)
+{
+    std::atomic<long long> next = 0;
+    const auto run = [&] {
+        for (long long i; (i = next++) < count;)
+            work(i);
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < threads && w * perThread < count; ++w)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace ts
