@@ -4,6 +4,7 @@
 // the schema version in PRAGMA user_version, raised by an ordered list of migrations; the store's
 // mark in PRAGMA application_id, so that a file of another program is never taken for one.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,8 @@ public:
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, const QString& value);
     Statement& bind(int index, const QByteArray& value);
+    // UTF-8 text taken as it is, not copied: the bytes stay valid until reset().
+    Statement& bindUtf8(int index, QByteArrayView utf8);
     Statement& bindNull(int index);
     bool step();           // true: a row is there; false: done or failed (see Database::ok())
     bool done() const;     // the last step() reached the end (not a failure)
@@ -39,6 +42,8 @@ public:
 
     qint64 integer(int column) const;
     QString text(int column) const;
+    // The text's UTF-8 bytes as the statement holds them: valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
     bool isNull(int column) const;
 
@@ -58,6 +63,8 @@ struct Schema {
 // Only reading: the file is opened read-only (also on a read-only medium) and never created.
 enum class Access { Write, Read };
 
+// A connection belongs to the object that opened it and is used by one thread at a time, so it is
+// opened without SQLite's lock around every call (SQLITE_OPEN_NOMUTEX): reading a column is a call.
 class Database {
 public:
     Database() = default;

@@ -11,6 +11,7 @@
 #include "csv/in/daybuilder.h"
 #include "csv/in/records.h"
 #include "csv/in/rowpipe.h"
+#include "csv/in/runnerwriter.h"
 #include "csv/in/runstore.h"
 #include "platform/datatree.h"
 #include "platform/newfile.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -43,9 +45,10 @@ constexpr int MaxListed = 200;
 // Where the rows go once joined: runners as they are read (or, from odds files, once merged),
 // races once every file is read, payouts last. `stored` gives what the store knows of a race.
 struct Sink {
-    std::function<bool(const RunnerRecord&)> runner;
+    std::function<bool(const RunnerRecord&, RunnerRow&)> runner;
     std::function<bool(const RaceRecord&)> race;
-    std::function<bool(const QString& raceId, const std::vector<PayRecord>&)> payouts;
+    // `date` is the race's when this import gives the race, else -1.
+    std::function<bool(const QString& raceId, int date, const std::vector<PayRecord>&)> payouts;
     std::function<std::optional<RaceRecord>(const QString& raceId)> stored;
     std::function<bool(const QString& raceId, int uma)> storedRunner;
     std::function<std::map<int, MeetingDay>(int course, int year)> meetingDays;
@@ -277,9 +280,9 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
                             ok = false;
                         }
                         odds.erase(h);
-                        if (ok && !sink.runner(joined))
+                        if (RunnerRow row(joined); ok && !sink.runner(joined, row))
                             return false;
-                    } else if (!sink.runner(run)) {
+                    } else if (!sink.runner(run, line->stored)) {
                         return false;
                     }
                 }
@@ -301,7 +304,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
     // Odds of runners no results row of this import gives: of runners the store holds, or bad.
     for (const auto& [key, h] : odds) {
         if (sink.storedRunner(h.runner.raceId, h.runner.uma)) {
-            if (!sink.runner(h.runner))
+            if (RunnerRow row(h.runner); !sink.runner(h.runner, row))
                 return false;
             continue;
         }
@@ -384,7 +387,7 @@ bool readFiles(const QStringList& paths, const std::vector<std::shared_ptr<const
             counts->problem(p);
             continue;
         }
-        if (!sink.payouts(raceId, entry.second))
+        if (!sink.payouts(raceId, it == raceIndex.constEnd() ? -1 : races[std::size_t(*it)].race.date, entry.second))
             return false;
     }
     std::sort(counts->derived.begin(), counts->derived.end(), [](const DerivedDay& a, const DerivedDay& b) {
@@ -511,56 +514,102 @@ bool writeDay(const DayFiles& day, std::mutex& folders, Written* w, QString* err
 }
 
 // Writes the days on the store's pending list and the people files, taking each off the list once
-// written. The days are built and written on worker threads, each with a connection of its own and a
-// run of consecutive days (so that the horses' runs it loads serve the days that follow); this
+// written. One thread walks the store's runs in date order and hands each day, with its runners'
+// careers, to writer threads that build and write it, each with a connection of its own; this
 // thread takes the written days off the list in batches, each once what was written is on disk.
 bool writePending(RunStore& store, Summary* s, const Options& o)
 {
     QStringList keys = store.pending();
+    if (!store.db().ok()) { // an unread list is no empty one
+        s->error = store.error();
+        return false;
+    }
     if (keys.isEmpty())
         return true;
     const bool people = keys.last() == QLatin1String(PeoplePending);
     if (people)
         keys.removeLast();
     const Codes codes = csvin::codes(store);
+    if (!store.db().ok()) { // codes not read whole would file days without them
+        s->error = store.error();
+        return false;
+    }
+    const int writers = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 8, (keys.size() + 15) / 16})));
 
     std::mutex m, folders;
-    std::condition_variable wake;
+    std::condition_variable wake, ready, room;
+    std::deque<DayCareers> queue; // walked, to be written: a few for each writer
+    bool walked = false;
     QStringList written;
     qsizetype done = 0;
     int running = 0;
     QString error;
-    std::atomic<bool> stop = false;
+    std::atomic<bool> stop = false; // set with `m` held
     Written total;
-    const auto work = [&](qsizetype from, qsizetype to) {
-        RunStore own;
-        Written w;
-        QString why;
-        // A small page cache each: the workers read apart, and the system's file cache serves them all.
-        if (!own.open(root::dir()) || !own.db().exec("PRAGMA cache_size=-8192;"))
-            why = own.error();
-        Histories histories(own);
-        for (qsizetype i = from; i < to && why.isEmpty() && !stop; ++i) {
-            const auto day = buildDay(own, keys[i], histories, codes);
-            if (!own.db().ok())
-                why = own.error();
-            else if (day && !writeDay(*day, folders, &w, &why))
-                break;
-            if (why.isEmpty()) {
-                const std::lock_guard lock(m);
-                written << keys[i];
-                ++done;
-                wake.notify_one();
-            }
-        }
+    const auto finish = [&](const QString& why) {
         const std::lock_guard lock(m);
-        total.daysNew += w.daysNew, total.daysRebuilt += w.daysRebuilt, total.cut += w.cut;
-        if (!why.isEmpty() && error.isEmpty()) {
-            error = why;
+        if (!why.isEmpty()) {
+            if (error.isEmpty())
+                error = why;
             stop = true;
         }
         --running;
         wake.notify_one();
+        ready.notify_all();
+        room.notify_all();
+    };
+    const auto walk = [&] {
+        QString why;
+        walkDays(root::dir(), [&](DayCareers&& day) {
+            std::unique_lock lock(m);
+            room.wait(lock, [&] { return queue.size() < std::size_t(2 * writers) || stop; });
+            if (stop)
+                return false;
+            queue.push_back(std::move(day));
+            ready.notify_one();
+            return true;
+        }, &why); // no reason when the writers stopped it
+        {
+            const std::lock_guard lock(m);
+            walked = true;
+        }
+        finish(why);
+    };
+    const auto work = [&] {
+        RunStore own;
+        Written w;
+        QString why;
+        // A small page cache each: the system's file cache serves them all.
+        if (!own.open(root::dir()) || !own.db().exec("PRAGMA cache_size=-8192;"))
+            why = own.error();
+        while (why.isEmpty()) {
+            DayCareers day;
+            {
+                std::unique_lock lock(m);
+                ready.wait(lock, [&] { return !queue.empty() || walked || stop; });
+                if (stop || queue.empty())
+                    break;
+                day = std::move(queue.front());
+                queue.pop_front();
+                room.notify_one();
+            }
+            const auto files = buildDay(own, day, codes);
+            if (!own.db().ok())
+                why = own.error();
+            else if (files && !writeDay(*files, folders, &w, &why))
+                break;
+            if (why.isEmpty()) {
+                const std::lock_guard lock(m);
+                written << day.key;
+                ++done;
+                wake.notify_one();
+            }
+        }
+        {
+            const std::lock_guard lock(m);
+            total.daysNew += w.daysNew, total.daysRebuilt += w.daysRebuilt, total.cut += w.cut;
+        }
+        finish(why);
     };
     // Off the list only once what was written is on disk.
     QString syncError;
@@ -577,11 +626,11 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
             store.removePending(k);
         return t.commit();
     };
-    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 4, (keys.size() + 63) / 64})));
-    std::vector<std::thread> workers;
-    running = threads;
-    for (int k = 0; k < threads; ++k)
-        workers.emplace_back(work, keys.size() * k / threads, keys.size() * (k + 1) / threads);
+    std::vector<std::thread> threads;
+    running = writers + 1;
+    threads.emplace_back(walk);
+    for (int k = 0; k < writers; ++k)
+        threads.emplace_back(work);
     bool flushed = true;
     std::unique_lock lock(m);
     while (running > 0 || !written.isEmpty()) {
@@ -596,10 +645,14 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         lock.unlock();
         flushed = flush(batch);
         lock.lock();
-        stop = stop || !flushed;
+        if (!flushed) {
+            stop = true;
+            ready.notify_all();
+            room.notify_all();
+        }
     }
     lock.unlock();
-    for (std::thread& t : workers)
+    for (std::thread& t : threads)
         t.join();
     s->daysNew += total.daysNew;
     s->daysRebuilt += total.daysRebuilt;
@@ -665,7 +718,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
     std::vector<RunnerRecord> sampled;
     QHash<QString, RaceRecord> sampledRaces;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x) {
+    sink.runner = [&](const RunnerRecord& x, RunnerRow&) {
         if (sampled.size() < 20 && !x.pastOnly) {
             sampled.push_back(x);
             sampledRaces.insert(x.raceId, {});
@@ -683,7 +736,7 @@ Preview preview(const QStringList& paths, const std::function<bool(int)>& progre
             *it = r;
         return true;
     };
-    sink.payouts = [](const QString&, const std::vector<PayRecord>&) { return true; };
+    sink.payouts = [](const QString&, int, const std::vector<PayRecord>&) { return true; };
     // What earlier imports filed completes the races as the import would, read without writing.
     RunStore store;
     const bool stored = !root::dir().isEmpty() && store.openToRead(root::dir());
@@ -799,6 +852,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
             return s;
         keptRecords(*there, role == 1 ? people::Jockey : people::Trainer, ours, &used[std::size_t(role)]);
     }
+    // Runners go to the store on a thread of their own; whatever else uses the store waits for them.
+    RunnerWriter runners(store);
     bool peopleChanged = false;
     const auto person = [&](int role, const QString& key, const QString& name, int kind, const QString& given) {
         if (key.isEmpty())
@@ -814,18 +869,15 @@ Summary importFiles(const QStringList& paths, const Options& o)
         used[std::size_t(role)].insert(code);
         map.insert(key, {code, kind >= 0 ? kind : (it != map.constEnd() ? it->second : -1)});
         peopleChanged = true;
-        return store.putPerson(role, {key, name, code, kind});
+        return runners.settle() && store.putPerson(role, {key, name, code, kind});
     };
 
     int races = 0;
-    QSet<QString> changed; // races whose stored rows changed
     bool failed = false;
     Sink sink;
-    sink.runner = [&](const RunnerRecord& x) {
-        bool runnerChanged = false;
-        failed = failed || !store.putRunner(x, &runnerChanged);
-        if (runnerChanged)
-            changed.insert(x.raceId);
+    sink.runner = [&](const RunnerRecord& x, RunnerRow& row) {
+        store.keyRunner(&row);
+        failed = failed || !runners.put(row);
         if (!x.pastOnly) {
             failed = failed || !person(1, x.jockeyKey, x.jockey, x.jockeyKind, x.jockeyCode);
             failed = failed || !person(2, x.trainerKey, x.trainer, x.trainerKind, x.trainerCode);
@@ -835,34 +887,41 @@ Summary importFiles(const QStringList& paths, const Options& o)
     int minDate = std::numeric_limits<int>::max();
     sink.race = [&](const RaceRecord& r) {
         bool raceChanged = false;
-        failed = failed || !store.putRace(r, &raceChanged);
+        failed = failed || !runners.settle() || !store.putRace(r, &raceChanged);
         if (!r.pastOnly) {
             ++races;
             s.firstDate = s.firstDate == 0 ? r.date : std::min(s.firstDate, r.date);
             s.lastDate = std::max(s.lastDate, r.date);
         }
-        if (raceChanged || changed.contains(r.raceId))
+        if (raceChanged || runners.changed(r.raceId))
             minDate = std::min(minDate, r.date);
         return !failed;
     };
-    sink.payouts = [&](const QString& raceId, const std::vector<PayRecord>& pays) {
+    sink.payouts = [&](const QString& raceId, int date, const std::vector<PayRecord>& pays) {
         bool payChanged = false;
-        failed = failed || !store.putPayouts(raceId, pays, &payChanged);
+        failed = failed || !runners.settle() || !store.putPayouts(raceId, pays, &payChanged);
         if (payChanged)
-            minDate = std::min(minDate, store.dateOfRace(raceId));
+            minDate = std::min(minDate, date >= 0 ? date : store.dateOfRace(raceId));
         return !failed;
     };
-    sink.stored = [&](const QString& raceId) { return store.race(raceId); };
-    sink.storedRunner = [&](const QString& raceId, int uma) { return store.hasRunner(raceId, uma); };
-    sink.meetingDays = [&](int course, int year) { return store.meetingDays(course, year); };
+    // A failed write is found by the store's error once the rows are read.
+    sink.stored = [&](const QString& raceId) { return runners.settle() ? store.race(raceId) : std::nullopt; };
+    sink.storedRunner = [&](const QString& raceId, int uma) { return runners.settle() && store.hasRunner(raceId, uma); };
+    sink.meetingDays = [&](int course, int year) {
+        return runners.settle() ? store.meetingDays(course, year) : std::map<int, MeetingDay>();
+    };
     sink.drop = [&](const QString& raceId) {
-        failed = failed || !store.dropRuns(raceId);
+        failed = failed || !runners.settle() || !store.dropRuns(raceId);
         return !failed;
     };
     ReadCounts c;
-    const bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
+    bool read = readFiles(paths, o.maps, sink, &c, [&](int permille) {
         return !o.progress || o.progress(u"読み込み"_s, permille);
     });
+    if (!runners.settle()) {
+        failed = true;
+        read = false;
+    }
     s.rows = c.rows + c.payoutRows;
     s.races = races;
     s.foreignRows = c.foreignRows;

@@ -205,8 +205,13 @@ void CsvReader::onField(void* data, size_t len, void* self)
     r->m_line += cell.count('\n'); // a quoted cell may hold line ends
     if (r->m_current.ascii && !isAscii(cell))
         r->m_current.ascii = false;
-    r->m_current.bytes += cell;
-    r->m_current.ends.push_back(r->m_current.bytes.size());
+    QByteArray& bytes = r->m_current.bytes;
+    if (!cell.isEmpty()) {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + cell.size()); // within the room reserved for the row, mostly
+        std::memcpy(bytes.data() + at, cell.data(), std::size_t(cell.size()));
+    }
+    r->m_current.ends.push_back(bytes.size());
 }
 
 void CsvReader::onRow(int c, void* self)
@@ -217,7 +222,12 @@ void CsvReader::onRow(int c, void* self)
     // With CSV_REPALL_NL every line feed outside a record is reported: CR LF ends one row once.
     if (c == '\n')
         ++r->m_line;
+    // The next row is most likely the size of this one: room for it at once, not cell by cell.
+    const qsizetype bytes = r->m_ready.empty() ? 0 : r->m_ready.back().bytes.size();
+    const std::size_t cells = r->m_ready.empty() ? 0 : r->m_ready.back().ends.size();
     r->m_current = RawRow{r->m_line, {}, {}, true, false};
+    r->m_current.bytes.reserve(bytes + bytes / 4);
+    r->m_current.ends.reserve(cells);
 }
 
 // The next piece of the input, empty at its end; false when reading fails (the input is then

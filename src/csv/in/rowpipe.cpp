@@ -19,7 +19,7 @@ bool isPayouts(FileKind k) { return k == FileKind::PayoutsWide || k == FileKind:
 RowPipe::RowPipe(CsvReader& reader, const Recognised& rec, const QString& shown)
     : m_reader(reader), m_rec(rec), m_shown(shown)
 {
-    const std::size_t parsers = std::size_t(std::clamp(QThread::idealThreadCount() - 2, 1, 4));
+    const std::size_t parsers = std::size_t(std::clamp(QThread::idealThreadCount() - 3, 1, 6));
     m_spent.resize(parsers);
     m_threads.emplace_back([this] { read(); });
     for (std::size_t k = 0; k < parsers; ++k)
@@ -91,8 +91,9 @@ void RowPipe::parse(std::size_t parser)
             line.problem = {m_shown, row.line, 0, {}};
             if (isPayouts(m_rec.kind))
                 line.pays = parsePayoutsRow(m_rec, row.cells, &line.problem);
-            else
-                line.row = parseResultsRow(m_rec.results, row.cells, &line.problem);
+            else if ((line.row = parseResultsRow(m_rec.results, row.cells, &line.problem)) && !line.row->race.foreign
+                     && m_rec.results[Col::Number] >= 0)
+                line.stored = RunnerRow(line.row->runner);
         }
         batch->rows = {};
         {

@@ -1,11 +1,13 @@
 #pragma once
 // The rows of one input read ahead of the import on other threads: one thread splits and checks
 // them (the reader decides the encoding from the rows in order), a few others decode and parse
-// batches of them into records, and the caller takes them in file order. A row parses by itself, so the records are
-// those parsing it in turn would give; merging rows, which needs them in order, stays the caller's.
+// batches of them into records (and runners as the store writes them), and the caller takes them in
+// file order. A row parses by itself, so the records are those parsing it in turn would give;
+// merging rows, which needs them in order, stays the caller's.
 #include "csv/in/columns.h"
 #include "csv/in/csvreader.h"
 #include "csv/in/records.h"
+#include "csv/in/runstore.h"
 
 #include <condition_variable>
 #include <deque>
@@ -20,6 +22,7 @@ namespace ts::csvin {
 struct ParsedLine {
     Problem problem;                            // the file and line; the text set when the row is bad
     std::optional<ParsedRow> row;               // a results, odds or races row that parsed
+    RunnerRow stored;                           // its runner as the store writes it
     std::optional<std::vector<PayRecord>> pays; // a payouts row that parsed
 };
 

@@ -43,20 +43,46 @@ const std::vector<const char*> Migrations = {
     "CREATE INDEX runs_id_name ON runs(horse_name, birth_year) WHERE horse_key >= 'id:' AND horse_key < 'id;';",
 };
 
-// The race's columns after race_id and day_key, and the runner's after race_id and uma.
+// The race's columns after race_id and day_key.
 const char* const RaceColumns[] = {"date", "year", "course", "kai", "nithi", "race_no", "name", "category",
                                    "class_code", "grade", "weight_rule", "track", "distance", "weather",
                                    "going", "field_size", "edition"};
-const char* const RunColumns[] = {"frame", "place", "horse_key", "horse_name", "sex", "age", "birth_year",
-                                  "birth_date", "weight", "jockey", "jockey_kind", "trainer", "trainer_kind",
-                                  "time", "c1", "c2", "c3", "c4", "last3f", "odds", "popularity", "body_weight",
-                                  "owner", "coat", "sire", "dam", "dam_sire", "dam_dam", "other_horse",
-                                  "winner_time", "run_jockey", "jockey_key", "trainer_key"};
+
+// The runner's columns after race_id and uma, and the field of the record each holds.
+struct RunColumn {
+    const char* name;
+    int RunnerRecord::*number = nullptr;
+    QString RunnerRecord::*text = nullptr;
+    int corner = -1; // c1–c4, 0-based
+};
+const RunColumn RunColumns[] = {
+    {"frame", &RunnerRecord::frame}, {"place", &RunnerRecord::place}, {"horse_key", nullptr, &RunnerRecord::horseKey},
+    {"horse_name", nullptr, &RunnerRecord::horseName}, {"sex", &RunnerRecord::sex}, {"age", &RunnerRecord::age},
+    {"birth_year", &RunnerRecord::birthYear}, {"birth_date", &RunnerRecord::birthDate}, {"weight", &RunnerRecord::weight},
+    {"jockey", nullptr, &RunnerRecord::jockey}, {"jockey_kind", &RunnerRecord::jockeyKind},
+    {"trainer", nullptr, &RunnerRecord::trainer}, {"trainer_kind", &RunnerRecord::trainerKind},
+    {"time", &RunnerRecord::time}, {"c1", nullptr, nullptr, 0}, {"c2", nullptr, nullptr, 1}, {"c3", nullptr, nullptr, 2},
+    {"c4", nullptr, nullptr, 3}, {"last3f", &RunnerRecord::last3f}, {"odds", &RunnerRecord::odds},
+    {"popularity", &RunnerRecord::popularity}, {"body_weight", &RunnerRecord::bodyWeight},
+    {"owner", nullptr, &RunnerRecord::owner}, {"coat", &RunnerRecord::coat}, {"sire", nullptr, &RunnerRecord::sire},
+    {"dam", nullptr, &RunnerRecord::dam}, {"dam_sire", nullptr, &RunnerRecord::damSire},
+    {"dam_dam", nullptr, &RunnerRecord::damDam}, {"other_horse", nullptr, &RunnerRecord::otherHorse},
+    {"winner_time", &RunnerRecord::winnerTime}, {"run_jockey", nullptr, &RunnerRecord::runJockey},
+    {"jockey_key", nullptr, &RunnerRecord::jockeyKey}, {"trainer_key", nullptr, &RunnerRecord::trainerKey}};
+static_assert(std::size(RunColumns) + 2 == RunnerRow::Columns);
+constexpr int HorseKeyValue = 4; // race_id, uma, frame, place, horse_key
+
+std::vector<const char*> runColumnNames()
+{
+    std::vector<const char*> names;
+    for (const RunColumn& c : RunColumns)
+        names.push_back(c.name);
+    return names;
+}
 
 // INSERT … ON CONFLICT DO UPDATE that keeps a stored value where the new row has none, and updates
 // only when a value changes, so that changes() tells whether the row changed.
-template <std::size_t N>
-QByteArray mergeSql(const char* table, const char* key, const char* const (&keyCols)[2], const char* const (&cols)[N],
+QByteArray mergeSql(const char* table, const char* key, const char* const (&keyCols)[2], const std::vector<const char*>& cols,
                     const char* extraSet = nullptr, const char* extraDiffers = nullptr)
 {
     QByteArray names = QByteArray(keyCols[0]) + ", " + keyCols[1];
@@ -103,10 +129,10 @@ bool RunStore::open(const QString& rootDir)
     m_db.exec("PRAGMA cache_size=-65536;");
     static const char* const raceKey[2] = {"race_id", "day_key"};
     static const char* const runKey[2] = {"race_id", "uma"};
-    static const QByteArray race = mergeSql("races", "race_id", raceKey, RaceColumns,
+    static const QByteArray race = mergeSql("races", "race_id", raceKey, {std::begin(RaceColumns), std::end(RaceColumns)},
                                             "past_only = MIN(past_only, excluded.past_only)",
                                             "MIN(past_only, excluded.past_only) IS NOT past_only");
-    static const QByteArray run = mergeSql("runs", "race_id, uma", runKey, RunColumns);
+    static const QByteArray run = mergeSql("runs", "race_id, uma", runKey, runColumnNames());
     m_putRace = std::make_unique<sql::Statement>(m_db, race.constData());
     m_putRunner = std::make_unique<sql::Statement>(m_db, run.constData());
     m_payouts = std::make_unique<sql::Statement>(
@@ -115,7 +141,7 @@ bool RunStore::open(const QString& rootDir)
     m_hasRace = std::make_unique<sql::Statement>(m_db, "SELECT 1 FROM races WHERE race_id = ?");
     sql::Statement joined(m_db, "SELECT name_key, id_key FROM horse_ids");
     while (joined.step())
-        m_joined.emplace(joined.text(0), joined.text(1));
+        m_joined.emplace(joined.text(0).toUtf8(), joined.text(1).toUtf8());
     return m_db.ok();
 }
 
@@ -142,41 +168,65 @@ bool RunStore::putRace(const RaceRecord& r, bool* changed)
     return ok;
 }
 
-bool RunStore::putRunner(const RunnerRecord& r, bool* changed)
+RunnerRow::RunnerRow(const RunnerRecord& r)
 {
-    if (!m_summaries.empty())
-        m_summaries.clear(); // a race's placed runners may change
+    std::size_t i = 0;
+    const auto text = [&](const QString& v) {
+        texts += v.toUtf8();
+        values[i++] = qint32(texts.size());
+    };
+    text(r.raceId);
+    values[i++] = r.uma;
+    for (const RunColumn& c : RunColumns) {
+        if (c.text)
+            text(r.*c.text);
+        else
+            values[i++] = c.number ? r.*c.number : r.corners[std::size_t(c.corner)];
+    }
+}
+
+void RunStore::keyRunner(RunnerRow* row)
+{
+    RunnerRow::Values& ends = row->values;
+    const qint32 start = ends[0], end = ends[HorseKeyValue]; // the text before it is race_id
+    const QByteArray key = QByteArray::fromRawData(row->texts.constData() + start, end - start);
+    if (const auto joined = m_joined.find(key); joined != m_joined.end()) {
+        const QByteArray id = joined->second;
+        row->texts.replace(start, end - start, id);
+        const qint32 longer = qint32(id.size()) - (end - start);
+        for (int i = HorseKeyValue; i < RunnerRow::Columns; ++i)
+            if (i == HorseKeyValue || RunColumns[i - 2].text)
+                ends[std::size_t(i)] += longer;
+        m_written.insert(id);
+    } else if (!m_written.contains(key)) {
+        m_written.insert(QByteArray(key.constData(), key.size()));
+    }
+}
+
+bool RunStore::putRunner(QByteArrayView texts, const RunnerRow::Values& values, bool* changed)
+{
     sql::Statement& s = *m_putRunner;
-    s.reset();
-    int i = 1;
-    s.bind(i++, r.raceId);
-    s.bind(i++, qint64(r.uma));
-    bindInt(s, i++, r.frame);
-    bindInt(s, i++, r.place);
-    const auto joined = m_joined.find(r.horseKey);
-    const QString& horseKey = joined == m_joined.end() ? r.horseKey : joined->second;
-    s.bind(i++, horseKey);
-    m_written.insert(horseKey);
-    bindText(s, i++, r.horseName);
-    for (int v : {r.sex, r.age, r.birthYear, r.birthDate, r.weight})
-        bindInt(s, i++, v);
-    bindText(s, i++, r.jockey);
-    bindInt(s, i++, r.jockeyKind);
-    bindText(s, i++, r.trainer);
-    bindInt(s, i++, r.trainerKind);
-    for (int v : {r.time, r.corners[0], r.corners[1], r.corners[2], r.corners[3], r.last3f, r.odds, r.popularity,
-                  r.bodyWeight})
-        bindInt(s, i++, v);
-    bindText(s, i++, r.owner);
-    bindInt(s, i++, r.coat);
-    for (const QString* t : {&r.sire, &r.dam, &r.damSire, &r.damDam, &r.otherHorse})
-        bindText(s, i++, *t);
-    bindInt(s, i++, r.winnerTime);
-    bindText(s, i++, r.runJockey);
-    bindText(s, i++, r.jockeyKey);
-    bindText(s, i++, r.trainerKey);
+    // Bindings start as NULL: a value not there is left so. The keys and the horse's key are
+    // bound as they are.
+    qint32 start = 0;
+    for (int i = 0; i < RunnerRow::Columns; ++i) {
+        const qint32 v = values[std::size_t(i)];
+        const bool always = i <= 1 || i == HorseKeyValue;
+        if (i == 1 || (i >= 2 && !RunColumns[i - 2].text)) {
+            if (v >= 0 || always)
+                s.bind(i + 1, qint64(v));
+            continue;
+        }
+        const QByteArrayView bytes = texts.sliced(start, v - start);
+        start = v;
+        if (!bytes.isEmpty())
+            s.bindUtf8(i + 1, bytes);
+        else if (always)
+            s.bindUtf8(i + 1, ""); // empty, not NULL
+    }
     const bool ok = s.run();
     *changed = ok && m_db.changes() > 0;
+    s.reset();
     return ok;
 }
 
@@ -207,6 +257,7 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
     // A race's combinations in one statement of as many rows (of up to 64), kept for the next race
     // of as many.
     constexpr std::size_t Most = 64;
+    const QByteArray id = raceId.toUtf8();
     for (std::size_t from = 0; from < pays.size(); from += Most) {
         const std::size_t rows = std::min(Most, pays.size() - from);
         std::unique_ptr<sql::Statement>& insert = m_insertPayouts[rows];
@@ -221,10 +272,12 @@ bool RunStore::putPayouts(const QString& raceId, const std::vector<PayRecord>& p
         int i = 1;
         for (std::size_t k = from; k < from + rows; ++k, i += 7) {
             const PayRecord& p = pays[k];
-            ins.bind(i, raceId).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
+            ins.bindUtf8(i, id).bind(i + 1, qint64(p.pool)).bind(i + 2, qint64(p.entry)).bind(i + 3, qint64(p.first));
             ins.bind(i + 4, qint64(p.second)).bind(i + 5, p.yen).bind(i + 6, qint64(p.third));
         }
-        if (!ins.run())
+        const bool ok = ins.run();
+        ins.reset(); // before `id` goes
+        if (!ok)
             return false;
     }
     return true;
@@ -283,10 +336,13 @@ bool RunStore::setRollbackJournal(bool rollback)
 
 bool RunStore::buildIndexes()
 {
+    // The sorts of a large index go faster on a few threads of SQLite's own.
+    if (!m_db.exec("PRAGMA threads=4;"))
+        return false;
     for (const QByteArray& definition : std::exchange(m_dropped, {}))
         if (!m_db.exec(definition.constData()))
             return false;
-    return true;
+    return m_db.exec("PRAGMA threads=0;");
 }
 
 bool RunStore::hasRace(const QString& raceId)
@@ -454,81 +510,6 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
     return out;
 }
 
-const RunStore::RaceSummary& RunStore::summary(const QString& raceId)
-{
-    auto it = m_summaries.find(raceId);
-    if (it != m_summaries.end())
-        return it->second;
-    if (!m_summary)
-        m_summary = std::make_unique<sql::Statement>(m_db, "SELECT uma, place, horse_name, time FROM runs WHERE race_id = ? ORDER BY uma");
-    sql::Statement& s = *m_summary;
-    s.reset();
-    s.bind(1, raceId);
-    RaceSummary r;
-    while (s.step()) {
-        r.field = std::max(r.field, int(s.integer(0)));
-        const int place = intAt(s, 1);
-        if (place == 1 || place == 2)
-            r.placed.push_back({int(s.integer(0)), place, s.text(2), intAt(s, 3)});
-    }
-    s.reset();
-    std::stable_sort(r.placed.begin(), r.placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
-    return m_summaries.emplace(raceId, std::move(r)).first->second;
-}
-
-std::vector<HistoryRun> RunStore::history(const QString& horseKey)
-{
-    static const char* const query =
-        "SELECT ra.date, ra.race_id, ra.course, ra.year, ra.kai, ra.nithi, r.uma, ra.class_code, ra.distance, "
-        "ra.track, ra.name, ra.grade, ra.weather, ra.going, ra.field_size, r.other_horse, r.winner_time, "
-        "r.frame, r.place, r.time, r.weight, r.body_weight, r.c1, r.c2, r.c3, r.c4, r.last3f, r.popularity, "
-        "COALESCE(r.run_jockey, r.jockey) FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ? AND r.place >= 1 "
-        "ORDER BY ra.date, ra.race_id";
-    if (!m_history)
-        m_history = std::make_unique<sql::Statement>(m_db, query);
-    sql::Statement& s = *m_history;
-    s.reset();
-    s.bind(1, horseKey);
-    std::vector<HistoryRun> out;
-    while (s.step()) {
-        HistoryRun h;
-        h.date = intAt(s, 0), h.raceId = s.text(1), h.course = intAt(s, 2), h.year = intAt(s, 3);
-        h.kai = intAt(s, 4), h.nithi = intAt(s, 5), h.uma = intAt(s, 6), h.classCode = intAt(s, 7);
-        h.distance = intAt(s, 8), h.track = s.text(9), h.name = s.text(10), h.grade = s.text(11);
-        h.weather = intAt(s, 12), h.going = intAt(s, 13), h.fieldSize = intAt(s, 14), h.otherHorse = s.text(15);
-        h.winnerTime = intAt(s, 16), h.frame = intAt(s, 17), h.place = intAt(s, 18), h.time = intAt(s, 19);
-        h.weight = intAt(s, 20), h.bodyWeight = intAt(s, 21);
-        for (int c = 0; c < 4; ++c)
-            h.corners[std::size_t(c)] = intAt(s, 22 + c);
-        h.last3f = intAt(s, 26), h.popularity = intAt(s, 27), h.jockey = s.text(28);
-        out.push_back(std::move(h));
-    }
-    s.reset();
-    // What the other rows of each race tell, where the row itself does not: the field, the other
-    // horse (the winner; for a winner the other winner of a dead heat, else the runner-up) and
-    // the winner's time.
-    for (HistoryRun& h : out) {
-        if (h.fieldSize >= 0 && !h.otherHorse.isEmpty() && h.winnerTime >= 0)
-            continue;
-        const RaceSummary& r = summary(h.raceId);
-        if (h.fieldSize < 0)
-            h.fieldSize = r.field;
-        const Placed* winner = nullptr;
-        const Placed* other = nullptr;
-        for (const Placed& p : r.placed) {
-            if (!winner && p.place == 1)
-                winner = &p;
-            if (!other && p.uma != h.uma && (h.place == 1 || p.place == 1))
-                other = &p;
-        }
-        if (h.otherHorse.isEmpty() && other)
-            h.otherHorse = other->name;
-        if (h.winnerTime < 0 && winner)
-            h.winnerTime = winner->time;
-    }
-    return out;
-}
-
 bool RunStore::joinHorses(int* earliest, QStringList* problems)
 {
     // The keys are ranges of the index: names from "name:", ids from "id:".
@@ -537,7 +518,7 @@ bool RunStore::joinHorses(int* earliest, QStringList* problems)
         s.bind(1, QString::fromLatin1(from)).bind(2, QString::fromLatin1(to));
         return s.step();
     };
-    const std::unordered_set<QString> written = std::exchange(m_written, {});
+    const std::unordered_set<QByteArray> written = std::exchange(m_written, {});
     if (!any("name:", "name;") || !any("id:", "id;"))
         return m_db.ok();
     // Only a horse this import wrote can have met one of the other kind: a name key's name and year
@@ -548,7 +529,8 @@ bool RunStore::joinHorses(int* earliest, QStringList* problems)
         sql::Statement hasKey(m_db, "SELECT 1 FROM runs WHERE horse_key = ? LIMIT 1");
         sql::Statement idsOf(m_db, "SELECT DISTINCT horse_key FROM runs WHERE horse_name = ? AND birth_year = ? "
                                    "AND horse_key >= 'id:' AND horse_key < 'id;' ORDER BY 1");
-        for (const QString& key : written) {
+        for (const QByteArray& utf8 : written) {
+            const QString key = QString::fromUtf8(utf8);
             nameOf.reset();
             nameOf.bind(1, key);
             if (!nameOf.step() || nameOf.isNull(0) || nameOf.isNull(1))
@@ -595,7 +577,7 @@ bool RunStore::joinHorses(int* earliest, QStringList* problems)
         keep.bind(1, nameKey).bind(2, list.front());
         if (!move.run() || !keep.run())
             return false;
-        m_joined[nameKey] = list.front();
+        m_joined[nameKey.toUtf8()] = list.front().toUtf8();
     }
     return m_db.ok();
 }

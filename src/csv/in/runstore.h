@@ -6,9 +6,12 @@
 #include "csv/in/records.h"
 #include "platform/sqlite.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,19 +25,16 @@ inline const char* const RunStoreName = "runs.sqlite";
 // The mark in its header (PRAGMA application_id): "TSRN".
 inline constexpr qint32 RunStoreId = 0x5453524e;
 
-// A past run as a horse record holds it, with what the other rows of its race tell.
-struct HistoryRun {
-    int date = -1;
-    QString raceId;
-    int course = -1, year = -1, kai = -1, nithi = -1, uma = -1;
-    int classCode = -1, distance = -1;
-    QString track, name, grade;
-    int weather = -1, going = -1, fieldSize = -1;
-    QString otherHorse;
-    int winnerTime = -1, frame = -1, place = -1, time = -1, weight = -1, bodyWeight = -1;
-    std::array<int, 4> corners{-1, -1, -1, -1};
-    int last3f = -1, popularity = -1;
-    QString jockey;
+// A runner as the store writes it: the values of its columns in the order the store binds them,
+// its texts in UTF-8. It is made where the record is (on the threads that parse the rows), so that
+// the thread of the store's one connection only hands bytes over.
+struct RunnerRow {
+    static constexpr int Columns = 35;
+    using Values = std::array<qint32, Columns>;
+    RunnerRow() = default;
+    explicit RunnerRow(const RunnerRecord& r);
+    QByteArray texts; // one after another
+    Values values{};  // a number (-1: none), or where a text ends in texts
 };
 
 // One stored race with its day's fields.
@@ -53,7 +53,12 @@ public:
 
     // Merge a row's race and runner; *changed says whether the stored rows changed.
     bool putRace(const RaceRecord& r, bool* changed);
-    bool putRunner(const RunnerRecord& r, bool* changed);
+    // A runner's row as it is to be stored: a horse key that joined an id takes the id, and the
+    // key is kept for the next join. Called for each runner in turn, before putRunner.
+    void keyRunner(RunnerRow* row);
+    // Merges the runner's row; *changed says whether the stored rows changed. It uses nothing of
+    // the store but the connection, so it may run on another thread than keyRunner.
+    bool putRunner(QByteArrayView texts, const RunnerRow::Values& values, bool* changed);
     // The race's paid combinations become `pays` (all pools the file gives); *changed as above.
     bool putPayouts(const QString& raceId, const std::vector<PayRecord>& pays, bool* changed);
     // Opens the store of `rootDir` only to read it (never created, never migrated): for the pools the
@@ -93,7 +98,6 @@ public:
     std::map<int, std::pair<int, int>> meetingDays(int course, int year);
 
     std::vector<StoredRace> day(const QString& dayKey);
-    std::vector<HistoryRun> history(const QString& horseKey);
 
     // One horse across sources: a horse known by name and birth year ("name:…") whose name and year
     // are those of exactly one horse known by its id ("id:…") is that horse; its runs take the id,
@@ -112,24 +116,11 @@ public:
     int latestDate();
 
 private:
-    // The placed runners of a race, for the past runs of the others.
-    struct Placed {
-        int uma, place;
-        QString name;
-        int time;
-    };
-    struct RaceSummary {
-        int field = 0;
-        std::vector<Placed> placed; // places 1 and 2, by place then number
-    };
-    const RaceSummary& summary(const QString& raceId);
-
     sql::Database m_db;
-    std::unordered_map<QString, RaceSummary> m_summaries;
-    std::unordered_map<QString, QString> m_joined; // name key → the id key it joined
-    std::unordered_set<QString> m_written;         // the horse keys written since the last join
-    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
-        m_deletePayouts, m_summary, m_dateOfRace;
+    // Horse keys in UTF-8, as runners are bound.
+    std::unordered_map<QByteArray, QByteArray> m_joined; // name key → the id key it joined
+    std::unordered_set<QByteArray> m_written;            // the horse keys written since the last join
+    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_payouts, m_deletePayouts, m_dateOfRace;
     std::unordered_map<std::size_t, std::unique_ptr<sql::Statement>> m_insertPayouts; // by rows
     QList<QByteArray> m_dropped; // the definitions of the indexes taken out
 };
