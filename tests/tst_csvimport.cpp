@@ -3,6 +3,7 @@
 // left alone, and an import killed anywhere leaving the tree and the store before or after.
 #include "analysis/raceview.h"
 #include "datastore/codetables.h"
+#include "datastore/horsefile.h"
 #include "datastore/openday.h"
 #include "csv/in/columns.h"
 #include "csv/in/csvimport.h"
@@ -433,6 +434,70 @@ private Q_SLOTS:
             QCOMPARE(s[u"days_rebuilt"].toInt(), 0);
             QCOMPARE(tree(r.dir), whole);
             QCOMPARE(storeDump(r.dir), store);
+        }
+    }
+
+    // A horse of 70 weeks, one race a week against another horse each time, winning on even weeks
+    // and second on odd ones: its record on the last day counts all 69 earlier runs and holds the
+    // five latest, latest first. The same whether the weeks come in one import (more days than a
+    // few: every horse walked from the first run) or ten (a week's horses from their first runs).
+    void longCareer()
+    {
+        constexpr int Weeks = 70;
+        const auto opponent = [](int week) -> QString { return u"アイテ"_s + QChar(u'ア' + week % 40) + QChar(u'ア' + week / 40); };
+        const auto dateOf = [](int week) { return QDate(2021, 1, 9).addDays(7 * week); };
+        QList<QStringList> rows;
+        for (int week = 0; week < Weeks; ++week) {
+            const QDate date = dateOf(week);
+            const int w = week < 52 ? week : week - 52; // the week of its year
+            const QString raceId = u"%1-05-%2-%3-01"_s.arg(date.year()).arg(1 + w / 8, 2, 10, QChar(u'0')).arg(w % 8 + 1, 2, 10, QChar(u'0')).remove(u'-');
+            for (int uma = 1; uma <= 2; ++uma) {
+                const bool ours = uma == 1;
+                const int place = ours == (week % 2 == 0) ? 1 : 2;
+                rows << QStringList{raceId, date.toString(u"yyyy-MM-dd"_s), u"3歳以上1勝クラス"_s, u"3歳以上1勝クラス"_s,
+                                    QString(), u"芝"_s, u"右"_s, u"1600"_s, u"晴"_s, u"良"_s, QString::number(place),
+                                    QString::number(uma), QString::number(uma), ours ? u"ナガイキ"_s : opponent(week),
+                                    u"牡"_s, u"4"_s, u"56.0"_s, u"[東]騎手　ア"_s, u"[西]調教　カ"_s,
+                                    place == 1 ? u"1:34.5"_s : u"1:34.8"_s, u"1-1"_s, u"34.5"_s, u"2.0"_s,
+                                    QString::number(place), u"480"_s, u"+2"_s, u"テスト商事"_s,
+                                    u"2018%1"_s.arg(ours ? 0 : 1 + week, 6, 10, QChar(u'0'))};
+            }
+        }
+        QMap<QString, QByteArray> whole;
+        for (int imports : {1, 10}) {
+            Root r;
+            for (int i = 0; i < imports; ++i) {
+                const qsizetype n = rows.size() / imports;
+                const QString file = writeCsv(r.file(u"w%1.csv"_s.arg(i)), ResultsHeader, rows.mid(i * n, n), Enc::Utf8);
+                QJsonObject summary;
+                QVERIFY2(runCsv(r.dir, {file}, &summary) == 0, QJsonDocument(summary).toJson().constData());
+            }
+            const QMap<QString, QByteArray> got = tree(r.dir);
+            if (imports == 1) {
+                whole = got;
+            } else {
+                QCOMPARE(got, whole);
+                continue;
+            }
+            // The last week: 2022, the 18th week of the year (meeting 3, day 2); ours is its first record.
+            const auto last = std::find_if(got.keyBegin(), got.keyEnd(), [](const QString& k) { return k.endsWith(u"22東京32.ddt"); });
+            QVERIFY(last != got.keyEnd());
+            RecordFile f;
+            QVERIFY(f.open(r.dir + *last));
+            QCOMPARE(cp932::decode(f.read(horse::Name.pos, horse::Name.chars)).trimmed(), u"ナガイキ"_s);
+            for (int k : {1, 18}) // turf, right-handed; turf to 1600 m
+                QCOMPARE(horse::counts(f, horse::statsBase(0, k)), (std::array<int, 4>{35, 34, 0, 0}));
+            for (int k : {2, 3, 4, 19, 20, 21, 22, 23})
+                QCOMPARE(horse::counts(f, horse::statsBase(0, k)), (std::array<int, 4>{0, 0, 0, 0}));
+            for (int run = 1; run <= 5; ++run) {
+                const int week = Weeks - 1 - run;
+                const horse::PastRun p = horse::readPastRun(f, 0, run);
+                QCOMPARE(*p.month.value, dateOf(week).month());
+                QCOMPARE(*p.day.value, dateOf(week).day());
+                QCOMPARE(*p.place.value, week % 2 == 0 ? 1 : 2);
+                // The other horse: the runner-up of a win, the winner of a second place.
+                QCOMPARE(cp932::decode(p.otherHorse).trimmed(), opponent(week));
+            }
         }
     }
 

@@ -58,7 +58,7 @@ void RecordBuffer::putRaw(qint64 pos, QByteArrayView bytes)
     Q_ASSERT(start >= 0 && start + bytes.size() <= m_bytes.size());
     if (start < 0 || start + bytes.size() > m_bytes.size())
         return;
-    m_bytes.replace(start, bytes.size(), bytes.toByteArray());
+    std::copy(bytes.begin(), bytes.end(), m_bytes.data() + start);
 }
 
 } // namespace ts

@@ -145,6 +145,14 @@ QString Statement::text(int column) const
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    if (!m_stmt)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
 QByteArray Statement::blob(int column) const
 {
     if (!m_stmt)
@@ -169,7 +177,7 @@ bool Database::open(const QString& path, bool create, int busyMs)
     close();
     m_error.clear();
     m_path = path;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         fail(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : u"out of memory"_s);
         sqlite3_close(m_db);
@@ -366,7 +374,7 @@ bool Database::openStore(const QString& path, const Schema& schema, Access acces
         }
     }
     QByteArray target = name;
-    int flags = SQLITE_OPEN_NOFOLLOW | (access == Access::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX | (access == Access::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (access == Access::Read && readOnlyMedium(path)) {
         // Nothing can change it there, and SQLite need not make the journal's index beside it.
         target = "file:" + name.toPercentEncoding("/") + "?immutable=1";

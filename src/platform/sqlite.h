@@ -42,6 +42,8 @@ public:
 
     qint64 integer(int column) const;
     QString text(int column) const;
+    // The text's UTF-8 bytes as the statement holds them: valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
     bool isNull(int column) const;
 
@@ -61,6 +63,8 @@ struct Schema {
 // Only reading: the file is opened read-only (also on a read-only medium) and never created.
 enum class Access { Write, Read };
 
+// A connection belongs to the object that opened it and is used by one thread at a time, so it is
+// opened without SQLite's lock around every call (SQLITE_OPEN_NOMUTEX): reading a column is a call.
 class Database {
 public:
     Database() = default;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -513,8 +514,8 @@ bool writeDay(const DayFiles& day, std::mutex& folders, Written* w, QString* err
 }
 
 // Writes the days on the store's pending list and the people files, taking each off the list once
-// written. The days are built and written on worker threads, each with a connection of its own and a
-// run of consecutive days (so that the horses' runs it loads serve the days that follow); this
+// written. One thread walks the store's runs in date order and hands each day, with its runners'
+// careers, to writer threads that build and write it, each with a connection of its own; this
 // thread takes the written days off the list in batches, each once what was written is on disk.
 bool writePending(RunStore& store, Summary* s, const Options& o)
 {
@@ -529,44 +530,86 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
     if (people)
         keys.removeLast();
     const Codes codes = csvin::codes(store);
+    if (!store.db().ok()) { // codes not read whole would file days without them
+        s->error = store.error();
+        return false;
+    }
+    const int writers = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 8, (keys.size() + 15) / 16})));
 
     std::mutex m, folders;
-    std::condition_variable wake;
+    std::condition_variable wake, ready, room;
+    std::deque<DayCareers> queue; // walked, to be written: a few for each writer
+    bool walked = false;
     QStringList written;
     qsizetype done = 0;
     int running = 0;
     QString error;
-    std::atomic<bool> stop = false;
+    std::atomic<bool> stop = false; // set with `m` held
     Written total;
-    const auto work = [&](qsizetype from, qsizetype to) {
-        RunStore own;
-        Written w;
-        QString why;
-        // A small page cache each: the workers read apart, and the system's file cache serves them all.
-        if (!own.open(root::dir()) || !own.db().exec("PRAGMA cache_size=-8192;"))
-            why = own.error();
-        Histories histories(own);
-        for (qsizetype i = from; i < to && why.isEmpty() && !stop; ++i) {
-            const auto day = buildDay(own, keys[i], histories, codes);
-            if (!own.db().ok())
-                why = own.error();
-            else if (day && !writeDay(*day, folders, &w, &why))
-                break;
-            if (why.isEmpty()) {
-                const std::lock_guard lock(m);
-                written << keys[i];
-                ++done;
-                wake.notify_one();
-            }
-        }
+    const auto finish = [&](const QString& why) {
         const std::lock_guard lock(m);
-        total.daysNew += w.daysNew, total.daysRebuilt += w.daysRebuilt, total.cut += w.cut;
-        if (!why.isEmpty() && error.isEmpty()) {
-            error = why;
+        if (!why.isEmpty()) {
+            if (error.isEmpty())
+                error = why;
             stop = true;
         }
         --running;
         wake.notify_one();
+        ready.notify_all();
+        room.notify_all();
+    };
+    const auto walk = [&] {
+        QString why;
+        walkDays(root::dir(), [&](DayCareers&& day) {
+            std::unique_lock lock(m);
+            room.wait(lock, [&] { return queue.size() < std::size_t(2 * writers) || stop; });
+            if (stop)
+                return false;
+            queue.push_back(std::move(day));
+            ready.notify_one();
+            return true;
+        }, &why); // no reason when the writers stopped it
+        {
+            const std::lock_guard lock(m);
+            walked = true;
+        }
+        finish(why);
+    };
+    const auto work = [&] {
+        RunStore own;
+        Written w;
+        QString why;
+        // A small page cache each: the system's file cache serves them all.
+        if (!own.open(root::dir()) || !own.db().exec("PRAGMA cache_size=-8192;"))
+            why = own.error();
+        while (why.isEmpty()) {
+            DayCareers day;
+            {
+                std::unique_lock lock(m);
+                ready.wait(lock, [&] { return !queue.empty() || walked || stop; });
+                if (stop || queue.empty())
+                    break;
+                day = std::move(queue.front());
+                queue.pop_front();
+                room.notify_one();
+            }
+            const auto files = buildDay(own, day, codes);
+            if (!own.db().ok())
+                why = own.error();
+            else if (files && !writeDay(*files, folders, &w, &why))
+                break;
+            if (why.isEmpty()) {
+                const std::lock_guard lock(m);
+                written << day.key;
+                ++done;
+                wake.notify_one();
+            }
+        }
+        {
+            const std::lock_guard lock(m);
+            total.daysNew += w.daysNew, total.daysRebuilt += w.daysRebuilt, total.cut += w.cut;
+        }
+        finish(why);
     };
     // Off the list only once what was written is on disk.
     QString syncError;
@@ -583,11 +626,11 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
             store.removePending(k);
         return t.commit();
     };
-    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>({QThread::idealThreadCount(), 4, (keys.size() + 63) / 64})));
-    std::vector<std::thread> workers;
-    running = threads;
-    for (int k = 0; k < threads; ++k)
-        workers.emplace_back(work, keys.size() * k / threads, keys.size() * (k + 1) / threads);
+    std::vector<std::thread> threads;
+    running = writers + 1;
+    threads.emplace_back(walk);
+    for (int k = 0; k < writers; ++k)
+        threads.emplace_back(work);
     bool flushed = true;
     std::unique_lock lock(m);
     while (running > 0 || !written.isEmpty()) {
@@ -602,10 +645,14 @@ bool writePending(RunStore& store, Summary* s, const Options& o)
         lock.unlock();
         flushed = flush(batch);
         lock.lock();
-        stop = stop || !flushed;
+        if (!flushed) {
+            stop = true;
+            ready.notify_all();
+            room.notify_all();
+        }
     }
     lock.unlock();
-    for (std::thread& t : workers)
+    for (std::thread& t : threads)
         t.join();
     s->daysNew += total.daysNew;
     s->daysRebuilt += total.daysRebuilt;

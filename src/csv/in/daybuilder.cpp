@@ -12,46 +12,24 @@
 #include "platform/recordbuffer.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace ts::csvin {
-
-const std::vector<HistoryRun>& Histories::of(const QString& horseKey)
-{
-    auto it = m_runs.find(horseKey);
-    if (it == m_runs.end()) {
-        // A horse without runs (a debut) is not kept: it would hold every drop to the day it came.
-        static const std::vector<HistoryRun> none;
-        std::vector<HistoryRun> runs = m_store.history(horseKey);
-        if (runs.empty())
-            return none;
-        const int last = runs.back().date;
-        it = m_runs.emplace(horseKey, std::move(runs)).first;
-        m_earliestLast = m_runs.size() == 1 ? last : std::min(m_earliestLast, last);
-    }
-    return it->second;
-}
-
-void Histories::dropBefore(int date)
-{
-    if (date <= m_earliestLast)
-        return;
-    m_earliestLast = std::numeric_limits<int>::max();
-    for (auto it = m_runs.begin(); it != m_runs.end();) {
-        const int last = it->second.back().date;
-        if (last < date) {
-            it = m_runs.erase(it);
-        } else {
-            m_earliestLast = std::min(m_earliestLast, last);
-            ++it;
-        }
-    }
-}
 
 Codes codes(RunStore& store)
 {
@@ -91,12 +69,11 @@ struct Writer {
         b.put(kai, QString(dayNumberChar(day.kai)));
         b.put(nithi, QString(dayNumberChar(day.nithi)));
     }
-    // Minutes, seconds and tenths in four characters.
+    // Minutes, seconds and tenths in four digits.
     void time(const Field& f, int tenths, qint64 base = 0)
     {
-        if (tenths < 0 || tenths >= 6000)
-            return;
-        b.put(f, QString::number(tenths / 600) + two(tenths % 600 / 10) + QString::number(tenths % 10), base);
+        if (tenths >= 0 && tenths < 6000)
+            b.putNumber(f, tenths / 600 * 1000 + tenths % 600 / 10 * 10 + tenths % 10, base);
     }
 };
 
@@ -127,39 +104,11 @@ void putCounts(RecordBuffer& b, qint64 base, const std::array<int, 4>& c)
         b.putNumber(digits(i * 3, 3), std::min(c[std::size_t(i)], 999), base);
 }
 
-void putPastRun(Writer& w, qint64 base, const HistoryRun& h)
-{
-    using namespace ts::horse;
-    w.number(RunCourse, h.course, base);
-    w.b.put(RunYear, two(h.year), base);
-    w.b.put(RunKai, QString(dayNumberChar(h.kai)), base);
-    w.b.put(RunNithi, QString(dayNumberChar(h.nithi)), base);
-    w.number(RunUmaBan, h.uma, base);
-    w.number(RunMonth, h.date / 100 % 100, base);
-    w.number(RunDay, h.date % 100, base);
-    w.number(RunClass, h.classCode, base);
-    w.number(RunDistance, h.distance, base);
-    w.b.put(RunTrack, h.track, base);
-    w.b.put(RunRaceName, h.name, base); // three characters by design: not counted as cut
-    w.b.put(RunGrade, gradeCode(h.grade, h.classCode, h.name), base);
-    w.number(RunWeather, h.weather, base);
-    w.number(RunGoing, h.going, base);
-    w.number(RunRunners, h.fieldSize, base);
-    w.text(RunOtherHorse, h.otherHorse, base);
-    w.time(RunWinnerTime, h.winnerTime, base);
-    w.number(RunFrame, h.frame, base);
-    w.number(RunPlace, h.place, base);
-    w.time(RunTime, h.time, base);
-    w.number(RunWeight, h.weight, base);
-    w.number(RunBodyWeight, h.bodyWeight, base);
-    for (int c = 0; c < 4; ++c)
-        w.number(RunCorner[std::size_t(c)], std::max(0, h.corners[std::size_t(c)]), base);
-    w.number(RunLast3F, h.last3f, base);
-    w.text(RunJockey, h.jockey, base);
-    w.number(RunPopularity, h.popularity, base);
-}
+// The statistics entries a career counts in (see Career::counts).
+constexpr std::array<int, 10> StatsEntries = {1, 2, 3, 4, 18, 19, 20, 21, 22, 23};
+constexpr qsizetype RunsBytes = 5 * horse::RunSize;
 
-QByteArray horseRecord(const RunnerRecord& r, const std::vector<HistoryRun>& runs, int date, int* cut)
+QByteArray horseRecord(const RunnerRecord& r, const Career career, int* cut)
 {
     using namespace ts::horse;
     Writer w{RecordBuffer(RecordSize), cut};
@@ -176,27 +125,11 @@ QByteArray horseRecord(const RunnerRecord& r, const std::vector<HistoryRun>& run
     w.text(Dam, r.dam);
     w.text(DamSire, r.damSire);
     w.text(DamDam, r.damDam);
-
-    // Runs before the day, the latest first.
-    std::vector<const HistoryRun*> before;
-    for (const HistoryRun& h : runs)
-        if (h.date < date)
-            before.push_back(&h);
-    std::array<std::array<int, 4>, 24> stats{};
-    for (const HistoryRun* h : before) {
-        const bool turf = h->track >= u"11" && h->track <= u"22";
-        const bool dirt = h->track == u"23" || h->track == u"24";
-        if (!turf && !dirt)
-            continue;
-        const bool right = h->track == u"24" || (h->track >= u"17" && h->track <= u"22");
-        count(stats[std::size_t(turf ? (right ? 1 : 2) : (right ? 3 : 4))], h->place);
-        count(stats[std::size_t((turf ? 18 : 21) + bandOf(h->distance))], h->place);
-    }
-    for (int k : {1, 2, 3, 4, 18, 19, 20, 21, 22, 23})
-        putCounts(w.b, statsBase(0, k), stats[std::size_t(k)]);
-    const int n = int(std::min<std::size_t>(before.size(), 5));
-    for (int i = 0; i < n; ++i)
-        putPastRun(w, runBase(0, i + 1), *before[before.size() - 1 - std::size_t(i)]);
+    for (std::size_t i = 0; i < StatsEntries.size(); ++i)
+        putCounts(w.b, statsBase(0, StatsEntries[i]), career.counts[i]);
+    if (!career.runs.isEmpty())
+        w.b.putRaw(RunsStart, career.runs);
+    *cut += career.cut;
     return w.b.bytes();
 }
 
@@ -322,7 +255,477 @@ QByteArray resultsRecord(const StoredRace& sr, const RaceRecord& day, int* cut)
     return w.b.bytes();
 }
 
+// CP932 bytes of a field's texts that come again and again (jockeys, the winner's name in each
+// runner's past run), each encoded once.
+class Encoded {
+public:
+    explicit Encoded(const Field& f) : m_field(f) {}
+    // Writes the text into the field at `base`; false when it did not fit whole (as RecordBuffer::put).
+    bool put(RecordBuffer& b, QByteArrayView utf8, qint64 base)
+    {
+        auto it = m_done.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+        if (it == m_done.constEnd()) {
+            if (m_done.size() >= 1 << 14)
+                m_done.clear(); // a cache, not a list of every name
+            RecordBuffer one(m_field.bytes);
+            const bool whole = one.put({1, m_field.chars, m_field.bytes}, QString::fromUtf8(utf8));
+            it = m_done.insert(utf8.toByteArray(), {one.bytes(), whole});
+        }
+        b.putRaw(base + m_field.pos, it->first);
+        return it->second;
+    }
+
+private:
+    Field m_field;
+    QHash<QByteArray, std::pair<QByteArray, bool>> m_done;
+};
+
+// The rows of the walk: every run of every race of the dates read, in date order and, as the
+// horses' past runs are ordered, by race id; each race's runs by number. A value not known is -1.
+const char* const WalkQuery =
+    "SELECT ra.race_id, ra.date, ra.day_key, ra.past_only, IFNULL(ra.course, -1), IFNULL(ra.year, -1), "
+    "IFNULL(ra.kai, -1), IFNULL(ra.nithi, -1), IFNULL(ra.class_code, -1), IFNULL(ra.distance, -1), ra.track, ra.name, "
+    "ra.grade, IFNULL(ra.weather, -1), IFNULL(ra.going, -1), IFNULL(ra.field_size, -1), r.uma, IFNULL(r.place, -1), "
+    "r.horse_key, r.horse_name, r.other_horse, IFNULL(r.winner_time, -1), IFNULL(r.frame, -1), IFNULL(r.time, -1), "
+    "IFNULL(r.weight, -1), IFNULL(r.body_weight, -1), IFNULL(r.c1, -1), IFNULL(r.c2, -1), IFNULL(r.c3, -1), "
+    "IFNULL(r.c4, -1), IFNULL(r.last3f, -1), IFNULL(r.popularity, -1), COALESCE(r.run_jockey, r.jockey) "
+    "FROM races ra CROSS JOIN runs r ON r.race_id = ra.race_id WHERE ra.date BETWEEN ? AND ? "
+    "ORDER BY ra.date, ra.race_id, r.uma";
+enum WalkColumn {
+    RaceId, Date, DayKey, PastOnly, Course, Year, Kai, Nithi, ClassCode, Distance, Track, RaceName, Grade, Weather,
+    Going, FieldSize, Uma, Place, HorseKey, HorseName, OtherHorse, WinnerTime, Frame, Time, Weight, BodyWeight, C1,
+    Last3F = C1 + 4, Popularity, Jockey
+};
+
+// The rows of a few consecutive dates, read on a thread of their own ahead of the walk.
+struct Span {
+    struct Text {
+        qsizetype at, size; // in `text`
+    };
+    struct Race {
+        Text raceId, dayKey, track, name, grade;
+        int date, course, year, kai, nithi, classCode, distance, weather, going, fieldSize;
+        bool pastOnly;
+        std::size_t runs; // its runs: those after the previous race's
+    };
+    struct Run {
+        int uma, place;
+        Text horse, name, other, jockey;
+        int winnerTime, frame, time, weight, bodyWeight;
+        std::array<int, 4> corners;
+        int last3f, popularity;
+    };
+    int from = 0, to = 0; // dates
+    std::vector<Race> races;
+    std::vector<Run> runs;
+    std::string text;
+
+    Text put(QByteArrayView v)
+    {
+        text.append(v.data(), std::size_t(v.size()));
+        return {qsizetype(text.size()) - v.size(), v.size()};
+    }
+    std::string_view operator[](Text t) const { return {text.data() + t.at, std::size_t(t.size)}; }
+    bool read(sql::Statement& s);
+};
+
+QByteArrayView view(std::string_view v) { return {v.data(), qsizetype(v.size())}; }
+
+bool Span::read(sql::Statement& s)
+{
+    s.reset();
+    s.bind(1, qint64(from)).bind(2, qint64(to));
+    const auto number = [&](int column) { return int(s.integer(column)); };
+    while (s.step()) {
+        if (races.empty() || s.utf8(RaceId) != view((*this)[races.back().raceId])) {
+            races.push_back({put(s.utf8(RaceId)), put(s.utf8(DayKey)), put(s.utf8(Track)), put(s.utf8(RaceName)),
+                             put(s.utf8(Grade)), number(Date), number(Course), number(Year), number(Kai), number(Nithi),
+                             number(ClassCode), number(Distance), number(Weather), number(Going), number(FieldSize),
+                             s.integer(PastOnly) != 0, 0});
+        }
+        runs.push_back({number(Uma), number(Place), put(s.utf8(HorseKey)), put(s.utf8(HorseName)),
+                        put(s.utf8(OtherHorse)), put(s.utf8(Jockey)), number(WinnerTime), number(Frame), number(Time),
+                        number(Weight), number(BodyWeight),
+                        {number(C1), number(C1 + 1), number(C1 + 2), number(C1 + 3)}, number(Last3F), number(Popularity)});
+        ++races.back().runs;
+    }
+    return s.done();
+}
+
+// One pass over the runs in date order: each race's placed runs become past-run entries of their
+// horses once the walk leaves the race's date, so that a race sees only the runs of earlier dates.
+// The rows are read in spans of dates on other threads, each with a connection of its own.
+class Walk {
+public:
+    explicit Walk(const std::function<bool(DayCareers&&)>& take) : m_take(take) {}
+    bool run(const QString& rootDir, QString* error);
+
+private:
+    struct Horse {
+        std::array<std::array<int, 4>, 10> counts{};
+        QByteArray runs;           // five past-run entries in a ring, the latest at `latest`
+        int latest = 0;
+        std::array<int, 5> cuts{}; // of the entries in `runs`, by place in the ring
+        int cut = 0;
+    };
+    // What a run of the date being walked brings its horse once the walk goes on to the next date.
+    struct Passed {
+        Horse* horse;
+        qsizetype entry; // in m_entries
+        int cut, place, surface, band;
+    };
+    struct Open {
+        DayCareers day;
+        int races = 0; // left to walk
+    };
+
+    bool findDays(sql::Database& db, int* from, int* to);
+    bool walk(const Span& span);
+    bool race(const Span& span, const Span::Race& race, std::span<const Span::Run> runs);
+    void endDate();
+    Horse* horse(std::string_view key, bool add);
+
+    const std::function<bool(DayCareers&&)>& m_take;
+    QHash<QByteArray, Open> m_days;         // pending days not yet handed over, by day key
+    std::optional<QSet<QByteArray>> m_only; // the horses followed, when not all are
+    // Horses by key, in a node-based map: a Passed holds its horse while others are added.
+    struct KeyHash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+    std::unordered_map<std::string, Horse, KeyHash, std::equal_to<>> m_horses;
+    int m_date = std::numeric_limits<int>::min();
+    std::vector<Passed> m_passed;
+    QByteArray m_entries; // of m_passed
+    RecordBuffer m_entry{horse::RunSize};
+    std::vector<std::pair<Horse*, bool>> m_found; // of the race's runs: the horse, and whether followed
+    Encoded m_other{horse::RunOtherHorse}, m_jockey{horse::RunJockey};
+};
+
+bool Walk::findDays(sql::Database& db, int* from, int* to)
+{
+    // Races without runs have nothing to wait for.
+    sql::Statement s(db, "SELECT p.day_key, COUNT(ra.race_id), MIN(ra.date), MAX(ra.date) FROM pending p LEFT JOIN races ra "
+                         "ON ra.day_key = p.day_key AND ra.past_only = 0 AND EXISTS (SELECT 1 FROM runs r WHERE r.race_id = ra.race_id) "
+                         "GROUP BY p.day_key");
+    *from = std::numeric_limits<int>::max();
+    *to = -1;
+    std::vector<DayCareers> empty;
+    while (s.step()) {
+        const QString key = s.text(0);
+        if (key == QLatin1String(PeoplePending))
+            continue;
+        const int races = int(s.integer(1));
+        DayCareers day;
+        day.key = key;
+        if (races == 0) {
+            empty.push_back(std::move(day));
+            continue;
+        }
+        *from = std::min(*from, int(s.integer(2)));
+        *to = std::max(*to, int(s.integer(3)));
+        m_days.insert(key.toUtf8(), {std::move(day), races});
+    }
+    if (!db.ok())
+        return false;
+    for (DayCareers& day : empty)
+        if (!m_take(std::move(day)))
+            return false;
+    if (m_days.size() > 64) {
+        *from = 0; // every horse, from the first run stored
+        return true;
+    }
+    // A few days' horses are looked up by the horse index, much cheaper than walking every earlier
+    // run to find theirs: the walk then starts at the earliest run of any of them and follows only them.
+    m_only.emplace();
+    sql::Statement horses(db, "SELECT DISTINCT r.horse_key FROM pending p JOIN races ra ON ra.day_key = p.day_key "
+                              "AND ra.past_only = 0 CROSS JOIN runs r ON r.race_id = ra.race_id");
+    sql::Statement first(db, "SELECT MIN(ra.date) FROM runs r CROSS JOIN races ra ON ra.race_id = r.race_id "
+                             "WHERE r.horse_key = ? AND r.place >= 1");
+    while (horses.step()) {
+        const QString key = horses.text(0);
+        m_only->insert(key.toUtf8());
+        first.reset();
+        first.bind(1, key);
+        if (first.step() && !first.isNull(0))
+            *from = std::min(*from, int(first.integer(0)));
+    }
+    return db.ok();
+}
+
+bool Walk::run(const QString& rootDir, QString* error)
+{
+    // A small page cache each: the system's file cache serves them all.
+    const auto open = [&](RunStore& store) { return store.open(rootDir) && store.db().exec("PRAGMA cache_size=-8192;"); };
+    RunStore store;
+    int from = 0, to = 0;
+    if (!open(store) || !findDays(store.db(), &from, &to)) {
+        *error = store.error();
+        return false;
+    }
+    if (m_days.isEmpty())
+        return true;
+    std::vector<std::unique_ptr<Span>> spans;
+    {
+        constexpr int Dates = 8;
+        sql::Statement s(store.db(), "SELECT DISTINCT date FROM races WHERE date BETWEEN ? AND ? ORDER BY date");
+        s.bind(1, qint64(from)).bind(2, qint64(to));
+        for (int n = 0; s.step(); ++n) {
+            if (n % Dates == 0) {
+                spans.push_back(std::make_unique<Span>());
+                spans.back()->from = int(s.integer(0));
+            }
+            spans.back()->to = int(s.integer(0));
+        }
+        if (!store.db().ok()) {
+            *error = store.error();
+            return false;
+        }
+    }
+
+    // Read up to a few spans ahead of the walk.
+    const std::size_t readers = std::min<std::size_t>(spans.size(), 4), ahead = 2 * readers;
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<bool> read(spans.size());
+    std::size_t next = 0, taken = 0; // the next span to read; the spans the walk has taken
+    bool stop = false;
+    QString why;
+    const auto reader = [&] {
+        RunStore own;
+        bool ok = open(own);
+        std::optional<sql::Statement> s;
+        if (ok)
+            s.emplace(own.db(), WalkQuery);
+        while (ok) {
+            std::unique_lock lock(m);
+            changed.wait(lock, [&] { return stop || next == spans.size() || next < taken + ahead; });
+            if (stop || next == spans.size())
+                return;
+            const std::size_t i = next++;
+            lock.unlock();
+            ok = spans[i]->read(*s);
+            lock.lock();
+            read[i] = ok;
+            changed.notify_all();
+        }
+        const std::lock_guard lock(m);
+        if (why.isEmpty())
+            why = own.error();
+        stop = true;
+        changed.notify_all();
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < readers; ++k)
+        threads.emplace_back(reader);
+    bool ok = true;
+    for (std::size_t i = 0; i < spans.size() && ok; ++i) {
+        std::unique_ptr<Span> span;
+        {
+            std::unique_lock lock(m);
+            changed.wait(lock, [&] { return stop || read[i]; });
+            if (!read[i])
+                break;
+            span = std::move(spans[i]);
+            taken = i + 1;
+            changed.notify_all();
+        }
+        ok = walk(*span);
+    }
+    {
+        const std::lock_guard lock(m);
+        ok = ok && !stop;
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    if (!ok)
+        return false;
+    // Days whose races were not all walked (none should be): handed over with what there is.
+    std::vector<DayCareers> left;
+    for (Open& o : m_days)
+        left.push_back(std::move(o.day));
+    m_days.clear();
+    for (DayCareers& day : left)
+        if (!m_take(std::move(day)))
+            return false;
+    return true;
+}
+
+bool Walk::walk(const Span& span)
+{
+    std::size_t first = 0;
+    for (const Span::Race& r : span.races) {
+        if (r.date != m_date) {
+            endDate();
+            m_date = r.date;
+        }
+        if (!race(span, r, std::span(span.runs).subspan(first, r.runs)))
+            return false;
+        first += r.runs;
+    }
+    return true;
+}
+
+Walk::Horse* Walk::horse(std::string_view key, bool add)
+{
+    const auto it = m_horses.find(key);
+    if (it != m_horses.end())
+        return &it->second;
+    return add ? &m_horses.emplace(std::string(key), Horse{}).first->second : nullptr;
+}
+
+bool Walk::race(const Span& span, const Span::Race& race, std::span<const Span::Run> runs)
+{
+    // Each run's horse, found once; made for a run that becomes one of its past runs.
+    m_found.clear();
+    for (const Span::Run& r : runs) {
+        const std::string_view key = span[r.horse];
+        const bool followed = r.place >= 1 && (!m_only || m_only->contains(QByteArray::fromRawData(key.data(), qsizetype(key.size()))));
+        m_found.emplace_back(horse(key, followed), followed);
+    }
+    if (!race.pastOnly) {
+        const std::string_view dayKey = span[race.dayKey];
+        const auto open = m_days.find(QByteArray::fromRawData(dayKey.data(), qsizetype(dayKey.size())));
+        if (open != m_days.end()) {
+            DayCareers& day = open->day;
+            DayCareers::Race careers{QString::fromUtf8(view(span[race.raceId])), {}};
+            careers.runners.reserve(runs.size());
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                const Horse* h = m_found[i].first;
+                if (!h || h->runs.isEmpty()) {
+                    careers.runners.push_back({runs[i].uma, {}, 0, -1});
+                    continue;
+                }
+                // Copied, not shared: the walk changes its own as the horse runs on.
+                careers.runners.push_back({runs[i].uma, h->counts, h->cut, day.runs.size()});
+                const qsizetype latest = h->latest * horse::RunSize;
+                day.runs += QByteArrayView(h->runs).sliced(latest);
+                day.runs += QByteArrayView(h->runs).first(latest);
+            }
+            day.races.push_back(std::move(careers));
+            if (--open->races == 0) {
+                DayCareers whole = std::move(open->day);
+                m_days.erase(open);
+                if (!m_take(std::move(whole)))
+                    return false;
+            }
+        }
+    }
+
+    // What the other rows of the race tell, where a run's own row does not: the field, the other
+    // horse (the winner; for a winner the other winner of a dead heat, else the runner-up) and the
+    // winner's time.
+    int field = 0;
+    std::vector<const Span::Run*> placed; // places 1 and 2, by place then number
+    for (const Span::Run& r : runs) {
+        field = std::max(field, r.uma);
+        if (r.place == 1 || r.place == 2)
+            placed.push_back(&r);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Span::Run* a, const Span::Run* b) { return a->place < b->place; });
+    const Span::Run* winner = !placed.empty() && placed.front()->place == 1 ? placed.front() : nullptr;
+
+    // The race's fields of a past-run entry, the same for each of its runners.
+    using namespace ts::horse;
+    const QString track = QString::fromUtf8(view(span[race.track])), name = QString::fromUtf8(view(span[race.name]));
+    int unused = 0;
+    Writer entry{RecordBuffer(RunSize), &unused};
+    entry.number(RunCourse, race.course, 1);
+    entry.b.put(RunYear, two(race.year), 1);
+    entry.b.put(RunKai, QString(dayNumberChar(race.kai)), 1);
+    entry.b.put(RunNithi, QString(dayNumberChar(race.nithi)), 1);
+    entry.number(RunMonth, race.date / 100 % 100, 1);
+    entry.number(RunDay, race.date % 100, 1);
+    entry.number(RunClass, race.classCode, 1);
+    entry.number(RunDistance, race.distance, 1);
+    entry.b.put(RunTrack, track, 1);
+    entry.b.put(RunRaceName, name, 1); // three characters by design: not counted as cut
+    entry.b.put(RunGrade, gradeCode(QString::fromUtf8(view(span[race.grade])), race.classCode, name), 1);
+    entry.number(RunWeather, race.weather, 1);
+    entry.number(RunGoing, race.going, 1);
+    entry.number(RunRunners, race.fieldSize >= 0 ? race.fieldSize : field, 1);
+
+    const bool turf = track >= u"11" && track <= u"22";
+    const bool dirt = track == u"23" || track == u"24";
+    const bool right = track == u"24" || (track >= u"17" && track <= u"22");
+    const int surface = turf ? (right ? 0 : 1) : dirt ? (right ? 2 : 3) : -1;
+    const int band = turf ? 4 + bandOf(race.distance) : dirt ? 7 + bandOf(race.distance) : -1;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!m_found[i].second)
+            continue;
+        const Span::Run& r = runs[i];
+        const Span::Run* other = nullptr;
+        for (const Span::Run* p : placed)
+            if (p->uma != r.uma && (r.place == 1 || p->place == 1)) {
+                other = p;
+                break;
+            }
+        int cut = 0;
+        m_entry.putRaw(1, entry.b.bytes());
+        Writer w{std::move(m_entry), &cut};
+        w.number(RunUmaBan, r.uma, 1);
+        if (!m_other.put(w.b, view(span[r.other.size > 0 || !other ? r.other : other->name]), 1))
+            ++cut;
+        w.time(RunWinnerTime, r.winnerTime >= 0 || !winner ? r.winnerTime : winner->time, 1);
+        w.number(RunFrame, r.frame, 1);
+        w.number(RunPlace, r.place, 1);
+        w.time(RunTime, r.time, 1);
+        w.number(RunWeight, r.weight, 1);
+        w.number(RunBodyWeight, r.bodyWeight, 1);
+        for (int c = 0; c < 4; ++c)
+            w.number(RunCorner[std::size_t(c)], std::max(0, r.corners[std::size_t(c)]), 1);
+        w.number(RunLast3F, r.last3f, 1);
+        if (!m_jockey.put(w.b, view(span[r.jockey]), 1))
+            ++cut;
+        w.number(RunPopularity, r.popularity, 1);
+        m_passed.push_back({m_found[i].first, m_entries.size(), cut, r.place, surface, band});
+        m_entries += w.b.bytes();
+        m_entry = std::move(w.b);
+    }
+    return true;
+}
+
+void Walk::endDate()
+{
+    for (const Passed& p : m_passed) {
+        Horse& h = *p.horse;
+        if (h.runs.isEmpty())
+            h.runs = QByteArray(RunsBytes, ' ');
+        h.latest = (h.latest + 4) % 5; // the oldest makes way
+        std::memcpy(h.runs.data() + h.latest * horse::RunSize, m_entries.constData() + p.entry, std::size_t(horse::RunSize));
+        h.cut += p.cut - h.cuts[std::size_t(h.latest)];
+        h.cuts[std::size_t(h.latest)] = p.cut;
+        if (p.surface >= 0) {
+            count(h.counts[std::size_t(p.surface)], p.place);
+            count(h.counts[std::size_t(p.band)], p.place);
+        }
+    }
+    m_passed.clear();
+    m_entries.resize(0);
+}
+
 } // namespace
+
+Career DayCareers::of(const QString& raceId, int uma) const
+{
+    for (const Race& r : races)
+        if (r.raceId == raceId)
+            for (const Runner& x : r.runners)
+                if (x.uma == uma)
+                    return {x.counts, x.runs < 0 ? QByteArrayView() : QByteArrayView(runs).sliced(x.runs, RunsBytes), x.cut};
+    return {};
+}
+
+bool walkDays(const QString& rootDir, const std::function<bool(DayCareers&&)>& take, QString* error)
+{
+    Walk walk(take);
+    return walk.run(rootDir, error);
+}
 
 DayFiles dayNames(const QString& dayKey)
 {
@@ -341,18 +744,14 @@ DayFiles dayNames(const QString& dayKey)
     return d;
 }
 
-std::optional<DayFiles> buildDay(RunStore& store, const QString& dayKey, Histories& histories, const Codes& codes)
+std::optional<DayFiles> buildDay(RunStore& store, const DayCareers& day, const Codes& codes)
 {
-    const std::vector<StoredRace> races = store.day(dayKey);
+    const std::vector<StoredRace> races = store.day(day.key);
     if (races.empty())
         return std::nullopt;
     const RaceRecord& first = races.front().race;
-    int date = first.date;
-    for (const StoredRace& r : races)
-        date = std::min(date, r.race.date);
-    histories.dropBefore(date);
 
-    DayFiles d = dayNames(dayKey);
+    DayFiles d = dayNames(day.key);
 
     // Races by their number: a race the rows lack is an empty record in its place.
     const int last = std::min(12, races.back().race.raceNo);
@@ -378,7 +777,7 @@ std::optional<DayFiles> buildDay(RunStore& store, const QString& dayKey, Histori
                 continue;
             }
             places = places || x->place >= 0;
-            d.horse += horseRecord(*x, histories.of(x->horseKey), it->race.date, &d.cut);
+            d.horse += horseRecord(*x, day.of(it->race.raceId, uma), &d.cut);
         }
     }
     if (!places)

@@ -190,8 +190,6 @@ RunnerRow::RunnerRow(const RunnerRecord& r)
 
 void RunStore::keyRunner(RunnerRow* row)
 {
-    if (!m_summaries.empty())
-        m_summaries.clear(); // a race's placed runners may change
     RunnerRow::Values& ends = row->values;
     const qint32 start = ends[0], end = ends[HorseKeyValue]; // the text before it is race_id
     const QByteArray key = QByteArray::fromRawData(row->texts.constData() + start, end - start);
@@ -513,81 +511,6 @@ std::vector<StoredRace> RunStore::day(const QString& dayKey)
         while (p.step())
             sr.payouts.push_back({sr.race.raceId, Pool(p.integer(0)), int(p.integer(1)), int(p.integer(2)),
                                   int(p.integer(3)), p.integer(4), int(p.integer(5))});
-    }
-    return out;
-}
-
-const RunStore::RaceSummary& RunStore::summary(const QString& raceId)
-{
-    auto it = m_summaries.find(raceId);
-    if (it != m_summaries.end())
-        return it->second;
-    if (!m_summary)
-        m_summary = std::make_unique<sql::Statement>(m_db, "SELECT uma, place, horse_name, time FROM runs WHERE race_id = ? ORDER BY uma");
-    sql::Statement& s = *m_summary;
-    s.reset();
-    s.bind(1, raceId);
-    RaceSummary r;
-    while (s.step()) {
-        r.field = std::max(r.field, int(s.integer(0)));
-        const int place = intAt(s, 1);
-        if (place == 1 || place == 2)
-            r.placed.push_back({int(s.integer(0)), place, s.text(2), intAt(s, 3)});
-    }
-    s.reset();
-    std::stable_sort(r.placed.begin(), r.placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
-    return m_summaries.emplace(raceId, std::move(r)).first->second;
-}
-
-std::vector<HistoryRun> RunStore::history(const QString& horseKey)
-{
-    static const char* const query =
-        "SELECT ra.date, ra.race_id, ra.course, ra.year, ra.kai, ra.nithi, r.uma, ra.class_code, ra.distance, "
-        "ra.track, ra.name, ra.grade, ra.weather, ra.going, ra.field_size, r.other_horse, r.winner_time, "
-        "r.frame, r.place, r.time, r.weight, r.body_weight, r.c1, r.c2, r.c3, r.c4, r.last3f, r.popularity, "
-        "COALESCE(r.run_jockey, r.jockey) FROM runs r JOIN races ra ON ra.race_id = r.race_id WHERE r.horse_key = ? AND r.place >= 1 "
-        "ORDER BY ra.date, ra.race_id";
-    if (!m_history)
-        m_history = std::make_unique<sql::Statement>(m_db, query);
-    sql::Statement& s = *m_history;
-    s.reset();
-    s.bind(1, horseKey);
-    std::vector<HistoryRun> out;
-    while (s.step()) {
-        HistoryRun h;
-        h.date = intAt(s, 0), h.raceId = s.text(1), h.course = intAt(s, 2), h.year = intAt(s, 3);
-        h.kai = intAt(s, 4), h.nithi = intAt(s, 5), h.uma = intAt(s, 6), h.classCode = intAt(s, 7);
-        h.distance = intAt(s, 8), h.track = s.text(9), h.name = s.text(10), h.grade = s.text(11);
-        h.weather = intAt(s, 12), h.going = intAt(s, 13), h.fieldSize = intAt(s, 14), h.otherHorse = s.text(15);
-        h.winnerTime = intAt(s, 16), h.frame = intAt(s, 17), h.place = intAt(s, 18), h.time = intAt(s, 19);
-        h.weight = intAt(s, 20), h.bodyWeight = intAt(s, 21);
-        for (int c = 0; c < 4; ++c)
-            h.corners[std::size_t(c)] = intAt(s, 22 + c);
-        h.last3f = intAt(s, 26), h.popularity = intAt(s, 27), h.jockey = s.text(28);
-        out.push_back(std::move(h));
-    }
-    s.reset();
-    // What the other rows of each race tell, where the row itself does not: the field, the other
-    // horse (the winner; for a winner the other winner of a dead heat, else the runner-up) and
-    // the winner's time.
-    for (HistoryRun& h : out) {
-        if (h.fieldSize >= 0 && !h.otherHorse.isEmpty() && h.winnerTime >= 0)
-            continue;
-        const RaceSummary& r = summary(h.raceId);
-        if (h.fieldSize < 0)
-            h.fieldSize = r.field;
-        const Placed* winner = nullptr;
-        const Placed* other = nullptr;
-        for (const Placed& p : r.placed) {
-            if (!winner && p.place == 1)
-                winner = &p;
-            if (!other && p.uma != h.uma && (h.place == 1 || p.place == 1))
-                other = &p;
-        }
-        if (h.otherHorse.isEmpty() && other)
-            h.otherHorse = other->name;
-        if (h.winnerTime < 0 && winner)
-            h.winnerTime = winner->time;
     }
     return out;
 }

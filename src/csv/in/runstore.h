@@ -25,21 +25,6 @@ inline const char* const RunStoreName = "runs.sqlite";
 // The mark in its header (PRAGMA application_id): "TSRN".
 inline constexpr qint32 RunStoreId = 0x5453524e;
 
-// A past run as a horse record holds it, with what the other rows of its race tell.
-struct HistoryRun {
-    int date = -1;
-    QString raceId;
-    int course = -1, year = -1, kai = -1, nithi = -1, uma = -1;
-    int classCode = -1, distance = -1;
-    QString track, name, grade;
-    int weather = -1, going = -1, fieldSize = -1;
-    QString otherHorse;
-    int winnerTime = -1, frame = -1, place = -1, time = -1, weight = -1, bodyWeight = -1;
-    std::array<int, 4> corners{-1, -1, -1, -1};
-    int last3f = -1, popularity = -1;
-    QString jockey;
-};
-
 // A runner as the store writes it: the values of its columns in the order the store binds them,
 // its texts in UTF-8. It is made where the record is (on the threads that parse the rows), so that
 // the thread of the store's one connection only hands bytes over.
@@ -113,7 +98,6 @@ public:
     std::map<int, std::pair<int, int>> meetingDays(int course, int year);
 
     std::vector<StoredRace> day(const QString& dayKey);
-    std::vector<HistoryRun> history(const QString& horseKey);
 
     // One horse across sources: a horse known by name and birth year ("name:…") whose name and year
     // are those of exactly one horse known by its id ("id:…") is that horse; its runs take the id,
@@ -132,25 +116,11 @@ public:
     int latestDate();
 
 private:
-    // The placed runners of a race, for the past runs of the others.
-    struct Placed {
-        int uma, place;
-        QString name;
-        int time;
-    };
-    struct RaceSummary {
-        int field = 0;
-        std::vector<Placed> placed; // places 1 and 2, by place then number
-    };
-    const RaceSummary& summary(const QString& raceId);
-
     sql::Database m_db;
-    std::unordered_map<QString, RaceSummary> m_summaries;
     // Horse keys in UTF-8, as runners are bound.
     std::unordered_map<QByteArray, QByteArray> m_joined; // name key → the id key it joined
     std::unordered_set<QByteArray> m_written;            // the horse keys written since the last join
-    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_history, m_payouts,
-        m_deletePayouts, m_summary, m_dateOfRace;
+    std::unique_ptr<sql::Statement> m_putRace, m_putRunner, m_hasRace, m_payouts, m_deletePayouts, m_dateOfRace;
     std::unordered_map<std::size_t, std::unique_ptr<sql::Statement>> m_insertPayouts; // by rows
     QList<QByteArray> m_dropped; // the definitions of the indexes taken out
 };
