@@ -2,8 +2,9 @@
 // prediction of every race plus the counting) with the core's workers, the processor time of all
 // its threads, and the same run confined to one processor, as one thread counts; the peak memory
 // after one season and after all three (the days are streamed, so it must not grow with them); a
-// breakdown run; one `turfscan-cli backtest --json` as a user starts it; and, for scale, the time
-// of reading the root's day files through with four threads from the file cache. Prints figures.
+// breakdown run; `turfscan-cli backtest --json` as a user starts it; and, for scale, the time of
+// reading the root's day files through with four threads from the file cache, in turn with the
+// command. Prints figures.
 //   bench_backtest [DATA_ROOT]   a root of three seasons (sampledata --seasons 3); else one is written
 #include "analysis/backtest/backtest.h"
 #include "datastore/era.h"
@@ -148,23 +149,28 @@ int main(int argc, char** argv)
     const Timing grouped = coreRun(byCourse, Runs, &report);
     std::printf("  --by course: %.0f ms, %zu groups\n", grouped.wall * 1e3, report.groups.size());
 
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral(TS_BIN_DIR "/turfscan-cli"),
-            {QStringLiteral("backtest"), QStringLiteral("--root"), rootDir, QStringLiteral("--json")});
-    const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
-    const double cli = double(t.nsecsElapsed()) / 1e9;
-    std::printf("  turfscan-cli backtest --json: %.0f ms wall%s\n", cli * 1e3, ok ? "" : " (failed)");
+    // The command as a user starts it and the read of its files in turn, three times each, so that a
+    // change of the machine's load meets both; the medians.
     const QStringList dayFiles = bench::filesUnder({rootDir + QString::fromUtf8("/開催場"), rootDir + QString::fromUtf8("/成績")});
-    std::vector<double> reads;
+    std::vector<double> clis, reads;
     qint64 bytes = 0;
+    bool ok = true;
     for (int i = 0; i < 3; ++i) {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral(TS_BIN_DIR "/turfscan-cli"),
+                {QStringLiteral("backtest"), QStringLiteral("--root"), rootDir, QStringLiteral("--json")});
+        ok = p.waitForFinished(120000) && p.exitCode() == 0 && ok;
+        clis.push_back(double(t.nsecsElapsed()) / 1e9);
         t.restart();
         bytes = bench::readAll(dayFiles, 4);
         reads.push_back(double(t.nsecsElapsed()) / 1e9);
     }
+    std::sort(clis.begin(), clis.end());
     std::sort(reads.begin(), reads.end());
+    const double cli = clis[1];
+    std::printf("  turfscan-cli backtest --json: %.0f ms wall (median of 3)%s\n", cli * 1e3, ok ? "" : " (failed)");
     std::printf("  reading the %lld day files (%lld MB) with four threads: %.0f ms; the core run takes %.2f times that, "
                 "the command %.2f times\n",
                 qsizetype(dayFiles.size()), bytes >> 20, reads[1] * 1e3, median.wall / reads[1], cli / reads[1]);

@@ -766,6 +766,29 @@ private Q_SLOTS:
             QVERIFY(t);
             QCOMPARE(*t, 10000 + (position - 1) / 5);
         }
+        if (isTwoDigitCode(course) && parseNumber(distance.toLatin1()))
+            QCOMPARE(standard::Times(f)(course.toInt(), surfaceOf(track), *parseNumber(distance.toLatin1())), t);
+    }
+
+    // The lookups made once give what each lookup gives, for every racecourse, surface and distance,
+    // cells with digits, without and beyond the end of a file cut short.
+    void standardTimesMadeOnce()
+    {
+        QByteArray table;
+        for (int cell = 0; cell < 10 * 29; ++cell)
+            table += cell == 29 + 9 ? QByteArray("  ---") : QByteArray::number(10000 + cell); // 函館 turf 1000
+        Scratch s;
+        const RecordFile& f = s.write(table.left(9 * 145 + 7 * 5));
+        const standard::Times times(f);
+        int found = 0;
+        for (int course = -1; course <= 12; ++course)
+            for (const Surface surface : {Surface::Turf, Surface::Dirt, Surface::Other})
+                for (int distance = 0; distance <= 4000; distance += 50) {
+                    const auto t = standard::lookup(f, course, surface, distance);
+                    QCOMPARE(times(course, surface, distance), t);
+                    found += t ? 1 : 0;
+                }
+        QCOMPARE(found, 9 * 26 - 1 + 7); // nine whole rows less the cell of dashes, and 小倉's first seven
     }
 
     void settingsFiles()

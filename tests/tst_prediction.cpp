@@ -109,7 +109,7 @@ struct Files {
     }
     Result predict(int race) const { return prediction::predict(card, horse, standard, race); }
     // The recommended order alone, as the backtest counts it.
-    std::array<int, 9> recommended(int race) const { return prediction::recommended(card, horse, standard, race); }
+    std::array<int, 9> recommended(int race) const { return prediction::recommended(card, horse, standard::Times(standard), race); }
 };
 
 RaceDay oneRace(const Race& race)

@@ -49,4 +49,13 @@ std::optional<int> lookup(const RecordFile& f, int course, Surface s, int distan
     return f.number(*pos, CellSize);
 }
 
+Times::Times(const RecordFile& f)
+{
+    for (int course = 1; course <= 10; ++course)
+        for (const Surface s : {Surface::Turf, Surface::Dirt})
+            for (int d = MinDistance; d <= MaxDistance; d += 100)
+                m_cells[std::size_t(course - 1)][s == Surface::Turf ? 0 : 1][std::size_t(d / 100 - MinDistance / 100)] =
+                    lookup(f, course, s, d);
+}
+
 } // namespace ts::standard

@@ -4,6 +4,7 @@
 #include "datastore/codetables.h"
 #include "platform/recordfile.h"
 
+#include <array>
 #include <optional>
 
 namespace ts::standard {
@@ -20,5 +21,24 @@ std::optional<qint64> position(int course, Surface s, int distance);
 std::optional<int> lookup(const RecordFile& f, const QString& course, const QString& track, const QString& distance);
 // The same by the racecourse's number and the distance in metres.
 std::optional<int> lookup(const RecordFile& f, int course, Surface s, int distance);
+
+// Every lookup of one file made once, for a reader that looks up thousands of races' runs.
+class Times {
+public:
+    explicit Times(const RecordFile& f);
+    // lookup(f, course, s, distance) of the file it was made of.
+    std::optional<int> operator()(int course, Surface s, int distance) const
+    {
+        // Every distance with a cell is a whole hundred of metres from 1000 to 3600.
+        if (course < 1 || course > 10 || s == Surface::Other || distance % 100 != 0 || distance < MinDistance
+            || distance > MaxDistance)
+            return std::nullopt;
+        return m_cells[std::size_t(course - 1)][s == Surface::Turf ? 0 : 1][std::size_t(distance / 100 - MinDistance / 100)];
+    }
+
+private:
+    static constexpr int MinDistance = 1000, MaxDistance = 3600;
+    std::array<std::array<std::array<std::optional<int>, (MaxDistance - MinDistance) / 100 + 1>, 2>, 10> m_cells;
+};
 
 } // namespace ts::standard

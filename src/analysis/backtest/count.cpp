@@ -5,6 +5,7 @@
 #include "datastore/codetables.h"
 #include "datastore/horsefile.h"
 #include "datastore/racecard.h"
+#include "datastore/standardtime.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
 #include "platform/text.h"
@@ -147,8 +148,8 @@ void buyQuinella(TicketCounts& t, const RacePays& paid, int a, int b)
 
 // Reads race `race` of the day open in `files` into `traits` and, when it passes the filter,
 // counts it into `one`; the reason when it cannot be read.
-std::optional<Why> countRace(const FileTable& files, int race, const Filter& filter, int date, RaceTraits& traits,
-                             Figures& one, Outcome& outcome)
+std::optional<Why> countRace(const FileTable& files, const standard::Times& times, int race, const Filter& filter,
+                             int date, RaceTraits& traits, Figures& one, Outcome& outcome)
 {
     const RecordFile& cardFile = files.at(CardFileNo);
     const RecordFile* res = files.file(ResultsFileNo);
@@ -212,7 +213,7 @@ std::optional<Why> countRace(const FileTable& files, int race, const Filter& fil
 
     // The board's prediction of the race: its recommended order, which gives the marks, is all that
     // is needed.
-    const tickets::Order order = prediction::recommended(cardFile, horseFile, files.at(StandardTimeFileNo), race);
+    const tickets::Order order = prediction::recommended(cardFile, horseFile, times, race);
     std::array<Mark, card::MaxRunners + 1> mark;
     mark.fill(NoMark);
     for (int p = 1; p < int(order.size()); ++p)

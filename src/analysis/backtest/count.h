@@ -9,6 +9,10 @@
 #include <array>
 #include <optional>
 
+namespace ts::standard {
+class Times;
+}
+
 namespace ts::backtest {
 
 inline constexpr int Stake = 100; // yen a ticket; the results file pays per 100 yen
@@ -87,7 +91,8 @@ enum class Outcome { Counted, FilteredOut };
 
 // Reads race `race` of the day open in `files` (dated `date`, 0 for none) into `traits` and, when
 // it passes the filter's race groups, counts it into `one`; the reason when it cannot be read.
-std::optional<Why> countRace(const FileTable& files, int race, const Filter& filter, int date, RaceTraits& traits,
-                             Figures& one, Outcome& outcome);
+// `times` are those of the standard-time file open in `files`.
+std::optional<Why> countRace(const FileTable& files, const standard::Times& times, int race, const Filter& filter,
+                             int date, RaceTraits& traits, Figures& one, Outcome& outcome);
 
 } // namespace ts::backtest

@@ -2,6 +2,7 @@
 
 #include "datastore/openday.h"
 #include "datastore/racecard.h"
+#include "datastore/standardtime.h"
 #include "datastore/racecourse.h"
 #include "datastore/results.h"
 #include "platform/datatree.h"
@@ -55,7 +56,7 @@ std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
     return days;
 }
 
-DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
+DayCount countDay(FileTable& files, const standard::Times& times, const DayRef& day, const Filter& filter)
 {
     DayCount out;
     if (filter.from || filter.to || filter.split) {
@@ -77,7 +78,7 @@ DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter)
     for (int r = 1; r <= announced; ++r) {
         RaceOutcome race{day.name, r, {}, {}};
         Outcome outcome = Outcome::FilteredOut;
-        if (const auto why = countRace(files, r, filter, day.date, race.traits, race.figures, outcome))
+        if (const auto why = countRace(files, times, r, filter, day.date, race.traits, race.figures, outcome))
             out.skipped.push_back({day.name, r, *why});
         else if (outcome == Outcome::Counted)
             out.races.push_back(std::move(race));
@@ -120,6 +121,7 @@ void DayQueue::work()
 {
     FileTable files;
     const bool opened = openday::openReferenceFiles(files, m_filter.standardTimes) == openday::ReferenceResult::Opened;
+    const standard::Times times(files.at(StandardTimeFileNo));
     for (;;) {
         int d;
         {
@@ -131,7 +133,7 @@ void DayQueue::work()
         }
         DayCount count;
         if (opened)
-            count = countDay(files, m_days[std::size_t(d)], m_filter);
+            count = countDay(files, times, m_days[std::size_t(d)], m_filter);
         else // the reference files went away since the run began
             count.skipped.push_back({m_days[std::size_t(d)].name, 0, Why::DayFiles});
         bool awaited;

@@ -77,8 +77,9 @@ struct DayCount {
     std::vector<RaceOutcome> races;
 };
 
-// Opens `day` into `files` (the reference files open already) and counts every race it announces.
-DayCount countDay(FileTable& files, const DayRef& day, const Filter& filter);
+// Opens `day` into `files` (the reference files open already, `times` those of its standard-time
+// file) and counts every race it announces.
+DayCount countDay(FileTable& files, const standard::Times& times, const DayRef& day, const Filter& filter);
 
 // Days are counted by up to eight workers, each with its own open files, and taken up in date order by
 // the caller's thread, which does all the adding up and calls back. A worker keeps at most

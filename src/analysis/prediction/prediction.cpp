@@ -118,7 +118,9 @@ struct RunScore {
     int score = 0;
 };
 
-RunScore scoreRun(const RecordFile& horseFile, qint64 base, const RecordFile& standard, const Today& today)
+// `standard(course, surface, distance)` is the standard time.
+template <typename StandardTime>
+RunScore scoreRun(const RecordFile& horseFile, qint64 base, const StandardTime& standard, const Today& today)
 {
     using namespace horse;
     const RunBytes run(horseFile, base);
@@ -131,7 +133,7 @@ RunScore scoreRun(const RecordFile& horseFile, qint64 base, const RecordFile& st
     const auto classCode = run.code(RunClass);
     const auto column = classCode ? classColumn(*classCode) : std::nullopt;
     const auto D = run.number(RunDistance);
-    const auto S = group && D ? standard::lookup(standard, *course, surface, *D) : std::nullopt;
+    const auto S = group && D ? standard(*course, surface, *D) : std::nullopt;
     const auto min = run.number(RunTimeMin);
     const auto sec = run.number(RunTimeSec);
     const auto tenth = run.number(RunTimeTenth);
@@ -255,12 +257,13 @@ Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile
         return r;
     const RaceRunners field(card, race);
     r.runners = field.runners;
+    const auto standardTime = [&](int course, Surface s, int distance) { return standard::lookup(standard, course, s, distance); };
     Values run1{}, avg3{}, avg5{}, avgAll{};
     for (int n = 1; n <= r.runners; ++n) {
         RunnerScores& s = r.runner[std::size_t(n)];
         const Today today = field.today(card, race, n);
         for (int k = 1; k <= 5; ++k)
-            s.run[std::size_t(k)] = cellOf(scoreRun(horse, field.run(n, k), standard, today));
+            s.run[std::size_t(k)] = cellOf(scoreRun(horse, field.run(n, k), standardTime, today));
         const auto score = [&](int k) { return s.run[std::size_t(k)].score; };
         s.avg3 = meanOfScored({score(1), score(2), score(3)});
         s.avg5 = meanOfScored({score(1), score(2), score(3), score(4), score(5)});
@@ -284,7 +287,7 @@ Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile
     return r;
 }
 
-std::array<int, 9> recommended(const RecordFile& card, const RecordFile& horse, const RecordFile& standard, int race)
+std::array<int, 9> recommended(const RecordFile& card, const RecordFile& horse, const standard::Times& standard, int race)
 {
     std::array<int, 9> order{};
     if (race < 1 || race > card::MaxRaces)

@@ -7,6 +7,10 @@
 
 #include <array>
 
+namespace ts::standard {
+class Times;
+}
+
 namespace ts::prediction {
 
 struct Rgb {
@@ -55,9 +59,9 @@ struct Result {
 // runners valued 1 to 190, each once, the lower number first on a tie; the places left stay NoRunner
 // and give no mark.
 Result predict(const RecordFile& card, const RecordFile& horse, const RecordFile& standard, int race);
-// The recommended order of predict alone, from runs 1 to 3 of each runner: all that counting the
-// marks of many races needs.
-std::array<int, 9> recommended(const RecordFile& card, const RecordFile& horse, const RecordFile& standard, int race);
+// The recommended order of predict alone, from runs 1 to 3 of each runner, with the standard times
+// of `standard` looked up once: all that counting the marks of many races needs.
+std::array<int, 9> recommended(const RecordFile& card, const RecordFile& horse, const standard::Times& standard, int race);
 // The mark of recommended place 1 to 8: "◎" "○" "▲" "△" "△" "Ｘ" "Ｘ" "Ｘ"; empty for any other.
 const QString& markOfPlace(int place);
 

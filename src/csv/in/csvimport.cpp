@@ -888,6 +888,8 @@ Summary importFiles(const QStringList& paths, const Options& o)
     sink.race = [&](const RaceRecord& r) {
         bool raceChanged = false;
         failed = failed || !runners.settle() || !store.putRace(r, &raceChanged);
+        if (failed)
+            return false; // the writer may still be writing: nothing more of it is asked
         if (!r.pastOnly) {
             ++races;
             s.firstDate = s.firstDate == 0 ? r.date : std::min(s.firstDate, r.date);
@@ -895,7 +897,7 @@ Summary importFiles(const QStringList& paths, const Options& o)
         }
         if (raceChanged || runners.changed(r.raceId))
             minDate = std::min(minDate, r.date);
-        return !failed;
+        return true;
     };
     sink.payouts = [&](const QString& raceId, int date, const std::vector<PayRecord>& pays) {
         bool payChanged = false;

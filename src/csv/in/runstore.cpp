@@ -43,6 +43,9 @@ const std::vector<const char*> Migrations = {
     "CREATE INDEX runs_id_name ON runs(horse_name, birth_year) WHERE horse_key >= 'id:' AND horse_key < 'id;';",
 };
 
+// The page cache of the store's connection: 64 MiB.
+const QByteArray CacheSize = "-65536";
+
 // The race's columns after race_id and day_key.
 const char* const RaceColumns[] = {"date", "year", "course", "kai", "nithi", "race_no", "name", "category",
                                    "class_code", "grade", "weight_rule", "track", "distance", "weather",
@@ -126,7 +129,7 @@ bool RunStore::open(const QString& rootDir)
 {
     if (!m_db.openStore(rootDir + QLatin1String(RunStoreName), {RunStoreId, Migrations}, sql::Access::Write))
         return false;
-    m_db.exec("PRAGMA cache_size=-65536;");
+    m_db.exec(QByteArray("PRAGMA cache_size=" + CacheSize + ";").constData());
     static const char* const raceKey[2] = {"race_id", "day_key"};
     static const char* const runKey[2] = {"race_id", "uma"};
     static const QByteArray race = mergeSql("races", "race_id", raceKey, {std::begin(RaceColumns), std::end(RaceColumns)},
@@ -336,13 +339,15 @@ bool RunStore::setRollbackJournal(bool rollback)
 
 bool RunStore::buildIndexes()
 {
-    // The sorts of a large index go faster on a few threads of SQLite's own.
-    if (!m_db.exec("PRAGMA threads=4;"))
+    // A large index is built faster sorted in small runs on a few threads of SQLite's own: the
+    // sorter's runs are as large as the page cache, which is made small meanwhile (1.6 s to 1.1 s
+    // for 1.7 million runners).
+    if (!m_db.exec("PRAGMA threads=4; PRAGMA cache_size=-4096;"))
         return false;
     for (const QByteArray& definition : std::exchange(m_dropped, {}))
         if (!m_db.exec(definition.constData()))
             return false;
-    return m_db.exec("PRAGMA threads=0;");
+    return m_db.exec(QByteArray("PRAGMA threads=0; PRAGMA cache_size=" + CacheSize + ";").constData());
 }
 
 bool RunStore::hasRace(const QString& raceId)
