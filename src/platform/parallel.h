@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
+#if defined(__linux__)
 #include <sched.h>
 #endif
 
@@ -24,9 +24,11 @@ inline int treeThreads() { return std::min(processors(), 8); }
 // closes thousands of files: in one shared table every open and close takes the same lock, and
 // eight such threads spend much of their time waiting on it. A descriptor the thread opens from
 // then on means nothing to the others, so it must close every file it opens.
+// ThreadSanitizer follows descriptors by their numbers across the process and would take the same
+// number in two tables for one file: under it the threads keep sharing the table.
 inline void ownFileTable()
 {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     ::unshare(CLONE_FILES); // on failure the thread shares the table as before
 #endif
 }
