@@ -1,6 +1,8 @@
 #pragma once
 // Work over a list shared by a few threads: looking at thousands of files of the tree, whose time is
 // the file system's, file by file.
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -8,8 +10,11 @@
 
 namespace ts {
 
-// The threads a pass over the tree uses at most: the processors, up to eight.
-inline int treeThreads() { return std::clamp(int(std::thread::hardware_concurrency()), 1, 8); }
+// The processors this process may run on (those of its affinity, as a container or taskset sets it).
+inline int processors() { return std::max(1, QThread::idealThreadCount()); }
+// The threads a pass over the tree's files uses at most: the processors, up to eight (more only wait
+// on each other's opening of files).
+inline int treeThreads() { return std::min(processors(), 8); }
 
 // Calls work(i) once for every i from 0 to count - 1, on the calling thread and up to threads - 1
 // more, in no fixed order; a thread is started only for each `perThread` indices, so a short list

@@ -89,7 +89,7 @@ DayCount countDay(FileTable& files, const standard::Times& times, const DayRef& 
 DayQueue::DayQueue(const std::vector<DayRef>& days, const Filter& filter)
     : m_days(days), m_filter(filter), m_done(days.size())
 {
-    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    const int workers = treeThreads();
     for (int w = 0; w < std::min<int>(workers, int(days.size())); ++w)
         m_workers.emplace_back([this] { work(); });
 }

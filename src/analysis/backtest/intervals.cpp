@@ -1,5 +1,7 @@
 #include "analysis/backtest/intervals.h"
 
+#include "platform/parallel.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -171,7 +173,7 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     };
     // Every processor shares the resamples when there are enough races to be worth it: nothing else
     // of the run is left to do meanwhile.
-    const int threads = n * std::size_t(resamples) < 200000 ? 1 : std::max(1, int(std::thread::hardware_concurrency()));
+    const int threads = n * std::size_t(resamples) < 200000 ? 1 : processors();
     std::vector<std::thread> pool;
     for (int w = 1; w < threads; ++w)
         pool.emplace_back([&, w] {
@@ -282,7 +284,7 @@ std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> rac
             anyRates(b);
     };
     if (threads == 0)
-        threads = n * std::size_t(resamples) < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+        threads = n * std::size_t(resamples) < 200000 ? 1 : std::min(processors(), 8);
     std::vector<std::thread> pool;
     for (int w = 1; w < threads; ++w)
         pool.emplace_back([&, w] {

@@ -108,7 +108,7 @@ void putCounts(RecordBuffer& b, qint64 base, const std::array<int, 4>& c)
 constexpr std::array<int, 10> StatsEntries = {1, 2, 3, 4, 18, 19, 20, 21, 22, 23};
 constexpr qsizetype RunsBytes = 5 * horse::RunSize;
 
-QByteArray horseRecord(const RunnerRecord& r, const Career career, int* cut)
+QByteArray horseRecord(const RunnerRecord& r, const Career& career, int* cut)
 {
     using namespace ts::horse;
     Writer w{RecordBuffer(RecordSize), cut};
