@@ -239,6 +239,17 @@ private Q_SLOTS:
         row("kind", "(栗東)池江", 2);
         row("kind", "[外]ルメール", 3);
         row("kind", "▲山田", -1);
+        row("whole", "12", 12);
+        row("whole", " 007 ", 7);
+        row("whole", "999999999", 999999999);
+        row("whole", "1234567890", 1234567890);
+        row("whole", "１２", 12);
+        row("whole", "+3", 3);
+        row("whole", "55.0", 55);
+        row("whole", "5.5", -1);
+        row("whole", "**", -1);
+        row("whole", "", -1);
+        row("whole", "1e308", -1);
     }
     void valueForms()
     {
@@ -262,6 +273,8 @@ private Q_SLOTS:
             got = csvin::racecourse(cell);
         else if (kind == u"kind")
             got = csvin::person(cell).kind;
+        else if (kind == u"whole")
+            got = csvin::wholeNumber(cell);
         QCOMPARE(got.value_or(-1), expected);
         if (kind == u"kind") // the marks are not part of the name
             QVERIFY(!csvin::person(cell).name.contains(u'[') && !csvin::person(cell).name.contains(u'▲'));

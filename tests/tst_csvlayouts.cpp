@@ -257,6 +257,26 @@ private Q_SLOTS:
         QCOMPARE(tree(f.root()), (QMap<QString, QByteArray>{}));
     }
 
+    // Final odds imported after the results keep the horses: an odds row names no horse, and the
+    // runner it joins stays filed under its own (its past runs with it).
+    void laterOddsKeepTheHorse()
+    {
+        Files f;
+        QJsonObject s;
+        QCOMPARE(importCsv(f.root(), {u"--map"_s, f.write(u"r.map"_s, u"track_code = 競馬場コード\nrace_num = レース番号\n"_s),
+                                      f.write(u"results.csv"_s, u"race_id,track_code,race_num,horse_num,horse_name,着順\n"
+                                                                "20260607-05-01,05,1,1,アオイホシ,2\n20260607-05-01,05,1,2,ミドリカゼ,1\n"_s)},
+                           &s),
+                 0);
+        QCOMPARE(importCsv(f.root(), {f.write(u"odds.csv"_s, u"race_id,馬番,単勝,人気\n20260607-05-01,1,2.5,1\n20260607-05-01,2,4.1,2\n"_s)}, &s), 0);
+        QCOMPARE(s[u"days_rebuilt"].toInt(), 1);
+        QProcess p;
+        p.start(u"sqlite3"_s, {u"-separator"_s, u" "_s, f.root() + u"runs.sqlite"_s, u"SELECT uma, horse_key, odds FROM runs ORDER BY uma"_s});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{u"1 name:アオイホシ| 25"_s, u"2 name:ミドリカゼ| 41"_s}));
+    }
+
     // The preview completes races from what earlier imports filed, as the import does: a table
     // whose races file came in an earlier import previews without problems.
     void previewReadsTheStore()

@@ -222,10 +222,21 @@ void CsvReader::onRow(int c, void* self)
     // With CSV_REPALL_NL every line feed outside a record is reported: CR LF ends one row once.
     if (c == '\n')
         ++r->m_line;
-    // The next row is most likely the size of this one: room for it at once, not cell by cell.
+    // The next row is most likely the size of this one: room for it at once, not cell by cell,
+    // in a row handed back where there is one.
     const qsizetype bytes = r->m_ready.empty() ? 0 : r->m_ready.back().bytes.size();
     const std::size_t cells = r->m_ready.empty() ? 0 : r->m_ready.back().ends.size();
-    r->m_current = RawRow{r->m_line, {}, {}, true, false};
+    if (r->m_spare.empty()) {
+        r->m_current = RawRow{};
+    } else {
+        r->m_current = std::move(r->m_spare.back());
+        r->m_spare.pop_back();
+        r->m_current.bytes.resize(0); // keeps its room
+        r->m_current.ends.clear();
+    }
+    r->m_current.line = r->m_line;
+    r->m_current.ascii = true;
+    r->m_current.utf8 = false;
     r->m_current.bytes.reserve(bytes + bytes / 4);
     r->m_current.ends.reserve(cells);
 }
@@ -331,7 +342,8 @@ bool CsvReader::nextRaw(RawRow* row)
         if (m_atEnd && m_ready.empty())
             return false;
     }
-    *row = std::move(m_ready.front());
+    std::swap(*row, m_ready.front());
+    m_spare.push_back(std::move(m_ready.front()));
     m_ready.pop_front();
     return check(*row);
 }

@@ -55,7 +55,8 @@ public:
     void setBytes(const QByteArray& bytes, const QString& name);
     // The next row with at least one cell; false at the end or on a failure (error() then says).
     bool next(Row* row);
-    // The same row split and checked, its cells to be decoded by the caller.
+    // The same row split and checked, its cells to be decoded by the caller. What `row` held is
+    // kept for rows to come: a caller that hands the same rows back reads without allocating.
     bool nextRaw(RawRow* row);
     QString error() const { return m_error; }
     QString name() const { return m_name; }
@@ -76,6 +77,7 @@ private:
     QString m_name;
     std::unique_ptr<csv_parser> m_parser;
     std::deque<RawRow> m_ready;
+    std::vector<RawRow> m_spare; // rows handed back, their room to be filled again
     RawRow m_current{1, {}, {}, true, false};
     qint64 m_line = 1;
     qint64 m_size = 0, m_position = 0;

@@ -40,7 +40,17 @@ RowPipe::~RowPipe()
 void RowPipe::read()
 {
     for (bool more = true; more;) {
-        auto batch = std::make_shared<Batch>();
+        std::shared_ptr<Batch> batch;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_reusable.empty()) {
+                batch = std::move(m_reusable.back());
+                m_reusable.pop_back();
+            }
+        }
+        if (!batch)
+            batch = std::make_shared<Batch>();
+        batch->parsed = false;
         batch->rows.resize(BatchRows);
         std::size_t n = 0;
         while (n < BatchRows && (more = m_reader.nextRaw(&batch->rows[n])))
@@ -78,7 +88,13 @@ void RowPipe::parse(std::size_t parser)
                 m_toParse.pop_front();
             }
         }
-        spent.clear();
+        if (!spent.empty()) {
+            for (const auto& b : spent)
+                b->lines.clear();
+            const std::lock_guard lock(m_mutex);
+            m_reusable.insert(m_reusable.end(), spent.begin(), spent.end());
+            spent.clear();
+        }
         if (!batch)
             continue;
         batch->parser = parser;
@@ -95,7 +111,6 @@ void RowPipe::parse(std::size_t parser)
                      && m_rec.results[Col::Number] >= 0)
                 line.stored = RunnerRow(line.row->runner);
         }
-        batch->rows = {};
         {
             const std::lock_guard lock(m_mutex);
             batch->parsed = true;

@@ -46,7 +46,7 @@ private:
         std::vector<ParsedLine> lines;
         qint64 position = 0;
         bool parsed = false;
-        std::size_t parser = 0; // the thread that parsed it, and frees it once taken
+        std::size_t parser = 0; // the thread that parsed it, and frees its records once taken
     };
     void read();
     void parse(std::size_t parser);
@@ -58,9 +58,11 @@ private:
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<Batch>> m_inOrder; // read, parsed or not, oldest first
     std::deque<std::shared_ptr<Batch>> m_toParse;
-    // Batches taken, by the parser that frees them: memory goes back to the thread it came from,
-    // where freeing it takes no lock.
+    // Batches taken, by the parser that frees their records: memory goes back to the thread it
+    // came from, where freeing it takes no lock. Their raw rows then go back to the reading thread
+    // (m_reusable), which fills them again.
     std::vector<std::vector<std::shared_ptr<Batch>>> m_spent;
+    std::vector<std::shared_ptr<Batch>> m_reusable;
     bool m_readAll = false, m_stop = false;
     std::shared_ptr<Batch> m_current;
     std::size_t m_at = 0;

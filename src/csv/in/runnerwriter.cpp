@@ -6,6 +6,9 @@ namespace {
 
 // Runners queued at most: enough to ride over the caller's slower rows, a few MB.
 constexpr std::size_t MaxQueued = 2048;
+// The writing thread is woken once this many are queued (or on settle()), not for each: with few
+// processors a wake-up for every runner costs more than writing it.
+constexpr std::size_t WakeAt = 256;
 
 } // namespace
 
@@ -29,13 +32,16 @@ bool RunnerWriter::put(const RunnerRow& row)
         return false;
     m_queue.texts.insert(m_queue.texts.end(), row.texts.begin(), row.texts.end());
     m_queue.rows.emplace_back(row.values, m_queue.texts.size());
+    const bool wake = m_queue.rows.size() == WakeAt;
     lock.unlock();
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
     return true;
 }
 
 bool RunnerWriter::settle()
 {
+    m_wake.notify_one(); // for the runners short of WakeAt
     std::unique_lock lock(m_mutex);
     // After a failure the queue is empty too: the runners after it are dropped with the transaction.
     m_done.wait(lock, [&] { return m_queue.rows.empty() && !m_writing; });

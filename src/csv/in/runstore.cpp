@@ -83,8 +83,9 @@ std::vector<const char*> runColumnNames()
     return names;
 }
 
-// INSERT … ON CONFLICT DO UPDATE that keeps a stored value where the new row has none, and updates
-// only when a value changes, so that changes() tells whether the row changed.
+// INSERT … ON CONFLICT DO UPDATE that keeps a stored value where the new row has none (NULL, or an
+// empty text: the horse key of an odds row that names no horse), and updates only when a value
+// changes, so that changes() tells whether the row changed.
 QByteArray mergeSql(const char* table, const char* key, const char* const (&keyCols)[2], const std::vector<const char*>& cols,
                     const char* extraSet = nullptr, const char* extraDiffers = nullptr)
 {
@@ -94,8 +95,9 @@ QByteArray mergeSql(const char* table, const char* key, const char* const (&keyC
     for (const char* c : cols) {
         names += QByteArray(", ") + c;
         marks += ", ?";
-        set += QByteArray(set.isEmpty() ? "" : ", ") + c + " = COALESCE(excluded." + c + ", " + c + ")";
-        differs += QByteArray(differs.isEmpty() ? "" : " OR ") + "COALESCE(excluded." + c + ", " + c + ") IS NOT " + c;
+        const QByteArray merged = "COALESCE(NULLIF(excluded." + QByteArray(c) + ", ''), " + c + ")";
+        set += QByteArray(set.isEmpty() ? "" : ", ") + c + " = " + merged;
+        differs += QByteArray(differs.isEmpty() ? "" : " OR ") + merged + " IS NOT " + c;
     }
     if (extraSet) {
         set += QByteArray(", ") + extraSet;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -14,7 +15,7 @@ namespace ts::csvin {
 
 bool isMissing(const QString& cell)
 {
-    const QString c = cell.trimmed();
+    const QStringView c = QStringView(cell).trimmed();
     return c.isEmpty() || c == u"**" || c == u"NaN" || c == u"nan" || c == u"-" || c == u"---" || c == u"－";
 }
 
@@ -35,6 +36,15 @@ QString narrow(const QString& cell)
 
 std::optional<int> wholeNumber(const QString& cell)
 {
+    // Most cells are a few plain digits: read them as they are.
+    const QStringView digits = QStringView(cell).trimmed();
+    if (!digits.isEmpty() && digits.size() <= 9
+        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int v = 0;
+        for (const QChar c : digits)
+            v = v * 10 + (c.unicode() - u'0');
+        return v;
+    }
     if (isMissing(cell))
         return std::nullopt;
     QString s = narrow(cell);
