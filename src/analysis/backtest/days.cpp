@@ -146,12 +146,15 @@ DayQueue::~DayQueue()
 int DayQueue::found(const DayRef& day)
 {
     int slot;
+    bool room;
     {
         const std::lock_guard lock(m_mutex);
         slot = int(m_slots.size());
         m_slots.push_back({day});
+        room = m_nextFound < Found;
     }
-    m_room.notify_one();
+    if (room) // else no worker may count it before the days are in order
+        m_room.notify_one();
     return slot;
 }
 
