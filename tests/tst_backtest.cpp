@@ -337,6 +337,25 @@ private Q_SLOTS:
         QVERIFY(lines.contains(u8("96東京31.dat 5R 成績レコードなし")));
     }
 
+    // A day's date is that of its first results record with one, however far into the file.
+    void dateOfALaterRecord()
+    {
+        FixtureRoot root;
+        QVERIFY(root.isValid());
+        const std::vector<Race> races(6, ranked(5));
+        std::vector<RaceResult> late(6, plainResult("  ", "  "));
+        late[5] = plainResult("10", "05"); // the sixth race, beyond the start read first
+        QVERIFY(root.fileDay(dayAt("05", "4", "1", races), late));
+        QVERIFY(root.fileDay(dayAt("06", "4", "1", races), std::vector<RaceResult>(6, plainResult("  ", "  "))));
+        QVERIFY(root.fileDay(dayAt("09", "4", "1", {ranked(5)}), {plainResult("09", "28")}));
+        QStringList dated;
+        for (const backtest::DayRef& d : backtest::daysToCount({}))
+            dated << d.name + u' ' + QString::number(d.date);
+        QCOMPARE(dated, (QStringList{u8("96阪神41.dat ") + QString::number(*era::dateKey(u"960928"_qs)),
+                                     u8("96東京41.dat ") + QString::number(*era::dateKey(u"961005"_qs)),
+                                     u8("96中山41.dat 0")}));
+    }
+
     // Which days count and why races are left out, through the filters.
     void filters_data()
     {

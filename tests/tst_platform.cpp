@@ -284,6 +284,31 @@ private Q_SLOTS:
         QCOMPARE(opened, opens);
         QCOMPARE(f.isOpen(), opens);
         QCOMPARE(f.text(1, 3), opens ? u"abc"_qs : QString());
+        // Its start alone opens by the same rules.
+        const fixture::Unblocked start = fixture::runUnblocked([&] { opened = f.openStart(path, 2); }, {fifo});
+        QVERIFY2(start.returnedByItself, "the open waited for a writer");
+        QCOMPARE(opened, opens);
+        QCOMPARE(f.text(1, 3), opens ? u"ab"_qs : QString());
+    }
+
+    // The start of a file: as many bytes as asked for, or all of a shorter file.
+    void recordFileStart_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QByteArray>("read");
+        QTest::newRow("none") << qint64(0) << QByteArray();
+        QTest::newRow("part") << qint64(4) << QByteArray("0123");
+        QTest::newRow("all of it") << qint64(10) << QByteArray("0123456789");
+        QTest::newRow("more than there is") << qint64(50) << QByteArray("0123456789");
+    }
+    void recordFileStart()
+    {
+        QFETCH(qint64, bytes);
+        QTemporaryDir dir;
+        RecordFile f;
+        QVERIFY(f.openStart(writeFile(dir, u"r.sei"_qs, "0123456789"), bytes));
+        QTEST(f.bytes(1, 100).toByteArray(), "read");
+        QCOMPARE(f.size(), f.bytes(1, 100).size());
     }
 
     // What can be read, what cannot and what is not there, each told without waiting on a FIFO.

@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace ts {
 
 // The processors this process may run on (those of its affinity, as a container or taskset sets it).
@@ -16,9 +20,23 @@ inline int processors() { return std::max(1, QThread::idealThreadCount()); }
 // on each other's opening of files).
 inline int treeThreads() { return std::min(processors(), 8); }
 
+// Gives the calling thread a table of file descriptors of its own, for a worker that opens and
+// closes thousands of files: in one shared table every open and close takes the same lock, and
+// eight such threads spend much of their time waiting on it. A descriptor the thread opens from
+// then on means nothing to the others, so it must close every file it opens.
+// ThreadSanitizer follows descriptors by their numbers across the process and would take the same
+// number in two tables for one file: under it the threads keep sharing the table.
+inline void ownFileTable()
+{
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
+    ::unshare(CLONE_FILES); // on failure the thread shares the table as before
+#endif
+}
+
 // Calls work(i) once for every i from 0 to count - 1, on the calling thread and up to threads - 1
 // more, in no fixed order; a thread is started only for each `perThread` indices, so a short list
-// costs none. `work` must be safe to run on several threads at once.
+// costs none. `work` must be safe to run on several threads at once, and close every file it opens
+// (the threads started have tables of their own: ownFileTable).
 template <typename Work>
 void forEachIndex(long long count, int threads, long long perThread, Work work)
 {
@@ -29,7 +47,10 @@ void forEachIndex(long long count, int threads, long long perThread, Work work)
     };
     std::vector<std::thread> pool;
     for (int w = 1; w < threads && w * perThread < count; ++w)
-        pool.emplace_back(run);
+        pool.emplace_back([&] {
+            ownFileTable();
+            run();
+        });
     run();
     for (std::thread& t : pool)
         t.join();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,10 +47,11 @@ QString fieldText(QByteArrayView bytes)
 }
 
 namespace {
-// The whole contents of the regular file at `path`. The type is tested before the file is opened, so
-// that no device is opened at all, and again on the open file, which is what counts: opening does
-// not wait (a FIFO put there meanwhile would block a plain open until someone writes to it).
-std::optional<QByteArray> readRegularFile(const QString& path)
+// The contents of the regular file at `path`, whole or its first `limit` bytes. The type is tested
+// before the file is opened, so that no device is opened at all, and again on the open file, which
+// is what counts: opening does not wait (a FIFO put there meanwhile would block a plain open until
+// someone writes to it).
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit = RecordFile::MaxSize)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
@@ -62,13 +64,18 @@ std::optional<QByteArray> readRegularFile(const QString& path)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= RecordFile::MaxSize) {
         // Read to the end rather than to the size seen: the file may change while it is read. A
         // regular file reads short only at its end, so a read that leaves room is the last.
-        QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        QByteArray bytes(qsizetype(std::min<qint64>(st.st_size, limit)) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         for (;;) {
             if (got == bytes.size()) {
-                if (bytes.size() > RecordFile::MaxSize)
+                if (bytes.size() > limit) {
+                    if (limit < RecordFile::MaxSize) { // the start asked for is there
+                        bytes.truncate(qsizetype(limit));
+                        out = std::move(bytes);
+                    }
                     break;
-                bytes.resize(std::min<qsizetype>(2 * bytes.size(), RecordFile::MaxSize + 1));
+                }
+                bytes.resize(std::min<qsizetype>(2 * bytes.size(), qsizetype(limit) + 1));
             }
             const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
             if (n < 0 && errno == EINTR)
@@ -94,6 +101,18 @@ bool RecordFile::open(const QString& path)
 {
     close();
     auto contents = readRegularFile(path);
+    if (!contents)
+        return false;
+    m_data = std::move(*contents);
+    m_path = path;
+    m_open = true;
+    return true;
+}
+
+bool RecordFile::openStart(const QString& path, qint64 bytes)
+{
+    close();
+    auto contents = readRegularFile(path, std::clamp<qint64>(bytes, 0, MaxSize - 1));
     if (!contents)
         return false;
     m_data = std::move(*contents);

@@ -58,6 +58,9 @@ public:
     // is not found. The contents are taken whole when the file is opened, so a file another program
     // cuts short or rewrites meanwhile changes nothing that is read.
     bool open(const QString& path);
+    // Only the first `bytes` bytes of the file (all of a shorter one), for a reader that needs no
+    // more; the file opens as open() opens it.
+    bool openStart(const QString& path, qint64 bytes);
     void close();
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }

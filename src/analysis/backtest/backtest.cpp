@@ -50,14 +50,14 @@ openday::ReferenceResult run(FileTable& files, const Options& options, Report& r
         return ref;
     }
     const std::optional<int> split = options.filter.split;
-    const std::vector<DayRef> days = daysToCount(options.filter, &report.unreadable);
     std::map<int, GroupCount> groups;
     std::array<GroupCount, 2> parts;
     // What the intervals resample: each race's money, and the group and part it is in.
     std::vector<RaceMoney> money;
     std::vector<int> groupOfRace, partOfRace;
     {
-        DayQueue queue(days, options.filter);
+        DayQueue queue(options.filter, &report.unreadable);
+        const std::vector<DayRef>& days = queue.days();
         for (int d = 0; d < int(days.size()); ++d) {
             if (options.onDay && !options.onDay(d, int(days.size())))
                 break;

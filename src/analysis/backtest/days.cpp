@@ -18,9 +18,14 @@ namespace ts::backtest {
 
 std::optional<int> dayDate(const QString& resultsPath)
 {
+    // Nearly always the first record holds the date: the file is read whole only when the first
+    // few give none. Records wholly within the start read are those of the whole file.
+    constexpr qint64 Start = 4 * results::RecordSize;
     RecordFile f;
-    if (!f.open(resultsPath))
+    if (!f.openStart(resultsPath, Start))
         return std::nullopt;
+    if (const auto date = results::dayDate(&f); date || f.size() < Start || !f.open(resultsPath))
+        return date;
     return results::dayDate(&f);
 }
 
@@ -43,16 +48,38 @@ QString dayCourse(const QString& cardPath)
 
 } // namespace
 
-std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
+namespace {
+
+struct DatedDay {
+    DayRef day;
+    int slot = 0;
+};
+
+// The days to count, in date order, the undated last; `dated(day)` is called (on several threads at
+// once) for each as soon as it is dated, and its value kept with the day.
+template <typename Dated>
+std::vector<DatedDay> datedDays(const Filter& filter, QStringList* unreadable, Dated dated)
 {
-    std::vector<DayRef> days = lookAtDays<DayRef>(unreadable, [&](const FiledDay& d) -> std::optional<DayRef> {
+    std::vector<DatedDay> days = lookAtDays<DatedDay>(unreadable, [&](const FiledDay& d) -> std::optional<DatedDay> {
         if (!filter.course.isEmpty() && dayCourse(d.card) != filter.course)
             return std::nullopt;
-        return DayRef{d.card, d.name, dayDate(d.results).value_or(0)};
+        DatedDay day{{d.card, d.name, dayDate(d.results).value_or(0)}, 0};
+        day.slot = dated(day.day);
+        return day;
     });
-    std::stable_sort(days.begin(), days.end(), [](const DayRef& a, const DayRef& b) {
-        return (a.date == 0 ? INT_MAX : a.date) < (b.date == 0 ? INT_MAX : b.date);
+    std::stable_sort(days.begin(), days.end(), [](const DatedDay& a, const DatedDay& b) {
+        return (a.day.date == 0 ? INT_MAX : a.day.date) < (b.day.date == 0 ? INT_MAX : b.day.date);
     });
+    return days;
+}
+
+} // namespace
+
+std::vector<DayRef> daysToCount(const Filter& filter, QStringList* unreadable)
+{
+    std::vector<DayRef> days;
+    for (DatedDay& d : datedDays(filter, unreadable, [](const DayRef&) { return 0; }))
+        days.push_back(std::move(d.day));
     return days;
 }
 
@@ -86,12 +113,23 @@ DayCount countDay(FileTable& files, const standard::Times& times, const DayRef& 
     return out;
 }
 
-DayQueue::DayQueue(const std::vector<DayRef>& days, const Filter& filter)
-    : m_days(days), m_filter(filter), m_done(days.size())
+DayQueue::DayQueue(const Filter& filter, QStringList* unreadable)
+    : m_filter(filter)
 {
-    const int workers = treeThreads();
-    for (int w = 0; w < std::min<int>(workers, int(days.size())); ++w)
+    for (int w = 0; w < treeThreads(); ++w)
         m_workers.emplace_back([this] { work(); });
+    std::vector<DatedDay> days = datedDays(filter, unreadable, [this](const DayRef& day) { return found(day); });
+    m_days.reserve(days.size());
+    m_order.reserve(days.size());
+    for (DatedDay& d : days) {
+        m_days.push_back(std::move(d.day));
+        m_order.push_back(d.slot);
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_inOrder = true;
+    }
+    m_room.notify_all();
 }
 
 DayQueue::~DayQueue()
@@ -105,12 +143,35 @@ DayQueue::~DayQueue()
         t.join();
 }
 
+int DayQueue::found(const DayRef& day)
+{
+    int slot;
+    {
+        const std::lock_guard lock(m_mutex);
+        slot = int(m_slots.size());
+        m_slots.push_back({day});
+    }
+    m_room.notify_one();
+    return slot;
+}
+
+int DayQueue::nextSlot()
+{
+    if (!m_inOrder)
+        return m_nextFound < int(m_slots.size()) && m_nextFound < Found ? m_nextFound++ : -1;
+    while (m_next < int(m_order.size()) && m_slots[std::size_t(m_order[std::size_t(m_next)])].state != State::Waiting)
+        ++m_next;
+    return m_next < int(m_order.size()) && m_next < m_taken + Ahead ? m_order[std::size_t(m_next++)] : -1;
+}
+
 DayCount DayQueue::take(int d)
 {
     std::unique_lock lock(m_mutex);
-    m_ready.wait(lock, [&] { return m_done[std::size_t(d)].has_value(); });
-    DayCount out = std::move(*m_done[std::size_t(d)]);
-    m_done[std::size_t(d)].reset();
+    Day& day = m_slots[std::size_t(m_order[std::size_t(d)])];
+    m_ready.wait(lock, [&] { return day.state == State::Counted; });
+    DayCount out = std::move(*day.count);
+    day.count.reset();
+    day.state = State::Taken;
     m_taken = d + 1;
     lock.unlock();
     m_room.notify_one(); // one more day may be counted ahead
@@ -119,28 +180,35 @@ DayCount DayQueue::take(int d)
 
 void DayQueue::work()
 {
+    ownFileTable();
     FileTable files;
     const bool opened = openday::openReferenceFiles(files, m_filter.standardTimes) == openday::ReferenceResult::Opened;
     const standard::Times times(files.at(StandardTimeFileNo));
     for (;;) {
-        int d;
+        int slot = -1;
+        DayRef day;
         {
             std::unique_lock lock(m_mutex);
-            m_room.wait(lock, [&] { return m_stop || m_next >= int(m_days.size()) || m_next < m_taken + Ahead; });
-            if (m_stop || m_next >= int(m_days.size()))
+            m_room.wait(lock, [&] {
+                return m_stop || (slot = nextSlot()) >= 0 || (m_inOrder && m_next >= int(m_order.size()));
+            });
+            if (m_stop || slot < 0)
                 break;
-            d = m_next++;
+            m_slots[std::size_t(slot)].state = State::Counting;
+            day = m_slots[std::size_t(slot)].day;
         }
         DayCount count;
         if (opened)
-            count = countDay(files, times, m_days[std::size_t(d)], m_filter);
+            count = countDay(files, times, day, m_filter);
         else // the reference files went away since the run began
-            count.skipped.push_back({m_days[std::size_t(d)].name, 0, Why::DayFiles});
+            count.skipped.push_back({day.name, 0, Why::DayFiles});
         bool awaited;
         {
             const std::lock_guard lock(m_mutex);
-            m_done[std::size_t(d)] = std::move(count);
-            awaited = d == m_taken; // the day the caller takes next
+            Day& counted = m_slots[std::size_t(slot)];
+            counted.count = std::move(count);
+            counted.state = State::Counted;
+            awaited = m_inOrder && m_taken < int(m_order.size()) && m_order[std::size_t(m_taken)] == slot;
         }
         if (awaited)
             m_ready.notify_one();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -81,32 +82,49 @@ struct DayCount {
 // file) and counts every race it announces.
 DayCount countDay(FileTable& files, const standard::Times& times, const DayRef& day, const Filter& filter);
 
-// Days are counted by up to eight workers, each with its own open files, and taken up in date order by
-// the caller's thread, which does all the adding up and calls back. A worker keeps at most
-// `Ahead` days of the others' work waiting, so memory stays that of a few days.
+// The days to count, found, dated and counted at once: up to eight workers count each day as soon as
+// it is dated, before the order of all of them is known, and then on in date order, ahead of the
+// caller's thread, which takes them in that order to do all the adding up and calling back. Each
+// worker has its own open files. Until the days are in order at most `Found` of them are counted,
+// and after that a worker keeps at most `Ahead` days of the others' work waiting, so memory stays
+// that of a bounded number of days.
 class DayQueue {
 public:
-    static constexpr int Ahead = 32;
+    static constexpr int Found = 2048;
+    static constexpr int Ahead = 256;
 
-    DayQueue(const std::vector<DayRef>& days, const Filter& filter);
+    // Returns once the days are found and in order (daysToCount's); their counting has begun.
+    DayQueue(const Filter& filter, QStringList* unreadable);
     ~DayQueue();
     DayQueue(const DayQueue&) = delete;
     DayQueue& operator=(const DayQueue&) = delete;
-    // The count of day d, once it is there; days must be taken in order.
+    const std::vector<DayRef>& days() const { return m_days; }
+    // The count of day d of days(), once it is there; days must be taken in order.
     DayCount take(int d);
 
 private:
+    enum class State { Waiting, Counting, Counted, Taken };
+    struct Day {
+        DayRef day;
+        State state = State::Waiting;
+        std::optional<DayCount> count;
+    };
+    int found(const DayRef& day); // gives the day's slot
+    int nextSlot();               // the slot a worker counts next, or -1
     void work();
 
-    const std::vector<DayRef>& m_days;
     const Filter& m_filter;
+    std::vector<DayRef> m_days; // in date order, once found
     std::mutex m_mutex;
     // Each wakes only who can go on: the caller when the day it takes next is there, a worker when a
-    // day is taken and one more may be counted ahead.
+    // day is found or taken and one more may be counted.
     std::condition_variable m_ready, m_room;
-    std::vector<std::optional<DayCount>> m_done;
-    int m_next = 0, m_taken = 0;
-    bool m_stop = false;
+    std::deque<Day> m_slots;  // in the order found
+    std::vector<int> m_order; // the slots of m_days, once in order
+    bool m_inOrder = false, m_stop = false;
+    int m_nextFound = 0; // until in order: the next slot found to count
+    int m_next = 0;      // once in order: the first day of m_order that may wait to be counted
+    int m_taken = 0;
     std::vector<std::thread> m_workers;
 };
 
