@@ -113,6 +113,8 @@ private Q_SLOTS:
             characters += utf16 ? 1 : 0;
             if (cp932::decode(bytes) != expected && ++mismatches <= 5)
                 qWarning("decode %s", bytes.toHex().constData());
+            if (cp932::isValid(bytes) != (utf16 && !utf16->isEmpty()) && ++mismatches <= 5)
+                qWarning("isValid %s", bytes.toHex().constData());
         };
         for (int b = 0x80; b <= 0xFF; ++b) {
             if (!cp932::isLeadByte(uchar(b))) {

@@ -99,6 +99,28 @@ QString decode(QByteArrayView bytes)
     return out;
 }
 
+bool isValid(QByteArrayView bytes)
+{
+    const std::vector<char16_t>& table = tables().toUtf16;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+        } else if (isLeadByte(b)) {
+            if (p + 1 == end || !table[std::size_t(b) << 8 | p[1]])
+                return false;
+            p += 2;
+        } else {
+            if (!table[b])
+                return false;
+            ++p;
+        }
+    }
+    return true;
+}
+
 QByteArray encode(QStringView text)
 {
     const std::vector<std::uint16_t>& table = tables().fromUtf16;

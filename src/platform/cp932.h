@@ -13,6 +13,8 @@ constexpr bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || 
 
 // Invalid sequences decode to U+FFFD; byte 0x5C stays a backslash.
 QString decode(QByteArrayView bytes);
+// Whether every byte sequence of `bytes` is a character: decode() would give no U+FFFD.
+bool isValid(QByteArrayView bytes);
 // Characters without a CP932 form become '?'.
 QByteArray encode(QStringView text);
 

@@ -47,12 +47,6 @@ bool validUtf8(const QByteArray& b)
 }
 
 // CP932 decodes every byte it knows; what it does not becomes U+FFFD.
-bool validCp932(const QByteArray& b, QString* text)
-{
-    *text = cp932::decode(b);
-    return !text->contains(QChar(0xFFFD));
-}
-
 // Two bytes of A1–FE each, and no CP932 lead byte of the lower range: the pages of the site itself.
 bool looksEucJp(const QByteArray& b)
 {
@@ -314,7 +308,6 @@ bool CsvReader::check(RawRow& raw)
         return true;
     const QByteArray& all = raw.bytes;
     if (m_encoding == Encoding::Undecided) {
-        QString ignored;
         if (validUtf8(all))
             m_encoding = Encoding::Utf8;
         else if (looksEucJp(all)) {
@@ -322,12 +315,11 @@ bool CsvReader::check(RawRow& raw)
                           .arg(m_name)
                           .arg(raw.line);
             return false;
-        } else if (validCp932(all, &ignored))
+        } else if (cp932::isValid(all))
             m_encoding = Encoding::Cp932;
     }
     raw.utf8 = m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Bom;
-    QString text;
-    if (raw.utf8 ? !validUtf8(all) : !validCp932(all, &text)) {
+    if (raw.utf8 ? !validUtf8(all) : !cp932::isValid(all)) {
         m_error = u"%1:%2: UTF-8 としても CP932 としても読めない文字があります"_s.arg(m_name).arg(raw.line);
         return false;
     }
