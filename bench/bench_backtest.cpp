@@ -30,22 +30,6 @@ using namespace ts;
 
 namespace {
 
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-// User and system time of every thread of the process so far.
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return s(u.ru_utime) + s(u.ru_stime);
-}
-
 struct Timing {
     double wall = 0, cpu = 0; // seconds
 };
@@ -58,13 +42,13 @@ Timing coreRun(const backtest::Options& options, int runs, backtest::Report* rep
         FileTable files;
         QElapsedTimer t;
         t.start();
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = bench::ownCpuSeconds();
         if (backtest::run(files, options, *report) != openday::ReferenceResult::Opened) {
             std::fprintf(stderr, "the data root lacks a reference file\n");
             std::exit(1);
         }
         wall.push_back(double(t.nsecsElapsed()) / 1e9);
-        cpu.push_back(cpuSeconds() - cpuStart);
+        cpu.push_back(bench::ownCpuSeconds() - cpuStart);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
@@ -96,13 +80,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const long before = peakKb();
+    const long before = bench::ownPeakKb();
     backtest::Report report;
     backtest::Options firstSeason;
     firstSeason.filter.to = era::dateKey(u"961231"_qs);
     coreRun(firstSeason, 1, &report);
     const int firstDays = report.total.days;
-    const long afterFirst = peakKb();
+    const long afterFirst = bench::ownPeakKb();
 
     constexpr int Runs = 5;
     backtest::Options noIntervals;
@@ -116,7 +100,7 @@ int main(int argc, char** argv)
     std::sort(without.begin(), without.end());
     std::sort(with.begin(), with.end());
     const Timing median = coreRun({}, Runs, &report);
-    const long afterAll = peakKb();
+    const long afterAll = bench::ownPeakKb();
     std::printf("backtest core over %d days, %d races (%zu skipped), median of %d runs: %.0f ms, %.0f races/s\n",
                 report.total.days, report.total.races, report.skipped.size(), Runs, median.wall * 1e3,
                 report.total.races / median.wall);

@@ -28,20 +28,6 @@ using namespace ts;
 
 namespace {
 
-long peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return bench::seconds(u.ru_utime) + bench::seconds(u.ru_stime);
-}
-
 constexpr int FirstYear = 1986;
 constexpr int Courses[] = {5, 6, 8, 9}; // two meetings each weekend at two pairs of racecourses
 
@@ -163,7 +149,7 @@ int main(int argc, char** argv)
 
     root::set(rootDir);
     t.restart();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = bench::ownCpuSeconds();
     // The time of each stage: reading into the store, writing the day files.
     QString stage;
     double stageStart = 0;
@@ -181,7 +167,7 @@ int main(int argc, char** argv)
     const double ours = seconds(t);
     std::printf("  %s: %.1f s\n", qPrintable(stage), ours - stageStart);
     std::printf("import: %.1f s, %.1f s processor, peak memory %ld MB; days new %d, races %d, rows %d, problems %lld%s%s\n",
-                ours, cpuSeconds() - cpuStart, peakMb(), s.daysNew, s.races, s.rows, qsizetype(s.problems.size()),
+                ours, bench::ownCpuSeconds() - cpuStart, bench::ownPeakKb() / 1024, s.daysNew, s.races, s.rows, qsizetype(s.problems.size()),
                 s.error.isEmpty() ? "" : ", error: ", qPrintable(s.error));
 
     if (const QString python = bench::pandasPython(); python.isEmpty()) {
@@ -239,6 +225,6 @@ int main(int argc, char** argv)
     std::printf("backtest over the filed seasons (turfscan-cli backtest --json): %.2f s, %.1f s processor, peak memory "
                 "%ld MB, exit %d; reading its %lld files (%lld MB) with four threads: %.2f s, %.2f times that\n",
                 b.wall, b.cpu, b.peakMb, b.exit, qsizetype(dayFiles.size()), bytes >> 20, read, b.wall / read);
-    std::printf("peak memory of the benchmark: %ld MB\n", peakMb());
+    std::printf("peak memory of the benchmark: %ld MB\n", bench::ownPeakKb() / 1024);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "platform/text.h"
 #include "model/seasons.h"
 
+#include "peers.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,21 +29,6 @@ using namespace Qt::StringLiterals;
 using namespace ts;
 
 namespace {
-
-long peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return s(u.ru_utime) + s(u.ru_stime);
-}
 
 template <class F> double median3(F f)
 {
@@ -86,14 +73,14 @@ int main(int argc, char** argv)
     QFile::remove(cache);
     QElapsedTimer t;
     t.start();
-    double cpu = cpuSeconds();
+    double cpu = bench::ownCpuSeconds();
     if (stats::load(facts) != stats::LoadResult::Loaded) {
         std::fprintf(stderr, "the reference files cannot be opened\n");
         return 1;
     }
     const double first = double(t.nsecsElapsed()) / 1e9;
     std::printf("first pass: %zu days, %zu races, %zu runners (%d without a place): %.2f s, %.2f s CPU; cache %lld MB\n",
-                facts.days.size(), facts.races.size(), facts.runners.size(), facts.unplaced, first, cpuSeconds() - cpu,
+                facts.days.size(), facts.races.size(), facts.runners.size(), facts.unplaced, first, bench::ownCpuSeconds() - cpu,
                 QFile(cache).size() >> 20);
     const double cached = median3([&] { stats::load(facts); });
     std::printf("load with the cache (median of 3): %.3f s (%d days read again)\n", cached, facts.daysRead);
@@ -120,7 +107,7 @@ int main(int argc, char** argv)
         stats::Table table;
         const double plain = median3([&] { table = stats::compute(facts, q, {}); });
         q.intervals = true;
-        cpu = cpuSeconds();
+        cpu = bench::ownCpuSeconds();
         t.restart();
         table = stats::compute(facts, q, {});
         const double with = double(t.nsecsElapsed()) / 1e9;
@@ -128,7 +115,7 @@ int main(int argc, char** argv)
         for (const stats::Key k : by)
             names << stats::keyName(k);
         std::printf("%-24s %8zu %10.3f s %10.3f s %8.2f s\n", qPrintable(names.join(u',')), table.groups.size(), plain, with,
-                    cpuSeconds() - cpu);
+                    bench::ownCpuSeconds() - cpu);
     }
 
     std::printf("\nturfscan-cli stats --by jockey (cache in place, median of 3): ");
@@ -139,6 +126,6 @@ int main(int argc, char** argv)
         p.waitForFinished(-1);
     });
     std::printf("%.2f s\n", wall);
-    std::printf("peak memory of this process: %ld MB\n", peakMb());
+    std::printf("peak memory of this process: %ld MB\n", bench::ownPeakKb() / 1024);
     return 0;
 }

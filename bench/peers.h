@@ -24,6 +24,20 @@ namespace ts::bench {
 
 inline double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
+// This process's own figures so far: user and system time of all its threads, and its peak memory.
+inline double ownCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+inline long ownPeakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
 struct Usage {
     double wall = 0, cpu = 0; // seconds
     long peakMb = 0;

@@ -6,6 +6,17 @@ namespace ts {
 
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
 
+// A field's text without the blanks of either width that pad it (QString::trimmed knows no U+3000).
+inline QString withoutPadding(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\u3000'))
+        ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\u3000'))
+        --e;
+    return s.mid(b, e - b);
+}
+
 // An amount in yen as the windows and the CLI show it: "¥1230".
 inline QString yen(const QString& amount) { return QChar(u'¥') + amount; }
 

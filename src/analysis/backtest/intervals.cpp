@@ -73,6 +73,23 @@ static_assert(LaneGroups * LaneWidth == 2 * TicketKinds && LaneGroups == 5);
 // Races drawn ahead of their adding.
 constexpr std::size_t Ahead = 8;
 
+// resample(b) for every b below `resamples`, each of `threads` threads taking every threads-th: a
+// resample's result depends on b alone, so which thread draws it does not matter.
+template <typename Resample>
+void onThreads(int resamples, int threads, const Resample& resample)
+{
+    std::vector<std::thread> pool;
+    for (int w = 1; w < threads; ++w)
+        pool.emplace_back([&, w] {
+            for (int b = w; b < resamples; b += threads)
+                resample(b);
+        });
+    for (int b = 0; b < resamples; b += threads)
+        resample(b);
+    for (std::thread& t : pool)
+        t.join();
+}
+
 } // namespace
 
 std::optional<Interval> wilson(long long hits, long long n)
@@ -174,16 +191,7 @@ ReturnIntervals bootstrap(std::span<const RaceMoney> races, int resamples)
     // Every processor shares the resamples when there are enough races to be worth it: nothing else
     // of the run is left to do meanwhile.
     const int threads = n * std::size_t(resamples) < 200000 ? 1 : processors();
-    std::vector<std::thread> pool;
-    for (int w = 1; w < threads; ++w)
-        pool.emplace_back([&, w] {
-            for (int b = w; b < resamples; b += threads)
-                resample(b);
-        });
-    for (int b = 0; b < resamples; b += threads)
-        resample(b);
-    for (std::thread& t : pool)
-        t.join();
+    onThreads(resamples, threads, resample);
 
     std::array<long long, TicketKinds> staked{};
     for (const RaceMoney& r : races)
@@ -285,16 +293,7 @@ std::vector<std::optional<Interval>> returnIntervals(std::span<const Staked> rac
     };
     if (threads == 0)
         threads = n * std::size_t(resamples) < 200000 ? 1 : std::min(processors(), 8);
-    std::vector<std::thread> pool;
-    for (int w = 1; w < threads; ++w)
-        pool.emplace_back([&, w] {
-            for (int b = w; b < resamples; b += threads)
-                resample(b);
-        });
-    for (int b = 0; b < resamples; b += threads)
-        resample(b);
-    for (std::thread& t : pool)
-        t.join();
+    onThreads(resamples, threads, resample);
     for (std::size_t j = 0; j < k; ++j) {
         if (staked[j] == 0)
             continue;

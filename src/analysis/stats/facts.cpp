@@ -66,16 +66,6 @@ struct DayBlock {
     bool read = false; // from its files this time, not from the cache
 };
 
-QString trimmedName(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\u3000'))
-        ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\u3000'))
-        --e;
-    return s.mid(b, e - b);
-}
-
 // The names a worker has met, by index. After each day it passes on the names that day added,
 // which the calling thread takes into the facts' table in the order the worker read its days.
 struct LocalNames {
@@ -86,7 +76,7 @@ struct LocalNames {
 
     int of(const QString& padded)
     {
-        const QString name = trimmedName(padded);
+        const QString name = withoutPadding(padded);
         if (name.isEmpty())
             return -1;
         const auto it = index.constFind(name);
@@ -129,7 +119,7 @@ struct People {
         QString name;
         if (const auto r = people::find(*file, *layout, code.toByteArray())) {
             const people::StoredName n = people::storedName(*file, *layout, *r);
-            const QString family = trimmedName(n.family), given = trimmedName(n.given);
+            const QString family = withoutPadding(n.family), given = withoutPadding(n.given);
             name = family + (given.isEmpty() ? QString() : u"\u3000"_s + given);
         }
         names.insert(key, name);
@@ -264,7 +254,7 @@ bool readRace(const FileTable& files, int r, int dayDate, LocalNames& names, Peo
         // The previous run: run 1 of the horse record, its few fields read alone.
         const qint64 rb = horse::runBase(index, 1);
         const std::optional<int> year = horseFile.number(horse::RunYear, rb);
-        if (!year && trimmedName(horseFile.text(horse::RunTrack, rb)).isEmpty()) {
+        if (!year && withoutPadding(horseFile.text(horse::RunTrack, rb)).isEmpty()) {
             x.interval = x.lastPlace = x.lastDistance = x.bodyChange = Debut;
         } else {
             const std::optional<int> month = horseFile.number(horse::RunMonth, rb), day = horseFile.number(horse::RunDay, rb);

@@ -18,16 +18,7 @@ const char* const ResultHeaders[ColumnCount] = {
     "馬体重", "増減", "勝ちタイム", "相手馬", "過去走騎手", "過去走のみ",
 };
 
-QString trimmed(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && (s[b] == u' ' || s[b] == u'\u3000'))
-        ++b;
-    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\u3000'))
-        --e;
-    return s.mid(b, e - b);
-}
-QString decoded(const QByteArray& bytes) { return trimmed(cp932::decode(bytes)); }
+QString decoded(const QByteArray& bytes) { return withoutPadding(cp932::decode(bytes)); }
 
 QString number(const Digits& d) { return d.value ? QString::number(*d.value) : QString(); }
 // A field where 0 means none.
@@ -93,7 +84,7 @@ QString conditionText(const QString& category, const QString& classCode, int yea
 
 void putTrack(QStringList& row, const QString& track)
 {
-    row[TrackCode] = trimmed(track);
+    row[TrackCode] = withoutPadding(track);
     switch (surfaceOf(track)) {
     case ts::Surface::Turf:
         row[Surface] = u"芝"_s;
@@ -114,7 +105,7 @@ void putHorse(QStringList& row, const QString& name, const Digits& birthYear, co
               const Digits& birthDay, const QString& coat, const QString& sire, const QString& dam,
               const QString& damSire, const QString& damDam, const QString& owner, int raceYear)
 {
-    row[HorseName] = trimmed(name);
+    row[HorseName] = withoutPadding(name);
     if (birthYear.value) {
         const int born = era::fullYear(*birthYear.value);
         const QDate date = birthMonth.value && birthDay.value ? QDate(born, *birthMonth.value, *birthDay.value) : QDate();
@@ -123,11 +114,11 @@ void putHorse(QStringList& row, const QString& name, const Digits& birthYear, co
             row[Age] = QString::number(era::age(raceYear, born));
     }
     row[Coat] = coatLong(coat);
-    row[Sire] = trimmed(sire);
-    row[Dam] = trimmed(dam);
-    row[DamSire] = trimmed(damSire);
-    row[DamDam] = trimmed(damDam);
-    row[Owner] = trimmed(owner);
+    row[Sire] = withoutPadding(sire);
+    row[Dam] = withoutPadding(dam);
+    row[DamSire] = withoutPadding(damSire);
+    row[DamDam] = withoutPadding(damDam);
+    row[Owner] = withoutPadding(owner);
 }
 
 } // namespace ts::csv::out

@@ -29,8 +29,7 @@ struct WidePool {
 };
 inline constexpr WidePool WidePools[] = {{"単勝", 2, false}, {"複勝", 5, false}, {"枠連", 2, true}, {"馬連", 2, true}};
 
-// A field's text without the blanks that pad it, of either width; `decoded` from code page 932.
-QString trimmed(const QString& s);
+// A field from code page 932, without its padding blanks.
 QString decoded(const QByteArray& bytes);
 // A digit field as its number, empty when it is none; `positive` also empty for 0.
 QString number(const Digits& d);

@@ -132,7 +132,7 @@ private:
         if (const auto r = people::find(f, l, cp932::encode(code))) {
             const people::StoredName n = people::storedName(f, l, *r);
             const QString prefix = n.kind == u"1" ? u"[東]"_s : n.kind == u"2" ? u"[西]"_s : n.kind == u"3" ? u"[外]"_s : QString();
-            const QString family = trimmed(n.family), given = trimmed(n.given);
+            const QString family = withoutPadding(n.family), given = withoutPadding(n.given);
             text = prefix + family + (given.isEmpty() ? QString() : u"　"_s + given);
         }
         cache.insert(code, text);
@@ -241,8 +241,8 @@ bool Exporter::attachToFiled(const QString& key, std::size_t nameHash, int uma, 
         RaceLater& race = ix.later[r];
         if (!race.known) {
             race.known = true;
-            race.grade = trimmed(p.grade);
-            race.classCode = trimmed(p.classCode);
+            race.grade = withoutPadding(p.grade);
+            race.classCode = withoutPadding(p.classCode);
             race.winnerTime = timeText(p.winnerTime);
         }
         RunnerLater& runner = race.runner[std::size_t(uma)];
@@ -319,10 +319,10 @@ void Exporter::writePastOnly(const PastOnly& o)
     row[Kai] = number(p.kai);
     row[Nithi] = number(p.nithi);
     row[RaceName] = decoded(p.raceName);
-    row[Condition] = conditionText({}, trimmed(p.classCode), o.date.year(), o.date);
+    row[Condition] = conditionText({}, withoutPadding(p.classCode), o.date.year(), o.date);
     row[Grade] = gradeText(p.grade);
-    row[GradeCode] = trimmed(p.grade);
-    row[ClassCode] = trimmed(p.classCode);
+    row[GradeCode] = withoutPadding(p.grade);
+    row[ClassCode] = withoutPadding(p.classCode);
     putTrack(row, p.track);
     row[Distance] = number(p.distance);
     row[Weather] = weatherText(p.weather);
@@ -389,15 +389,15 @@ QString Exporter::writeDay(std::size_t d)
         base[Date] = date.isValid() ? date.toString(Qt::ISODate) : QString();
         base[CourseCode] = course;
         base[CourseName] = racecourseNameOrEmpty(course);
-        base[Kai] = trimmed(h.kai);
-        base[Nithi] = trimmed(h.nithi);
+        base[Kai] = withoutPadding(h.kai);
+        base[Nithi] = withoutPadding(h.nithi);
         base[RaceNo] = QString::number(r);
-        base[RaceName] = trimmed(part ? part->name : h.name);
+        base[RaceName] = withoutPadding(part ? part->name : h.name);
         if (part)
             base[Edition] = positive(part->edition);
         // Codes as filed; blanks (none filed) are empty cells.
-        const QString category = trimmed(h.category);
-        const QString classCode = !trimmed(h.classCode).isEmpty() ? trimmed(h.classCode) : later.classCode;
+        const QString category = withoutPadding(h.category);
+        const QString classCode = !withoutPadding(h.classCode).isEmpty() ? withoutPadding(h.classCode) : later.classCode;
         base[Condition] = conditionText(category, classCode, year, date);
         base[Grade] = gradeText(later.grade);
         base[GradeCode] = later.grade;
@@ -405,7 +405,7 @@ QString Exporter::writeDay(std::size_t d)
         base[ClassCode] = classCode;
         base[WeightRule] = ts::weightRuleText(h.weightRule, Wording::Card);
         putTrack(base, h.track);
-        base[Distance] = trimmed(h.distance).isEmpty() ? QString() : QString::number(h.distance.toInt());
+        base[Distance] = withoutPadding(h.distance).isEmpty() ? QString() : QString::number(h.distance.toInt());
         if (part) {
             base[Weather] = weatherText(part->weather);
             base[Going] = goingText(part->going);
